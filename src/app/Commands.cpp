@@ -1,0 +1,153 @@
+#include "app/Commands.h"
+
+#include <cstdio>
+#include <iostream>
+#include <string>
+
+#include <CLI/CLI.hpp>
+#include <nlohmann/json.hpp>
+
+#include "app/Session.h"
+#include "app/WindowRunner.h"
+#include "core/Nrbf.h"
+#include "core/SaveSystem.h"
+#include "platform/Keyboard.h"
+#include "platform/Log.h"
+#include "platform/SceneFile.h"
+#include "platform/Storage.h"
+
+namespace fp {
+namespace {
+
+int CheckScene(const std::string& file) {
+  Log::SetStderr(false);
+  Scene scene;
+  SceneLoadResult r = LoadSceneFile(file, scene);
+  Log::SetStderr(true);
+  if (!r.ok) {
+    std::fprintf(stderr, "error: %s\n", r.error.c_str());
+    return 1;
+  }
+  for (auto& w : r.warnings) std::fprintf(stderr, "warning: %s\n", w.c_str());
+  std::printf("%s: ok, %zu objects, %zu warning(s)\n", file.c_str(), scene.objectCount(),
+              r.warnings.size());
+  return 0;
+}
+
+int SaveShow(const std::string& dataDir) {
+  Log::SetStderr(false);
+  Storage::SetDataDirectory(dataDir.empty() ? Storage::DefaultDataDirectory() : dataDir);
+  Log::SetStderr(true);
+  nlohmann::json out;
+  out["dataDirectory"] = Storage::DataDirectory();
+  std::string path = SaveSystem::FilePath();
+  if (!Storage::Exists(path)) {
+    out["save"] = nullptr;
+  } else {
+    std::vector<std::uint8_t> bytes;
+    std::string err;
+    nrbf::SaveDatas d;
+    if (Storage::ReadFile(path, bytes, &err)) {
+      auto r = nrbf::ReadSaveDatas(bytes, d);
+      if (!r.ok) err = r.error;
+    }
+    if (!err.empty()) {
+      out["save"] = nullptr;
+      out["saveError"] = err;
+    } else {
+      out["save"] = {{"Money", d.Money},     {"shopID", d.shopID},   {"shopPrice", d.shopPrice},
+                     {"tableID", d.tableID}, {"tablePrice", d.tablePrice}};
+    }
+  }
+  out["prefs"] = nlohmann::json::parse(Prefs::Dump());
+  std::printf("%s\n", out.dump(2).c_str());
+  return 0;
+}
+
+struct HeadlessArgs {
+  double seconds = 10;
+  std::string scene, dataDir, input;
+  std::uint64_t seed = 1;
+};
+
+int RunHeadless(const HeadlessArgs& a) {
+  if (!(a.seconds >= 0) || a.seconds > 1e6) {
+    std::fprintf(stderr, "error: --seconds must be between 0 and 1000000\n");
+    return 2;
+  }
+  Session session;
+  SessionOptions o;
+  o.scenePath = a.scene;
+  o.dataDir = a.dataDir;
+  o.seed = a.seed;
+  std::string err;
+  std::vector<InputEvent> timeline;
+  if (!a.input.empty() && !LoadInputTimeline(a.input, timeline, &err)) {
+    std::fprintf(stderr, "error: %s\n", err.c_str());
+    return 1;
+  }
+  std::size_t warningsBefore = Log::WarningCount();
+  if (!session.Open(o, &err)) {
+    std::fprintf(stderr, "error: %s\n", err.c_str());
+    return 1;
+  }
+  session.SetTimeline(std::move(timeline));
+  session.Run(static_cast<float>(a.seconds));
+  Scene& s = session.scene();
+  nlohmann::json out;
+  out["frames"] = s.frameCount();
+  out["gameTime"] = s.time();
+  out["physicsSteps"] = s.physicsStepCount();
+  out["objects"] = s.objectCount();
+  out["warnings"] = Log::WarningCount() - warningsBefore;
+  for (auto& [k, v] : s.stats()) out[k] = v;
+  std::printf("%s\n", out.dump(2).c_str());
+  return 0;
+}
+
+}  // namespace
+
+int RunMain(int argc, char** argv) {
+  CLI::App app{"Frostpeak: run a snowy mountain resort."};
+  app.require_subcommand(0, 1);
+  bool headless = false, debugKeys = false;
+  HeadlessArgs h;
+  WindowArgs w;
+  app.add_flag("--headless", headless, "simulate without a window and print a JSON summary");
+  app.add_option("--seconds", h.seconds, "game time to simulate (headless)");
+  app.add_option("--scene", h.scene, "scene file (default: the resort)");
+  app.add_option("--data-dir", h.dataDir, "where the save and preferences live");
+  app.add_option("--seed", h.seed, "seed of the random source");
+  app.add_option("--input", h.input, "timeline of joystick values and key presses (headless)");
+  app.add_flag("--debug-keys", debugKeys, "let K (clear the save) and M (save) act");
+  app.add_option("--screenshot", w.screenshot, "write a PNG of the window after --frames frames");
+  app.add_option("--frames", w.frames, "frames to run before the screenshot, then quit");
+  app.add_option("--bench-frames", w.benchFrames, "render N frames and report frame times");
+  app.add_flag("--fullscreen", w.fullscreen, "start in fullscreen");
+
+  auto* check = app.add_subcommand("check-scene", "validate a scene file");
+  std::string checkFile;
+  check->add_option("FILE", checkFile, "scene file")->required();
+
+  auto* save = app.add_subcommand("save", "inspect the save");
+  auto* show = save->add_subcommand("show", "print the save file and preferences as JSON");
+  std::string showDir;
+  show->add_option("--data-dir", showDir, "data directory");
+  save->require_subcommand(1);
+
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    return app.exit(e);
+  }
+  if (debugKeys) DebugKeys::enabled = true;
+  if (*check) return CheckScene(checkFile);
+  if (*show) return SaveShow(showDir);
+  if (headless) return RunHeadless(h);
+  w.scene = h.scene;
+  w.dataDir = h.dataDir;
+  w.seed = h.seed;
+  return RunWindow(w);
+}
+
+}  // namespace fp

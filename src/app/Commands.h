@@ -1,0 +1,6 @@
+// The command line: play, --headless, check-scene, save show.
+#pragma once
+
+namespace fp {
+int RunMain(int argc, char** argv);
+}

@@ -1,0 +1,122 @@
+#include "platform/Graphics.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/Log.h"
+#include "platform/Registry.h"
+#include "platform/Scene.h"
+#include "platform/Ui.h"
+
+namespace fp {
+
+Camera* Camera::main() {
+  for (Camera* c : CurrentScene().FindObjectsOfType<Camera>())
+    if (c->enabled() && c->gameObject().CompareTag("MainCamera")) return c;
+  return nullptr;
+}
+
+bool Camera::WorldToScreen(Vec3 world, float w, float h, float& x, float& y) const {
+  const Transform& t = transform();
+  Vec3 local = t.rotation().Conjugate().Rotate(world - t.position());
+  if (local.z <= 1e-4f) return false;
+  float f = 1.0f / std::tan(fieldOfView * kDeg2Rad * 0.5f);
+  float aspect = h > 0 ? w / h : 1.0f;
+  float nx = local.x / local.z * f / aspect;
+  float ny = local.y / local.z * f;
+  x = (nx * 0.5f + 0.5f) * w;
+  y = (0.5f - ny * 0.5f) * h;
+  return true;
+}
+
+Color MeshRenderer::GetColor(std::string_view p) const {
+  if (p == "_SpecColor") return specColor;
+  if (p == "_EmissionColor") return emissionColor;
+  return color;
+}
+
+void MeshRenderer::SetColor(std::string_view p, Color c) {
+  if (p == "_SpecColor")
+    specColor = c;
+  else if (p == "_EmissionColor")
+    emissionColor = c;
+  else
+    color = c;
+}
+
+void ParticleSystem::Play() {
+  playing_ = true;
+  ++plays_;
+}
+void ParticleSystem::Stop() { playing_ = false; }
+
+void UiImage::SetFillAmount(float v) { fill_ = std::isfinite(v) ? std::clamp(v, 0.0f, 1.0f) : 0.0f; }
+
+bool UiButton::Press() {
+  if (!interactable || !isActiveAndEnabled() || !target || op.empty()) return false;
+  for (auto& c : target->components()) {
+    const OpDesc* d = c->type().FindOp(op);
+    if (d && d->call) {
+      d->call(*c);
+      return true;
+    }
+  }
+  Log::Warning("button " + gameObject().path() + ": " + target->path() + " has no operation '" +
+               op + "'");
+  return false;
+}
+
+FP_REGISTER_TYPE(Camera) {
+  t.Field("fieldOfView", &Camera::fieldOfView);
+  t.Field("nearClip", &Camera::nearClip);
+  t.Field("farClip", &Camera::farClip);
+}
+
+FP_REGISTER_TYPE(MeshRenderer) {
+  t.Field("mesh", &MeshRenderer::mesh);
+  t.Field("color", &MeshRenderer::color);
+  t.Field("specColor", &MeshRenderer::specColor);
+  t.Field("emissionColor", &MeshRenderer::emissionColor);
+  t.Field("castShadow", &MeshRenderer::castShadow);
+  t.Field("blendShapes", &MeshRenderer::blendShapes);
+}
+
+FP_REGISTER_TYPE(Light) {
+  t.Field("color", &Light::color);
+  t.Field("ambient", &Light::ambient);
+  t.Field("intensity", &Light::intensity);
+}
+
+FP_REGISTER_TYPE(ParticleSystem) {
+  t.Field("kind", &ParticleSystem::kind);
+  t.Field("playOnAwake", &ParticleSystem::playOnAwake);
+  t.Field("rate", &ParticleSystem::rate);
+  t.Field("color", &ParticleSystem::color);
+  t.Field("area", &ParticleSystem::area);
+}
+
+FP_REGISTER_TYPE(Canvas) {
+  t.Field("worldSpace", &Canvas::worldSpace);
+  t.Field("anchor", &Canvas::anchor);
+  t.Field("offset", &Canvas::offset);
+  t.Field("size", &Canvas::size);
+}
+
+FP_REGISTER_TYPE(UiText) {
+  t.Field("text", &UiText::text);
+  t.Field("fontSize", &UiText::fontSize);
+  t.Field("color", &UiText::color);
+}
+
+FP_REGISTER_TYPE(UiImage) {
+  t.Field("color", &UiImage::color);
+  t.Field("fillMethod", &UiImage::fillMethod);
+}
+
+FP_REGISTER_TYPE(UiButton) {
+  t.Field("interactable", &UiButton::interactable);
+  t.Field("target", &UiButton::target);
+  t.Field("op", &UiButton::op);
+}
+
+}  // namespace fp

@@ -1,0 +1,18 @@
+// The hardware keyboard's key-down test, and the switch for the debug keys.
+#pragma once
+
+#include "platform/Scene.h"
+#include "platform/render/Input.h"
+
+namespace fp {
+
+// True when `key` went down this frame.
+inline bool GetKeyDown(Key key) { return CurrentScene().input().Pressed(key); }
+
+// Debug keys (keyboard shortcuts that change saved progress) work only when switched on: by
+// default in debug builds, or with --debug-keys.
+struct DebugKeys {
+  static bool enabled;
+};
+
+}  // namespace fp

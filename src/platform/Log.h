@@ -1,0 +1,53 @@
+// The game's log: information and warning lines.
+//
+// Lines go to stderr (unless silenced), to a size-bounded log file in the data directory once one
+// is opened, and to any capture that a test has installed.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace fp {
+
+enum class LogLevel { Info, Warning };
+
+struct LogLine {
+  LogLevel level;
+  std::string text;
+};
+
+class Log {
+ public:
+  static void Info(std::string_view text);
+  static void Warning(std::string_view text);
+  static void Write(LogLevel level, std::string_view text);
+
+  // Writes lines also to `path`; when the file passes `maxBytes` it is moved to `path.1` and a new
+  // one is started, so the log never takes more than about twice that.
+  static bool OpenFile(const std::string& path, std::size_t maxBytes = 1 << 20);
+  static void CloseFile();
+  static void SetStderr(bool on);
+  static std::size_t WarningCount();
+};
+
+// Collects every line written while it lives (tests read `lines`). Captures nest.
+class LogCapture {
+ public:
+  LogCapture();
+  ~LogCapture();
+  LogCapture(const LogCapture&) = delete;
+  LogCapture& operator=(const LogCapture&) = delete;
+
+  std::vector<LogLine> lines;
+  bool Contains(std::string_view text) const;
+  std::size_t Count(std::string_view text) const;
+  std::vector<std::string> Texts() const;
+
+ private:
+  LogCapture* previous_;
+  bool previousStderr_;
+};
+
+}  // namespace fp

@@ -1,0 +1,49 @@
+// Scene files: JSON descriptions of objects, components, templates and authored data.
+//
+//   {
+//     "assets":    [ object, ... ],   authored data objects, referred to as "$Name"
+//     "templates": [ object, ... ],   object trees copied by Instantiate, referred to as "@Name"
+//     "objects":   [ object, ... ],   the live scene, referred to by path "/Root/Child"
+//     "navigation": { "agentRadius": 0.4, ... }   optional build settings
+//   }
+//   object: { "name", "tag", "layer", "active", "position", "rotation" (Euler degrees), "scale",
+//             "components": [ { "type": "BoxCollider", "enabled": true, <field>: value, ... } ],
+//             "children": [ object, ... ] }
+//   or an instance of a template:
+//           { "instance": "Coin", "name", "tag", "layer", "active", "position", ...,
+//             "components": [ extra components ], "children": [ extra children ],
+//             "set": { "Child/Path:Type.field": value, "Type.field": value } }
+//
+// A reference is a string: "/A/B" (live object by path), "./B" or "." (relative to the object
+// being described), "@Template/B" (inside a template), "$Asset"; null leaves it unassigned.
+// References inside a template are remapped to each copy; references to the live scene are not
+// allowed from templates. Any error names the file, the object path and the field, and no part of
+// a bad file is loaded.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/Scene.h"
+
+namespace fp {
+
+struct SceneLoadResult {
+  bool ok = false;
+  std::string error;                  // "FILE: /Object/Path: Type.field: what is wrong"
+  std::vector<std::string> warnings;  // from the scene checks
+};
+
+// Loads `path` into `scene` (which must be empty). On error the scene must be discarded.
+SceneLoadResult LoadSceneFile(const std::string& path, Scene& scene);
+SceneLoadResult LoadSceneText(const std::string& text, const std::string& name, Scene& scene);
+
+// Checks that game modules register to warn about authored content that loads but will not
+// play as intended (e.g. a purchase zone without a shop record). They run after a successful load.
+using SceneCheck = std::function<void(Scene&, std::vector<std::string>& warnings)>;
+void RegisterSceneCheck(SceneCheck check);
+void RunSceneChecks(Scene& scene, std::vector<std::string>& warnings);
+
+}  // namespace fp

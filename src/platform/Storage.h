@@ -1,0 +1,49 @@
+// The persistent data directory and safe file writes.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace fp {
+
+namespace Storage {
+
+// The data directory the game writes to. Set once at start-up (from --data-dir, or the user's
+// data directory); created when missing. Ends without a slash.
+void SetDataDirectory(const std::string& dir);
+const std::string& DataDirectory();
+// $XDG_DATA_HOME/Frostpeak/Frostpeak, else ~/.local/share/Frostpeak/Frostpeak.
+std::string DefaultDataDirectory();
+
+bool Exists(const std::string& path);
+bool ReadFile(const std::string& path, std::vector<std::uint8_t>& out, std::string* error);
+// Writes to a temporary file in the same directory, flushes it to disk and renames it over
+// `path`: a crash or a full disk mid-write leaves the previous file as it was.
+bool WriteFileAtomic(const std::string& path, std::span<const std::uint8_t> bytes,
+                     std::string* error);
+// Renames an unreadable file out of the way ("data" -> "data.unreadable-1", -2, ...) and returns
+// the new path, or an empty string when even that failed.
+std::string MoveAside(const std::string& path);
+
+}  // namespace Storage
+
+// Integers and floats by string key, 0 when absent, persisted at once on every change to
+// "prefs.json" in the data directory.
+class Prefs {
+ public:
+  static int GetInt(const std::string& key, int fallback = 0);
+  static float GetFloat(const std::string& key, float fallback = 0.0f);
+  static void SetInt(const std::string& key, int value);
+  static void SetFloat(const std::string& key, float value);
+  static bool HasKey(const std::string& key);
+  static void DeleteAll();
+  // Reads the store of the current data directory (called when the directory is set).
+  static void Reload();
+  static std::string Path();
+  // The whole store as JSON text, for `save show`.
+  static std::string Dump();
+};
+
+}  // namespace fp

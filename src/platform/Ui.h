@@ -1,0 +1,54 @@
+// The game's user interface: text labels, fill images, buttons, on a screen overlay or on
+// world-space canvases. Plain data in headless runs; the window runner draws and presses them.
+#pragma once
+
+#include <string>
+
+#include "platform/Behaviour.h"
+#include "platform/Color.h"
+
+namespace fp {
+
+// Where a UI element sits. On the overlay (`worldSpace` false) `anchor` is a fraction of the
+// screen (0,0 top-left) plus `offset` in pixels; in world space the element floats over its
+// object's position.
+class Canvas : public Component {
+ public:
+  bool worldSpace = false;
+  Vec3 anchor{0.5f, 0.5f, 0};
+  Vec3 offset{};
+  Vec3 size{100, 40, 0};  // pixels
+};
+
+class UiText : public Component {
+ public:
+  std::string text;
+  float fontSize = 24;
+  Color color{1, 1, 1, 1};
+};
+
+enum class FillMethod { Horizontal = 0, Radial = 1 };
+
+class UiImage : public Component {
+ public:
+  Color color{1, 1, 1, 1};
+  int fillMethod = static_cast<int>(FillMethod::Horizontal);
+  // The share shown, always within 0..1.
+  float fillAmount() const { return fill_; }
+  void SetFillAmount(float v);
+
+ private:
+  float fill_ = 1.0f;
+};
+
+// A press calls `op` (an operation name) on the first behaviour of `target` that has it.
+class UiButton : public Component {
+ public:
+  bool interactable = true;
+  Ref<GameObject> target;
+  std::string op;
+  // Calls the bound operation; false (and nothing happens) when not interactable or unbound.
+  bool Press();
+};
+
+}  // namespace fp

@@ -1,0 +1,1071 @@
+#include "platform/nav/NavWorld.h"
+
+#include <DetourCommon.h>
+#include <DetourCrowd.h>
+#include <DetourNavMesh.h>
+#include <DetourNavMeshBuilder.h>
+#include <DetourNavMeshQuery.h>
+#include <DetourStatus.h>
+#include <DetourTileCache.h>
+#include <DetourTileCacheBuilder.h>
+#include <Recast.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <thread>
+#include <unordered_map>
+#include <utility>
+
+namespace fp {
+
+// ---------------------------------------------------------------------------------------------
+// Geometry helpers
+
+void NavGeometry::AddTriangle(Vec3 a, Vec3 b, Vec3 c) {
+  const int base = static_cast<int>(vertices.size());
+  vertices.push_back(a);
+  vertices.push_back(b);
+  vertices.push_back(c);
+  indices.insert(indices.end(), {base, base + 1, base + 2});
+}
+
+void NavGeometry::AddQuad(Vec3 a, Vec3 b, Vec3 c, Vec3 d) {
+  const int base = static_cast<int>(vertices.size());
+  vertices.insert(vertices.end(), {a, b, c, d});
+  indices.insert(indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+}
+
+void NavGeometry::AddPlane(Vec3 center, Vec3 size, Quat rot) {
+  const float hx = size.x * 0.5f, hz = size.z * 0.5f;
+  auto corner = [&](float x, float z) { return center + rot.Rotate({x, 0.0f, z}); };
+  AddQuad(corner(-hx, -hz), corner(-hx, hz), corner(hx, hz), corner(hx, -hz));
+}
+
+void NavGeometry::AddBox(Vec3 center, Vec3 size, Quat rot) {
+  const Vec3 h = size * 0.5f;
+  const int base = static_cast<int>(vertices.size());
+  for (int i = 0; i < 8; ++i) {
+    const Vec3 local{(i & 1) ? h.x : -h.x, (i & 2) ? h.y : -h.y, (i & 4) ? h.z : -h.z};
+    vertices.push_back(center + rot.Rotate(local));
+  }
+  // Corner i has x from bit 0, y from bit 1, z from bit 2.
+  static constexpr int kFaces[6][4] = {
+      {2, 6, 7, 3},  // top
+      {0, 1, 5, 4},  // bottom
+      {0, 2, 3, 1},  // back (-z)
+      {4, 5, 7, 6},  // front (+z)
+      {0, 4, 6, 2},  // left (-x)
+      {1, 3, 7, 5},  // right (+x)
+  };
+  for (const auto& f : kFaces) {
+    indices.insert(indices.end(),
+                   {base + f[0], base + f[1], base + f[2], base + f[0], base + f[2], base + f[3]});
+  }
+}
+
+namespace {
+
+// Polygon flags. The default query filter only passes polygons with a flag it includes, so every
+// walkable polygon gets kFlagWalk.
+constexpr unsigned short kFlagWalk = 0x01;
+constexpr unsigned char kAreaGround = 0;
+
+constexpr int kMaxLayersPerTile = 32;
+constexpr int kMaxTileBits = 12;  // leaves at least 10 bits (1024) for the polygons of a tile
+constexpr int kMaxGridTiles = 1 << 16;
+constexpr int kMaxObstacles = 1024;
+constexpr int kInitialCrowdCapacity = 128;
+constexpr int kQueryNodes = 4096;
+constexpr int kMaxPathPolys = 1024;
+constexpr float kMaxStep = 0.1f;          // longest crowd step, seconds
+constexpr float kArriveEpsilon = 0.1f;    // arrival distance when stoppingDistance is 0
+constexpr float kRepathDistance = 1.0f;   // target move that asks for a new path search
+constexpr float kMinBrakeSpeed = 0.3f;    // braking never crawls slower than this
+constexpr float kProgressStep = 0.02f;    // getting this much closer to the end is progress
+constexpr float kStallTime = 0.5f;        // seconds without progress that end a walk near its end
+constexpr float kMaxCoordinate = 1.0e5f;  // metres from the origin
+const Vec3 kDestinationExtent{2.0f, 4.0f, 2.0f};
+const Vec3 kRecoverExtent{3.0f, 6.0f, 3.0f};
+
+bool Finite(Vec3 v) {
+  return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+bool Finite(float f) {
+  return std::isfinite(f);
+}
+float Dist2D(const float* a, const float* b) {
+  const float dx = a[0] - b[0], dz = a[2] - b[2];
+  return std::sqrt(dx * dx + dz * dz);
+}
+Vec3 ToVec(const float* p) {
+  return {p[0], p[1], p[2]};
+}
+
+// Tile layers are stored uncompressed: the level is small and memory is cheap next to the time a
+// compressor would cost on every obstacle change.
+struct PassThroughCompressor final : dtTileCacheCompressor {
+  int maxCompressedSize(const int bufferSize) override { return bufferSize; }
+  dtStatus compress(const unsigned char* buffer, const int bufferSize, unsigned char* compressed,
+                    const int maxCompressedSize, int* compressedSize) override {
+    if (bufferSize > maxCompressedSize) return DT_FAILURE | DT_BUFFER_TOO_SMALL;
+    std::memcpy(compressed, buffer, static_cast<size_t>(bufferSize));
+    *compressedSize = bufferSize;
+    return DT_SUCCESS;
+  }
+  dtStatus decompress(const unsigned char* compressed, const int compressedSize,
+                      unsigned char* buffer, const int maxBufferSize, int* bufferSize) override {
+    if (compressedSize > maxBufferSize) return DT_FAILURE | DT_BUFFER_TOO_SMALL;
+    std::memcpy(buffer, compressed, static_cast<size_t>(compressedSize));
+    *bufferSize = compressedSize;
+    return DT_SUCCESS;
+  }
+};
+
+// Gives every polygon of a rebuilt tile its area and flags.
+struct MeshProcess final : dtTileCacheMeshProcess {
+  void process(dtNavMeshCreateParams* params, unsigned char* polyAreas,
+               unsigned short* polyFlags) override {
+    for (int i = 0; i < params->polyCount; ++i) {
+      if (polyAreas[i] == DT_TILECACHE_WALKABLE_AREA) polyAreas[i] = kAreaGround;
+      polyFlags[i] = kFlagWalk;
+    }
+  }
+};
+
+struct NavMeshDeleter {
+  void operator()(dtNavMesh* p) const { dtFreeNavMesh(p); }
+};
+struct QueryDeleter {
+  void operator()(dtNavMeshQuery* p) const { dtFreeNavMeshQuery(p); }
+};
+struct TileCacheDeleter {
+  void operator()(dtTileCache* p) const { dtFreeTileCache(p); }
+};
+struct CrowdDeleter {
+  void operator()(dtCrowd* p) const { dtFreeCrowd(p); }
+};
+struct HeightfieldDeleter {
+  void operator()(rcHeightfield* p) const { rcFreeHeightField(p); }
+};
+struct CompactDeleter {
+  void operator()(rcCompactHeightfield* p) const { rcFreeCompactHeightfield(p); }
+};
+struct LayerSetDeleter {
+  void operator()(rcHeightfieldLayerSet* p) const { rcFreeHeightfieldLayerSet(p); }
+};
+
+// A built tile layer waiting to be handed to the tile cache.
+struct LayerData {
+  unsigned char* data = nullptr;
+  int size = 0;
+};
+
+void SetError(std::string* error, std::string msg) {
+  if (error) *error = std::move(msg);
+}
+
+// What every tile of one build reads.
+struct TileInput {
+  const rcConfig& cfg;
+  const std::vector<float>& verts;
+  int nverts;
+  const std::vector<int>& tris;
+  const std::vector<unsigned char>& areas;
+  Vec3 bmin, bmax;
+  float tileWorld;
+  float border;
+};
+
+// Voxelises the triangles `list` of tile (tx, ty) and appends its height layers to `out`.
+bool RasterizeTile(rcContext& ctx, const TileInput& in, int tx, int ty,
+                   const std::vector<int>& list, dtTileCacheCompressor& compressor,
+                   std::vector<LayerData>& out, std::string& error) {
+  rcConfig tcfg = in.cfg;
+  tcfg.bmin[0] = in.bmin.x + static_cast<float>(tx) * in.tileWorld - in.border;
+  tcfg.bmin[1] = in.bmin.y;
+  tcfg.bmin[2] = in.bmin.z + static_cast<float>(ty) * in.tileWorld - in.border;
+  tcfg.bmax[0] = in.bmin.x + static_cast<float>(tx + 1) * in.tileWorld + in.border;
+  tcfg.bmax[1] = in.bmax.y;
+  tcfg.bmax[2] = in.bmin.z + static_cast<float>(ty + 1) * in.tileWorld + in.border;
+
+  std::unique_ptr<rcHeightfield, HeightfieldDeleter> solid(rcAllocHeightfield());
+  if (!solid || !rcCreateHeightfield(&ctx, *solid, tcfg.width, tcfg.height, tcfg.bmin, tcfg.bmax,
+                                     tcfg.cs, tcfg.ch)) {
+    error = "nav build: out of memory for a tile's height field";
+    return false;
+  }
+  std::vector<int> localTris;
+  std::vector<unsigned char> localAreas;
+  localTris.reserve(list.size() * 3);
+  localAreas.reserve(list.size());
+  for (int t : list) {
+    const size_t k = static_cast<size_t>(t) * 3;
+    localTris.insert(localTris.end(), {in.tris[k], in.tris[k + 1], in.tris[k + 2]});
+    localAreas.push_back(in.areas[static_cast<size_t>(t)]);
+  }
+  if (!rcRasterizeTriangles(&ctx, in.verts.data(), in.nverts, localTris.data(), localAreas.data(),
+                            static_cast<int>(localAreas.size()), *solid, tcfg.walkableClimb)) {
+    error = "nav build: rasterising a tile failed";
+    return false;
+  }
+  rcFilterLowHangingWalkableObstacles(&ctx, tcfg.walkableClimb, *solid);
+  rcFilterLedgeSpans(&ctx, tcfg.walkableHeight, tcfg.walkableClimb, *solid);
+  rcFilterWalkableLowHeightSpans(&ctx, tcfg.walkableHeight, *solid);
+
+  std::unique_ptr<rcCompactHeightfield, CompactDeleter> chf(rcAllocCompactHeightfield());
+  if (!chf ||
+      !rcBuildCompactHeightfield(&ctx, tcfg.walkableHeight, tcfg.walkableClimb, *solid, *chf)) {
+    error = "nav build: building a compact height field failed";
+    return false;
+  }
+  solid.reset();
+  if (!rcErodeWalkableArea(&ctx, tcfg.walkableRadius, *chf)) {
+    error = "nav build: eroding the walkable area failed";
+    return false;
+  }
+  std::unique_ptr<rcHeightfieldLayerSet, LayerSetDeleter> lset(rcAllocHeightfieldLayerSet());
+  if (!lset || !rcBuildHeightfieldLayers(&ctx, *chf, tcfg.borderSize, tcfg.walkableHeight, *lset)) {
+    error = "nav build: building height layers failed";
+    return false;
+  }
+  for (int i = 0; i < std::min(lset->nlayers, kMaxLayersPerTile); ++i) {
+    const rcHeightfieldLayer& layer = lset->layers[i];
+    dtTileCacheLayerHeader header{};
+    header.magic = DT_TILECACHE_MAGIC;
+    header.version = DT_TILECACHE_VERSION;
+    header.tx = tx;
+    header.ty = ty;
+    header.tlayer = i;
+    dtVcopy(header.bmin, layer.bmin);
+    dtVcopy(header.bmax, layer.bmax);
+    header.width = static_cast<unsigned char>(layer.width);
+    header.height = static_cast<unsigned char>(layer.height);
+    header.minx = static_cast<unsigned char>(layer.minx);
+    header.maxx = static_cast<unsigned char>(layer.maxx);
+    header.miny = static_cast<unsigned char>(layer.miny);
+    header.maxy = static_cast<unsigned char>(layer.maxy);
+    header.hmin = static_cast<unsigned short>(layer.hmin);
+    header.hmax = static_cast<unsigned short>(layer.hmax);
+    LayerData data;
+    if (dtStatusFailed(dtBuildTileCacheLayer(&compressor, &header, layer.heights, layer.areas,
+                                             layer.cons, &data.data, &data.size))) {
+      error = "nav build: storing a tile layer failed";
+      return false;
+    }
+    out.push_back(data);
+  }
+  return true;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+
+struct NavWorld::Impl {
+  struct Agent {
+    int crowdIdx = -1;
+    NavAgentParams params;
+    bool hasDest = false;
+    Vec3 goal;  // destination, on the mesh
+    dtPolyRef goalRef = 0;
+    Vec3 searched;             // goal when the path was last searched
+    bool goalPending = false;  // goal moved a little; the corridor end still has to follow
+    float bestLeft = std::numeric_limits<float>::infinity();  // closest it has come to the end
+    float stalled = 0;                                        // seconds without getting closer
+  };
+
+  NavBuildSettings settings;
+  PassThroughCompressor compressor;
+  dtTileCacheAlloc alloc;
+  MeshProcess meshProcess;
+  std::unique_ptr<dtNavMesh, NavMeshDeleter> mesh;
+  std::unique_ptr<dtNavMeshQuery, QueryDeleter> query;
+  std::unique_ptr<dtTileCache, TileCacheDeleter> cache;
+  std::unique_ptr<dtCrowd, CrowdDeleter> crowd;
+  dtQueryFilter filter;
+  int crowdCapacity = 0;
+  float crowdMaxRadius = 1.0f;
+  std::unordered_map<NavAgentId, Agent> agents;
+  NavAgentId nextAgentId = 0;
+
+  void Reset() {
+    agents.clear();
+    crowd.reset();
+    query.reset();
+    cache.reset();
+    mesh.reset();
+    crowdCapacity = 0;
+  }
+
+  bool Built() const { return crowd != nullptr; }
+
+  // Nearest polygon and point, or no reference when nothing is within `extent`. Detour may report
+  // success with a zero reference, so the reference is what counts.
+  std::pair<dtPolyRef, Vec3> Nearest(Vec3 p, Vec3 extent) const {
+    if (!query || !Finite(p) || !Finite(extent)) return {0, {}};
+    const float center[3] = {p.x, p.y, p.z};
+    const float ext[3] = {std::fabs(extent.x), std::fabs(extent.y), std::fabs(extent.z)};
+    dtPolyRef ref = 0;
+    float nearest[3] = {p.x, p.y, p.z};
+    if (dtStatusFailed(query->findNearestPoly(center, ext, &filter, &ref, nearest))) return {0, {}};
+    return {ref, ToVec(nearest)};
+  }
+
+  static dtCrowdAgentParams CrowdParams(const NavAgentParams& p) {
+    dtCrowdAgentParams cp{};
+    cp.radius = std::max(0.0f, p.radius);
+    cp.height = std::max(0.01f, p.height);
+    cp.maxSpeed = std::max(0.0f, p.speed);
+    cp.maxAcceleration = std::max(0.0f, p.acceleration);
+    cp.collisionQueryRange = cp.radius * 12.0f + 0.5f;
+    cp.pathOptimizationRange = cp.radius * 30.0f + 2.0f;
+    cp.separationWeight = 2.0f;
+    cp.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO |
+                     DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION;
+    cp.obstacleAvoidanceType = 0;
+    cp.queryFilterType = 0;
+    cp.userData = nullptr;
+    return cp;
+  }
+
+  static NavAgentParams Sanitised(NavAgentParams p) {
+    auto fix = [](float& v, float fallback, float lo) {
+      if (!Finite(v)) v = fallback;
+      v = std::max(v, lo);
+    };
+    const NavAgentParams d;
+    fix(p.radius, d.radius, 0.0f);
+    fix(p.height, d.height, 0.01f);
+    fix(p.speed, d.speed, 0.0f);
+    fix(p.acceleration, d.acceleration, 0.0f);
+    fix(p.angularSpeed, d.angularSpeed, 0.0f);
+    fix(p.stoppingDistance, d.stoppingDistance, 0.0f);
+    return p;
+  }
+
+  bool MakeCrowd(int capacity) {
+    std::unique_ptr<dtCrowd, CrowdDeleter> c(dtAllocCrowd());
+    if (!c || !c->init(capacity, crowdMaxRadius, mesh.get())) return false;
+    // Medium-quality avoidance: good enough for shoppers, cheap enough for a full square.
+    dtObstacleAvoidanceParams ap = *c->getObstacleAvoidanceParams(0);
+    ap.velBias = 0.5f;
+    ap.adaptiveDivs = 5;
+    ap.adaptiveRings = 2;
+    ap.adaptiveDepth = 2;
+    c->setObstacleAvoidanceParams(0, &ap);
+    *c->getEditableFilter(0) = filter;
+    crowd = std::move(c);
+    crowdCapacity = capacity;
+    return true;
+  }
+
+  // Adds the agent to the crowd at `pos`, which is already on the mesh. Returns the crowd index.
+  int AddToCrowd(Vec3 pos, const NavAgentParams& params) {
+    const float p[3] = {pos.x, pos.y, pos.z};
+    const dtCrowdAgentParams cp = CrowdParams(params);
+    int idx = crowd->addAgent(p, &cp);
+    if (idx < 0) {
+      if (!GrowCrowd()) return -1;
+      idx = crowd->addAgent(p, &cp);
+      if (idx < 0) return -1;
+    }
+    if (crowd->getAgent(idx)->state == DT_CROWDAGENT_STATE_INVALID) {
+      crowd->removeAgent(idx);
+      return -1;
+    }
+    return idx;
+  }
+
+  // The crowd has a fixed size; a full one is replaced by one twice as large holding the same
+  // agents where they stand.
+  bool GrowCrowd() {
+    std::vector<std::pair<NavAgentId, Vec3>> places;
+    for (auto& [id, a] : agents) places.emplace_back(id, ToVec(crowd->getAgent(a.crowdIdx)->npos));
+    auto old = std::move(crowd);
+    if (!MakeCrowd(crowdCapacity * 2)) {
+      crowd = std::move(old);
+      return false;
+    }
+    for (auto& [id, pos] : places) {
+      Agent& a = agents[id];
+      const float p[3] = {pos.x, pos.y, pos.z};
+      const dtCrowdAgentParams cp = CrowdParams(a.params);
+      a.crowdIdx = crowd->addAgent(p, &cp);
+      if (a.hasDest) RequestPath(a);
+    }
+    return true;
+  }
+
+  Agent* Find(NavAgentId id) {
+    auto it = agents.find(id);
+    return it == agents.end() || it->second.crowdIdx < 0 ? nullptr : &it->second;
+  }
+  const Agent* Find(NavAgentId id) const {
+    auto it = agents.find(id);
+    return it == agents.end() || it->second.crowdIdx < 0 ? nullptr : &it->second;
+  }
+
+  // Starts a fresh path search to the agent's goal.
+  void RequestPath(Agent& a) {
+    if (!query->isValidPolyRef(a.goalRef, &filter)) {
+      auto [ref, p] = Nearest(a.goal, kDestinationExtent);
+      if (!ref) {
+        a.hasDest = false;
+        crowd->resetMoveTarget(a.crowdIdx);
+        return;
+      }
+      a.goalRef = ref;
+      a.goal = p;
+    }
+    const float t[3] = {a.goal.x, a.goal.y, a.goal.z};
+    crowd->requestMoveTarget(a.crowdIdx, a.goalRef, t);
+    a.searched = a.goal;
+    a.goalPending = false;
+    ResetProgress(a);
+  }
+
+  // Moves the end of a valid corridor to the goal without a new search. The crowd's own target is
+  // set to the goal too, so its periodic replanning aims at the right place.
+  void FollowGoal(Agent& a) {
+    dtCrowdAgent* ag = crowd->getEditableAgent(a.crowdIdx);
+    if (!ag || ag->targetState != DT_CROWDAGENT_TARGET_VALID) return;
+    const float t[3] = {a.goal.x, a.goal.y, a.goal.z};
+    if (ag->corridor.getPathCount() > 0 &&
+        ag->corridor.moveTargetPosition(t, query.get(), &filter)) {
+      ag->targetRef = a.goalRef;
+      dtVcopy(ag->targetPos, t);
+      a.goalPending = false;
+    } else {
+      RequestPath(a);
+    }
+  }
+
+  // Path length still to walk, along the agent's corners; infinite while the end is out of view.
+  static float RemainingDistance(const dtCrowdAgent* ag) {
+    if (ag->ncorners == 0) return Dist2D(ag->npos, ag->corridor.getTarget());
+    if (!(ag->cornerFlags[ag->ncorners - 1] & DT_STRAIGHTPATH_END))
+      return std::numeric_limits<float>::infinity();
+    float d = Dist2D(ag->npos, &ag->cornerVerts[0]);
+    for (int i = 1; i < ag->ncorners; ++i)
+      d += Dist2D(&ag->cornerVerts[(i - 1) * 3], &ag->cornerVerts[i * 3]);
+    return d;
+  }
+
+  // True when `goal` is within the agent's arrival distance in plain view on the mesh.
+  bool AlreadyThere(const Agent& a, Vec3 goal) const {
+    const dtCrowdAgent* ag = crowd->getAgent(a.crowdIdx);
+    const float g[3] = {goal.x, goal.y, goal.z};
+    if (Dist2D(ag->npos, g) > std::max(a.params.stoppingDistance, kArriveEpsilon)) return false;
+    const dtPolyRef start = ag->corridor.getFirstPoly();
+    if (!start) return false;
+    float t = 0, normal[3];
+    int n = 0;
+    dtPolyRef polys[16];
+    if (dtStatusFailed(query->raycast(start, ag->npos, g, &filter, &t, normal, polys, &n, 16)))
+      return false;
+    return t >= 1.0f;
+  }
+
+  // Brakes ahead of the stopping distance so that the agent comes to rest there instead of
+  // coasting past it; the crowd's own slow-down only starts two radii before the end.
+  void Brake(Agent& a) {
+    const dtCrowdAgent* ag = crowd->getAgent(a.crowdIdx);
+    float speed = a.params.speed;
+    if (a.hasDest && !a.goalPending && a.params.stoppingDistance > kArriveEpsilon &&
+        ag->targetState == DT_CROWDAGENT_TARGET_VALID) {
+      const float left = std::max(0.0f, RemainingDistance(ag) - a.params.stoppingDistance);
+      const float brake = std::sqrt(2.0f * a.params.acceleration * left);
+      speed = std::min(speed, std::max(brake, kMinBrakeSpeed));
+    }
+    if (speed != ag->params.maxSpeed) {
+      dtCrowdAgentParams cp = ag->params;
+      cp.maxSpeed = speed;
+      crowd->updateAgentParameters(a.crowdIdx, &cp);
+    }
+  }
+
+  // An agent whose polygon vanished (an obstacle landed on it, a tile was rebuilt under it) is put
+  // back on the nearest mesh point.
+  void Recover(Agent& a) {
+    const dtCrowdAgent* ag = crowd->getAgent(a.crowdIdx);
+    auto [ref, p] = Nearest(ToVec(ag->npos), kRecoverExtent);
+    if (!ref) return;
+    crowd->removeAgent(a.crowdIdx);
+    a.crowdIdx = AddToCrowd(p, a.params);
+    if (a.crowdIdx >= 0 && a.hasDest) RequestPath(a);
+  }
+
+  static void ResetProgress(Agent& a) {
+    a.bestLeft = std::numeric_limits<float>::infinity();
+    a.stalled = 0;
+  }
+
+  // Arrived: close enough to the end of the path, or near it and no longer getting closer. The
+  // second covers an end the agent cannot quite reach: the nearest point to an unreachable goal
+  // lies on the mesh border, and an agent wider than the mesh's radius keeps off the border.
+  bool Arrived(Agent& a, const dtCrowdAgent* ag, float dt) {
+    const float left = RemainingDistance(ag);
+    const float close = std::max(a.params.stoppingDistance, kArriveEpsilon);
+    if (left <= close) return true;
+    if (left < a.bestLeft - kProgressStep) {
+      a.bestLeft = left;
+      a.stalled = 0;
+      return false;
+    }
+    a.stalled += dt;
+    return a.stalled >= kStallTime && left <= close + a.params.radius + kArriveEpsilon;
+  }
+
+  void AfterStep(float dt) {
+    std::vector<NavAgentId> lost;
+    for (auto& [id, a] : agents) {
+      if (a.crowdIdx < 0) continue;
+      const dtCrowdAgent* ag = crowd->getAgent(a.crowdIdx);
+      if (ag->state == DT_CROWDAGENT_STATE_INVALID) {
+        Recover(a);
+        if (a.crowdIdx < 0) lost.push_back(id);
+        continue;
+      }
+      if (!a.hasDest) continue;
+      if (ag->targetState == DT_CROWDAGENT_TARGET_NONE ||
+          ag->targetState == DT_CROWDAGENT_TARGET_FAILED) {
+        a.hasDest = false;  // the crowd gave up: the goal's polygon is gone
+        continue;
+      }
+      if (ag->targetState != DT_CROWDAGENT_TARGET_VALID || a.goalPending) continue;
+      if (Arrived(a, ag, dt)) {
+        a.hasDest = false;
+        crowd->resetMoveTarget(a.crowdIdx);
+      }
+    }
+    for (NavAgentId id : lost) agents.erase(id);
+  }
+
+  bool Build(const NavGeometry& geo, const NavBuildSettings& s, std::string* error);
+};
+
+// ---------------------------------------------------------------------------------------------
+// Building
+
+bool NavWorld::Impl::Build(const NavGeometry& geo, const NavBuildSettings& s, std::string* error) {
+  Reset();
+  settings = s;
+
+  auto inRange = [](float v, float lo, float hi) { return Finite(v) && v >= lo && v <= hi; };
+  if (!inRange(s.cellSize, 0.01f, 10.0f) || !inRange(s.cellHeight, 0.01f, 10.0f)) {
+    SetError(error, "nav build: cell size and cell height must be between 0.01 and 10");
+    return false;
+  }
+  if (!inRange(s.agentRadius, 0.0f, 50.0f) || !inRange(s.agentHeight, 0.01f, 100.0f) ||
+      !inRange(s.agentClimb, 0.0f, 100.0f) || !inRange(s.agentMaxSlope, 0.0f, 89.9f)) {
+    SetError(error, "nav build: agent radius, height, climb or slope out of range");
+    return false;
+  }
+  if (s.tileSize < 16 || s.tileSize > 255) {
+    SetError(error, "nav build: tile size must be between 16 and 255 cells");
+    return false;
+  }
+
+  const int nverts = static_cast<int>(geo.vertices.size());
+  if (geo.indices.empty() || nverts == 0) {
+    SetError(error, "nav build: the geometry is empty");
+    return false;
+  }
+  if (geo.indices.size() % 3 != 0) {
+    SetError(error, "nav build: the index count is not a multiple of 3");
+    return false;
+  }
+
+  // Checked copy of the geometry: every triangle turned to face up (Recast walks on triangles
+  // whose normal, by its winding, points up), degenerate ones dropped.
+  std::vector<float> verts;
+  verts.reserve(geo.vertices.size() * 3);
+  Vec3 bmin{std::numeric_limits<float>::max(), std::numeric_limits<float>::max(),
+            std::numeric_limits<float>::max()};
+  Vec3 bmax = -bmin;
+  for (const Vec3& v : geo.vertices) {
+    if (!Finite(v)) {
+      SetError(error, "nav build: the geometry has a vertex that is not a finite number");
+      return false;
+    }
+    if (std::fabs(v.x) > kMaxCoordinate || std::fabs(v.y) > kMaxCoordinate ||
+        std::fabs(v.z) > kMaxCoordinate) {
+      SetError(error, "nav build: the geometry reaches too far from the origin (over 100 km)");
+      return false;
+    }
+    verts.insert(verts.end(), {v.x, v.y, v.z});
+  }
+  std::vector<int> tris;
+  tris.reserve(geo.indices.size());
+  for (size_t i = 0; i < geo.indices.size(); i += 3) {
+    int a = geo.indices[i], b = geo.indices[i + 1], c = geo.indices[i + 2];
+    if (a < 0 || b < 0 || c < 0 || a >= nverts || b >= nverts || c >= nverts) {
+      SetError(error,
+               "nav build: triangle " + std::to_string(i / 3) + " has an index out of range");
+      return false;
+    }
+    const Vec3 n = Cross(geo.vertices[b] - geo.vertices[a], geo.vertices[c] - geo.vertices[a]);
+    if (n.SqrLength() < 1e-12f) continue;
+    if (n.y < 0) std::swap(b, c);
+    tris.insert(tris.end(), {a, b, c});
+    for (int k : {a, b, c}) {
+      const Vec3& v = geo.vertices[k];
+      bmin = {std::min(bmin.x, v.x), std::min(bmin.y, v.y), std::min(bmin.z, v.z)};
+      bmax = {std::max(bmax.x, v.x), std::max(bmax.y, v.y), std::max(bmax.z, v.z)};
+    }
+  }
+  const int ntris = static_cast<int>(tris.size() / 3);
+  if (ntris == 0) {
+    SetError(error, "nav build: every triangle of the geometry is degenerate");
+    return false;
+  }
+
+  rcContext ctx(false);
+  std::vector<unsigned char> areas(static_cast<size_t>(ntris), RC_NULL_AREA);
+  rcMarkWalkableTriangles(&ctx, s.agentMaxSlope, verts.data(), nverts, tris.data(), ntris,
+                          areas.data());
+  if (std::none_of(areas.begin(), areas.end(), [](unsigned char a) { return a != RC_NULL_AREA; })) {
+    SetError(error, "nav build: no triangle of the geometry is flat enough to walk on");
+    return false;
+  }
+
+  rcConfig cfg{};
+  cfg.cs = s.cellSize;
+  cfg.ch = s.cellHeight;
+  cfg.walkableSlopeAngle = s.agentMaxSlope;
+  cfg.walkableHeight = std::max(3, static_cast<int>(std::ceil(s.agentHeight / cfg.ch)));
+  cfg.walkableClimb = static_cast<int>(std::floor(s.agentClimb / cfg.ch));
+  cfg.walkableRadius = static_cast<int>(std::ceil(s.agentRadius / cfg.cs));
+  cfg.maxEdgeLen = static_cast<int>(12.0f / cfg.cs);
+  cfg.maxSimplificationError = 1.3f;
+  cfg.minRegionArea = 8 * 8;
+  cfg.mergeRegionArea = 20 * 20;
+  cfg.maxVertsPerPoly = DT_VERTS_PER_POLYGON;
+  cfg.tileSize = s.tileSize;
+  cfg.borderSize = cfg.walkableRadius + 3;
+  cfg.width = cfg.tileSize + cfg.borderSize * 2;
+  cfg.height = cfg.tileSize + cfg.borderSize * 2;
+  if ((bmax.y - bmin.y) / cfg.ch > 8000.0f) {
+    SetError(error, "nav build: the geometry is too tall for the cell height");
+    return false;
+  }
+  // A little head room so that flat ground is not on the top edge of the field.
+  bmax.y += s.agentHeight;
+
+  const float tileWorld = static_cast<float>(cfg.tileSize) * cfg.cs;
+  const float tilesX = std::ceil((bmax.x - bmin.x) / tileWorld);
+  const float tilesZ = std::ceil((bmax.z - bmin.z) / tileWorld);
+  if (tilesX * tilesZ > static_cast<float>(kMaxGridTiles)) {
+    SetError(error, "nav build: the geometry covers too large an area for this cell size");
+    return false;
+  }
+  const int tw = std::max(1, static_cast<int>(tilesX));
+  const int th = std::max(1, static_cast<int>(tilesZ));
+
+  // Which triangles each tile (with its border) needs.
+  const float border = static_cast<float>(cfg.borderSize) * cfg.cs;
+  std::vector<std::vector<int>> tileTris(static_cast<size_t>(tw * th));
+  for (int t = 0; t < ntris; ++t) {
+    float lo[2] = {std::numeric_limits<float>::max(), std::numeric_limits<float>::max()};
+    float hi[2] = {-lo[0], -lo[1]};
+    for (int k = 0; k < 3; ++k) {
+      const float* v = &verts[static_cast<size_t>(tris[t * 3 + k]) * 3];
+      lo[0] = std::min(lo[0], v[0]);
+      lo[1] = std::min(lo[1], v[2]);
+      hi[0] = std::max(hi[0], v[0]);
+      hi[1] = std::max(hi[1], v[2]);
+    }
+    auto tileOf = [&](float w, float origin, int count) {
+      return std::clamp(static_cast<int>(std::floor((w - origin) / tileWorld)), 0, count - 1);
+    };
+    const int x0 = tileOf(lo[0] - border, bmin.x, tw), x1 = tileOf(hi[0] + border, bmin.x, tw);
+    const int z0 = tileOf(lo[1] - border, bmin.z, th), z1 = tileOf(hi[1] + border, bmin.z, th);
+    for (int z = z0; z <= z1; ++z)
+      for (int x = x0; x <= x1; ++x) tileTris[static_cast<size_t>(z * tw + x)].push_back(t);
+  }
+
+  // Rasterise each tile into height layers, the form the tile cache keeps and rebuilds from.
+  // Tiles are independent, so the work is shared between a few threads.
+  const int tileCount = tw * th;
+  std::vector<std::vector<LayerData>> tileLayers(static_cast<size_t>(tileCount));
+  std::vector<std::string> tileErrors(static_cast<size_t>(tileCount));
+  std::atomic<int> nextTile{0};
+  std::atomic<bool> failed{false};
+  auto worker = [&] {
+    rcContext wctx(false);
+    TileInput in{cfg, verts, nverts, tris, areas, bmin, bmax, tileWorld, border};
+    for (int t = nextTile++; t < tileCount && !failed; t = nextTile++) {
+      const size_t ti = static_cast<size_t>(t);
+      if (tileTris[ti].empty()) continue;
+      if (!RasterizeTile(wctx, in, t % tw, t / tw, tileTris[ti], compressor, tileLayers[ti],
+                         tileErrors[ti]))
+        failed = true;
+    }
+  };
+  const int threads = std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, 4);
+  std::vector<std::thread> pool;
+  for (int i = 1; i < std::min(threads, tileCount); ++i) pool.emplace_back(worker);
+  worker();
+  for (std::thread& t : pool) t.join();
+
+  std::vector<LayerData> layers;
+  for (auto& tl : tileLayers) layers.insert(layers.end(), tl.begin(), tl.end());
+  auto freeLayers = [&layers] {
+    for (LayerData& l : layers) dtFree(l.data);
+    layers.clear();
+  };
+  if (failed) {
+    freeLayers();
+    for (const std::string& e : tileErrors) {
+      if (!e.empty()) {
+        SetError(error, e);
+        break;
+      }
+    }
+    return false;
+  }
+  if (layers.empty()) {
+    SetError(error, "nav build: nothing in the geometry is walkable for an agent of this size");
+    return false;
+  }
+  const int maxTiles =
+      std::max(8, static_cast<int>(dtNextPow2(static_cast<unsigned>(layers.size()))));
+  const int tileBits = static_cast<int>(dtIlog2(static_cast<unsigned>(maxTiles)));
+  if (tileBits > kMaxTileBits) {
+    freeLayers();
+    SetError(error, "nav build: the geometry makes too many tiles (" +
+                        std::to_string(layers.size()) + "); use a larger tile or cell size");
+    return false;
+  }
+
+  dtTileCacheParams tcp{};
+  tcp.orig[0] = bmin.x;
+  tcp.orig[1] = bmin.y;
+  tcp.orig[2] = bmin.z;
+  tcp.cs = cfg.cs;
+  tcp.ch = cfg.ch;
+  tcp.width = cfg.tileSize;
+  tcp.height = cfg.tileSize;
+  tcp.walkableHeight = s.agentHeight;
+  tcp.walkableRadius = s.agentRadius;
+  tcp.walkableClimb = s.agentClimb;
+  tcp.maxSimplificationError = cfg.maxSimplificationError;
+  tcp.maxTiles = maxTiles;
+  tcp.maxObstacles = kMaxObstacles;
+  cache.reset(dtAllocTileCache());
+  if (!cache || dtStatusFailed(cache->init(&tcp, &alloc, &compressor, &meshProcess))) {
+    freeLayers();
+    Reset();
+    SetError(error, "nav build: the tile cache could not be set up");
+    return false;
+  }
+  for (size_t i = 0; i < layers.size(); ++i) {
+    if (dtStatusFailed(
+            cache->addTile(layers[i].data, layers[i].size, DT_COMPRESSEDTILE_FREE_DATA, nullptr))) {
+      for (size_t j = i; j < layers.size(); ++j) dtFree(layers[j].data);
+      layers.clear();
+      Reset();
+      SetError(error, "nav build: the tile cache is full");
+      return false;
+    }
+  }
+  layers.clear();  // owned by the cache now
+
+  dtNavMeshParams mp{};
+  mp.orig[0] = bmin.x;
+  mp.orig[1] = bmin.y;
+  mp.orig[2] = bmin.z;
+  mp.tileWidth = tileWorld;
+  mp.tileHeight = tileWorld;
+  mp.maxTiles = maxTiles;
+  mp.maxPolys = 1 << (22 - tileBits);
+  mesh.reset(dtAllocNavMesh());
+  if (!mesh || dtStatusFailed(mesh->init(&mp))) {
+    Reset();
+    SetError(error, "nav build: the navigation mesh could not be set up");
+    return false;
+  }
+  for (int ty = 0; ty < th; ++ty)
+    for (int tx = 0; tx < tw; ++tx) cache->buildNavMeshTilesAt(tx, ty, mesh.get());
+
+  int polys = 0;
+  const dtNavMesh* cmesh = mesh.get();
+  for (int i = 0; i < cmesh->getMaxTiles(); ++i) {
+    const dtMeshTile* tile = cmesh->getTile(i);
+    if (tile && tile->header) polys += tile->header->polyCount;
+  }
+  if (polys == 0) {
+    Reset();
+    SetError(error, "nav build: the geometry yields no walkable polygon");
+    return false;
+  }
+
+  query.reset(dtAllocNavMeshQuery());
+  if (!query || dtStatusFailed(query->init(mesh.get(), kQueryNodes))) {
+    Reset();
+    SetError(error, "nav build: the mesh query could not be set up");
+    return false;
+  }
+  filter = dtQueryFilter();
+  filter.setIncludeFlags(kFlagWalk);
+  filter.setExcludeFlags(0);
+  crowdMaxRadius = std::max(1.0f, s.agentRadius * 2.0f);
+  if (!MakeCrowd(kInitialCrowdCapacity)) {
+    Reset();
+    SetError(error, "nav build: the crowd could not be set up");
+    return false;
+  }
+  return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+NavWorld::NavWorld() : impl_(std::make_unique<Impl>()) {}
+NavWorld::~NavWorld() = default;
+
+bool NavWorld::Build(const NavGeometry& geometry, const NavBuildSettings& settings,
+                     std::string* error) {
+  return impl_->Build(geometry, settings, error);
+}
+
+bool NavWorld::Built() const {
+  return impl_->Built();
+}
+
+NavObstacleId NavWorld::AddBoxObstacle(Vec3 center, Vec3 halfExtents, float yRotationDegrees) {
+  Impl& m = *impl_;
+  if (!m.Built() || !Finite(center) || !Finite(halfExtents) || !Finite(yRotationDegrees)) return 0;
+  if (halfExtents.x <= 0 || halfExtents.y <= 0 || halfExtents.z <= 0) return 0;
+  // Grown by the agent radius (sideways) and the climb (downwards), so that agents keep clear of
+  // it and a box resting on the floor surely covers the floor.
+  const float r = m.settings.agentRadius, climb = m.settings.agentClimb;
+  const float c[3] = {center.x, center.y - climb * 0.5f, center.z};
+  const float h[3] = {halfExtents.x + r, halfExtents.y + climb * 0.5f, halfExtents.z + r};
+  dtObstacleRef ref = 0;
+  dtStatus st = m.cache->addBoxObstacle(c, h, yRotationDegrees * kDeg2Rad, &ref);
+  if (dtStatusDetail(st, DT_BUFFER_TOO_SMALL)) {
+    // Too many changes queued since the last update: take them in and try again.
+    m.cache->update(0.0f, m.mesh.get());
+    st = m.cache->addBoxObstacle(c, h, yRotationDegrees * kDeg2Rad, &ref);
+  }
+  return dtStatusSucceed(st) ? ref : 0;
+}
+
+NavObstacleId NavWorld::AddCylinderObstacle(Vec3 bottomCenter, float radius, float height) {
+  Impl& m = *impl_;
+  if (!m.Built() || !Finite(bottomCenter) || !Finite(radius) || !Finite(height)) return 0;
+  if (radius <= 0 || height <= 0) return 0;
+  const float climb = m.settings.agentClimb;
+  const float p[3] = {bottomCenter.x, bottomCenter.y - climb, bottomCenter.z};
+  const float rr = radius + m.settings.agentRadius, hh = height + climb;
+  dtObstacleRef ref = 0;
+  dtStatus st = m.cache->addObstacle(p, rr, hh, &ref);
+  if (dtStatusDetail(st, DT_BUFFER_TOO_SMALL)) {
+    m.cache->update(0.0f, m.mesh.get());
+    st = m.cache->addObstacle(p, rr, hh, &ref);
+  }
+  return dtStatusSucceed(st) ? ref : 0;
+}
+
+void NavWorld::RemoveObstacle(NavObstacleId id) {
+  Impl& m = *impl_;
+  if (!m.Built() || id == 0) return;
+  if (dtStatusDetail(m.cache->removeObstacle(id), DT_BUFFER_TOO_SMALL)) {
+    m.cache->update(0.0f, m.mesh.get());
+    m.cache->removeObstacle(id);
+  }
+}
+
+void NavWorld::UpdateObstacles() {
+  Impl& m = *impl_;
+  if (!m.Built()) return;
+  bool upToDate = false;
+  // Each call rebuilds one tile; the bound only guards against a cache that never settles.
+  for (int i = 0; i < 100000 && !upToDate; ++i) {
+    if (dtStatusFailed(m.cache->update(0.0f, m.mesh.get(), &upToDate))) break;
+  }
+}
+
+NavAgentId NavWorld::AddAgent(Vec3 position, const NavAgentParams& params, Vec3 searchExtent) {
+  Impl& m = *impl_;
+  if (!m.Built()) return -1;
+  auto [ref, p] = m.Nearest(position, searchExtent);
+  if (!ref) return -1;
+  Impl::Agent a;
+  a.params = Impl::Sanitised(params);
+  a.crowdIdx = m.AddToCrowd(p, a.params);
+  if (a.crowdIdx < 0) return -1;
+  const NavAgentId id = m.nextAgentId++;
+  m.agents.emplace(id, a);
+  return id;
+}
+
+void NavWorld::RemoveAgent(NavAgentId id) {
+  Impl& m = *impl_;
+  auto it = m.agents.find(id);
+  if (it == m.agents.end()) return;
+  if (it->second.crowdIdx >= 0) m.crowd->removeAgent(it->second.crowdIdx);
+  m.agents.erase(it);
+}
+
+void NavWorld::SetAgentParams(NavAgentId id, const NavAgentParams& params) {
+  Impl& m = *impl_;
+  Impl::Agent* a = m.Find(id);
+  if (!a) return;
+  a->params = Impl::Sanitised(params);
+  const dtCrowdAgentParams cp = Impl::CrowdParams(a->params);
+  m.crowd->updateAgentParameters(a->crowdIdx, &cp);
+}
+
+std::optional<NavAgentParams> NavWorld::AgentParams(NavAgentId id) const {
+  const Impl::Agent* a = impl_->Find(id);
+  if (!a) return std::nullopt;
+  return a->params;
+}
+
+bool NavWorld::SetDestination(NavAgentId id, Vec3 target) {
+  Impl& m = *impl_;
+  Impl::Agent* a = m.Find(id);
+  if (!a) return false;
+  auto [ref, p] = m.Nearest(target, kDestinationExtent);
+  if (!ref) return false;
+  const bool wasGoing = a->hasDest;
+  a->hasDest = true;
+  a->goal = p;
+  a->goalRef = ref;
+  const dtCrowdAgent* ag = m.crowd->getAgent(a->crowdIdx);
+  const bool idle = ag->targetState == DT_CROWDAGENT_TARGET_NONE ||
+                    ag->targetState == DT_CROWDAGENT_TARGET_FAILED ||
+                    ag->targetState == DT_CROWDAGENT_TARGET_VELOCITY;
+  // Searching again every frame would restart the search each time and the agent would never get
+  // a path: small moves only drag the end of the current path along.
+  if ((!wasGoing || idle) && m.AlreadyThere(*a, p)) {
+    // Told to go where it already stands (a follower that has caught up): it stays arrived.
+    a->hasDest = false;
+    a->goalPending = false;
+    m.crowd->resetMoveTarget(a->crowdIdx);
+    return true;
+  }
+  if (!wasGoing || idle || Distance(p, a->searched) > kRepathDistance) {
+    m.RequestPath(*a);
+  } else if (ag->targetState == DT_CROWDAGENT_TARGET_VALID) {
+    m.FollowGoal(*a);
+  } else {
+    a->goalPending = true;  // a search is running; the end follows once it is done
+  }
+  return true;
+}
+
+void NavWorld::ClearDestination(NavAgentId id) {
+  Impl& m = *impl_;
+  Impl::Agent* a = m.Find(id);
+  if (!a) return;
+  a->hasDest = false;
+  a->goalPending = false;
+  m.crowd->resetMoveTarget(a->crowdIdx);
+}
+
+bool NavWorld::HasPath(NavAgentId id) const {
+  const Impl::Agent* a = impl_->Find(id);
+  return a && a->hasDest;
+}
+
+std::optional<Vec3> NavWorld::Destination(NavAgentId id) const {
+  const Impl::Agent* a = impl_->Find(id);
+  if (!a || !a->hasDest) return std::nullopt;
+  return a->goal;
+}
+
+bool NavWorld::Warp(NavAgentId id, Vec3 position) {
+  Impl& m = *impl_;
+  Impl::Agent* a = m.Find(id);
+  if (!a) return false;
+  auto [ref, p] = m.Nearest(position, kDestinationExtent);
+  if (!ref) return false;
+  const dtCrowdAgent* old = m.crowd->getAgent(a->crowdIdx);
+  const Vec3 oldPos = ToVec(old->npos);
+  m.crowd->removeAgent(a->crowdIdx);
+  a->crowdIdx = m.AddToCrowd(p, a->params);
+  if (a->crowdIdx < 0) a->crowdIdx = m.AddToCrowd(oldPos, a->params);
+  if (a->crowdIdx < 0) {
+    m.agents.erase(id);
+    return false;
+  }
+  if (a->hasDest) m.RequestPath(*a);
+  return true;
+}
+
+Vec3 NavWorld::AgentPosition(NavAgentId id) const {
+  const Impl::Agent* a = impl_->Find(id);
+  if (!a) return {};
+  return ToVec(impl_->crowd->getAgent(a->crowdIdx)->npos);
+}
+
+Vec3 NavWorld::AgentVelocity(NavAgentId id) const {
+  const Impl::Agent* a = impl_->Find(id);
+  if (!a) return {};
+  return ToVec(impl_->crowd->getAgent(a->crowdIdx)->vel);
+}
+
+bool NavWorld::HasAgent(NavAgentId id) const {
+  return impl_->Find(id) != nullptr;
+}
+
+int NavWorld::AgentCount() const {
+  return static_cast<int>(impl_->agents.size());
+}
+
+void NavWorld::Update(float dt) {
+  Impl& m = *impl_;
+  if (!m.Built()) return;
+  m.cache->update(0.0f, m.mesh.get());
+  if (!(dt > 0.0f)) return;  // also rejects NaN
+  dt = std::min(dt, kMaxStep);
+  for (auto& [id, a] : m.agents) {
+    if (a.crowdIdx < 0) continue;
+    if (a.hasDest && a.goalPending) m.FollowGoal(a);
+    m.Brake(a);
+  }
+  m.crowd->update(dt, nullptr);
+  m.AfterStep(dt);
+}
+
+std::optional<Vec3> NavWorld::NearestPoint(Vec3 p, Vec3 extent) const {
+  auto [ref, q] = impl_->Nearest(p, extent);
+  if (!ref) return std::nullopt;
+  return q;
+}
+
+bool NavWorld::FindPath(Vec3 from, Vec3 to, std::vector<Vec3>& corners) const {
+  const Impl& m = *impl_;
+  corners.clear();
+  auto [startRef, start] = m.Nearest(from, kDestinationExtent);
+  auto [endRef, end] = m.Nearest(to, kDestinationExtent);
+  if (!startRef || !endRef) return false;
+  std::vector<dtPolyRef> polys(kMaxPathPolys);
+  int npolys = 0;
+  const float s[3] = {start.x, start.y, start.z};
+  float e[3] = {end.x, end.y, end.z};
+  const dtStatus st =
+      m.query->findPath(startRef, endRef, s, e, &m.filter, polys.data(), &npolys, kMaxPathPolys);
+  if (dtStatusFailed(st) || npolys == 0) return false;
+  const bool complete = polys[static_cast<size_t>(npolys - 1)] == endRef;
+  if (!complete) {
+    float closest[3];
+    if (dtStatusSucceed(m.query->closestPointOnPoly(polys[static_cast<size_t>(npolys - 1)], e,
+                                                    closest, nullptr)))
+      dtVcopy(e, closest);
+  }
+  std::vector<float> pts(static_cast<size_t>(kMaxPathPolys) * 3);
+  int npts = 0;
+  if (dtStatusFailed(m.query->findStraightPath(s, e, polys.data(), npolys, pts.data(), nullptr,
+                                               nullptr, &npts, kMaxPathPolys)))
+    return false;
+  for (int i = 0; i < npts; ++i) corners.push_back(ToVec(&pts[static_cast<size_t>(i) * 3]));
+  return complete;
+}
+
+}  // namespace fp

@@ -1,0 +1,70 @@
+#include "platform/render/Camera.h"
+
+#include <cmath>
+
+namespace fp {
+
+Mat4 ViewMatrix(const CameraDesc& cam) {
+  // Inverse of the camera's rigid transform: transpose the rotation, rotate the translation back.
+  Quat inv = cam.rotation.Normalized().Conjugate();
+  Vec3 cx = inv.Rotate({1, 0, 0}), cy = inv.Rotate({0, 1, 0}), cz = inv.Rotate({0, 0, 1});
+  Vec3 t = -inv.Rotate(cam.position);
+  Mat4 v;
+  v.at(0, 0) = cx.x;
+  v.at(1, 0) = cx.y;
+  v.at(2, 0) = cx.z;
+  v.at(0, 1) = cy.x;
+  v.at(1, 1) = cy.y;
+  v.at(2, 1) = cy.z;
+  v.at(0, 2) = cz.x;
+  v.at(1, 2) = cz.y;
+  v.at(2, 2) = cz.z;
+  v.at(0, 3) = t.x;
+  v.at(1, 3) = t.y;
+  v.at(2, 3) = t.z;
+  return v;
+}
+
+Mat4 ProjectionMatrix(const CameraDesc& cam, float aspect) {
+  // Camera space already has x right, y up and z into the screen, like GL's clip space, so no
+  // axis is flipped: w takes +z.
+  float f = 1.0f / std::tan(cam.fovY * kDeg2Rad * 0.5f);
+  float n = cam.zNear, fa = cam.zFar;
+  Mat4 p;
+  p.at(0, 0) = f / (aspect > 0 ? aspect : 1.0f);
+  p.at(1, 1) = f;
+  p.at(2, 2) = (fa + n) / (fa - n);
+  p.at(2, 3) = -2.0f * fa * n / (fa - n);
+  p.at(3, 2) = 1.0f;
+  p.at(3, 3) = 0.0f;
+  return p;
+}
+
+Mat4 ViewProjection(const CameraDesc& cam, float aspect) {
+  return ProjectionMatrix(cam, aspect) * ViewMatrix(cam);
+}
+
+bool WorldToScreen(const CameraDesc& cam, Vec3 world, int width, int height, float& outX,
+                   float& outY) {
+  float aspect = height > 0 ? static_cast<float>(width) / static_cast<float>(height) : 1.0f;
+  Mat4 vp = ViewProjection(cam, aspect);
+  float cx = vp.at(0, 0) * world.x + vp.at(0, 1) * world.y + vp.at(0, 2) * world.z + vp.at(0, 3);
+  float cy = vp.at(1, 0) * world.x + vp.at(1, 1) * world.y + vp.at(1, 2) * world.z + vp.at(1, 3);
+  float cw = vp.at(3, 0) * world.x + vp.at(3, 1) * world.y + vp.at(3, 2) * world.z + vp.at(3, 3);
+  if (cw <= 1e-6f) return false;
+  float nx = cx / cw, ny = cy / cw;
+  outX = (nx * 0.5f + 0.5f) * static_cast<float>(width);
+  outY = (0.5f - ny * 0.5f) * static_cast<float>(height);
+  return true;
+}
+
+Ray ScreenToRay(const CameraDesc& cam, float px, float py, int width, int height) {
+  float w = width > 0 ? static_cast<float>(width) : 1.0f;
+  float h = height > 0 ? static_cast<float>(height) : 1.0f;
+  float t = std::tan(cam.fovY * kDeg2Rad * 0.5f);
+  float nx = px / w * 2.0f - 1.0f, ny = 1.0f - py / h * 2.0f;
+  Vec3 local{nx * t * (w / h), ny * t, 1.0f};
+  return {cam.position, cam.rotation.Normalized().Rotate(local).Normalized()};
+}
+
+}  // namespace fp

@@ -1,0 +1,129 @@
+// Forward renderer for the game's low-poly look. The scene layer fills a FrameDesc every frame and
+// hands it over; the renderer knows nothing about scene objects. Items are batched per primitive
+// kind into instanced draws, so a frame costs a handful of draw calls however many items it has.
+// A Renderer needs the GL context of a Window to be current when it is created and used.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/Math.h"
+#include "platform/render/Camera.h"
+#include "platform/render/Color.h"
+#include "platform/render/Mesh.h"
+
+namespace fp {
+
+struct DrawItem {
+  Primitive mesh = Primitive::Box;
+  Mat4 model;
+  Color color;                 // alpha below 1 draws the item blended, after the opaque ones
+  Color emission{0, 0, 0, 0};  // rgb x a is added after lighting (coins glowing, lit windows)
+  bool shadow = false;         // drop a blob shadow on the ground under the item
+};
+
+struct LightDesc {
+  Vec3 direction{0.3f, -1.0f, 0.45f};  // the way the sunlight travels
+  Color color{1.0f, 0.97f, 0.9f, 1};
+  Color ambient{0.45f, 0.5f, 0.6f, 1};
+};
+
+// A camera-facing round particle (snowflakes).
+struct Billboard {
+  Vec3 position;
+  float size = 0.1f;  // world units across
+  Color color;
+};
+
+enum class UiShapeKind : uint8_t {
+  Rect,    // rectangle, corners rounded by `radius`
+  Circle,  // circle inscribed in the rectangle
+  Ring,    // circle outline `thickness` pixels wide
+};
+enum class UiFill : uint8_t {
+  Horizontal,  // `fill` of the width, from the left edge
+  Radial,      // `fill` of a full turn, clockwise from the top
+};
+
+// A 2D shape in screen pixels, origin top-left; drawn after the 3D pass.
+struct UiShape {
+  UiShapeKind kind = UiShapeKind::Rect;
+  float x = 0, y = 0, w = 0, h = 0;  // bounding rectangle, top-left corner and size
+  float radius = 0;                  // corner radius of a Rect
+  float thickness = 4;               // line width of a Ring
+  float fill = 1;                    // 0..1, clamped
+  UiFill fillMode = UiFill::Horizontal;
+  Color color;
+};
+
+enum class TextAlign : uint8_t { Left, Center };
+
+// A line of text. Screen text sits with its top edge at (x, y) and is aligned about x. World text
+// (world = true) is centred on the projected worldPos, drawn the same way at `size` pixels, and
+// skipped when the point is behind the camera.
+struct TextItem {
+  std::string text;  // UTF-8; characters outside Latin-1 show as '?'
+  float x = 0, y = 0;
+  float size = 24;  // pixel height of the line
+  Color color;
+  TextAlign align = TextAlign::Left;
+  bool world = false;
+  Vec3 worldPos;
+};
+
+// Everything drawn in one frame. The caller keeps one FrameDesc and clear()s its vectors each
+// frame, so their storage is reused.
+struct FrameDesc {
+  CameraDesc camera;
+  LightDesc light;
+  Color clear{0.75f, 0.85f, 0.95f, 1};
+  float groundY = 0;  // height of the ground that blob shadows fall on
+  std::vector<DrawItem> items;
+  std::vector<Billboard> particles;
+  std::vector<UiShape> ui;
+  std::vector<TextItem> texts;
+};
+
+struct RenderStats {
+  int drawCalls = 0;
+  int instances = 0;  // meshes, shadows, particles and UI shapes drawn
+  int glyphs = 0;
+};
+
+class Renderer {
+ public:
+  // Compiles shaders and uploads meshes on the current GL context. Returns null with a reason in
+  // `error` when the context is unusable. A missing font is not fatal: text is then skipped and
+  // HasFont() is false.
+  static std::unique_ptr<Renderer> Create(std::string& error,
+                                          const std::string& fontPath = kDefaultFont);
+  ~Renderer();
+  Renderer(const Renderer&) = delete;
+  Renderer& operator=(const Renderer&) = delete;
+
+  // Draws the frame into the back buffer of a width x height drawable.
+  void Render(const FrameDesc& frame, int width, int height);
+
+  // The back buffer as RGBA8, top row first. Call after Render and before Window::Swap.
+  bool ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height);
+
+  // Width in pixels of a line of text at the given pixel height (0 without a font).
+  float MeasureText(const std::string& text, float size) const;
+  bool HasFont() const;
+  const RenderStats& LastStats() const;
+
+  static constexpr const char* kDefaultFont =
+      "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+
+ private:
+  struct Impl;
+  explicit Renderer(std::unique_ptr<Impl> impl);
+  std::unique_ptr<Impl> impl_;
+};
+
+// Writes RGBA8 pixels (top row first) as a PNG file.
+bool SavePng(const std::string& path, const std::vector<uint8_t>& rgba, int width, int height);
+
+}  // namespace fp

@@ -1,0 +1,50 @@
+// The game's window and its GL 3.3 core context, plus input gathering. SDL stays inside
+// Window.cpp; callers only see plain structs.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/render/Input.h"
+
+namespace fp {
+
+struct WindowDesc {
+  std::string title = "Frostpeak";
+  int width = 1280, height = 720;  // window size in screen units
+  bool hidden = false;             // for tests and headless capture
+  bool fullscreen = false;         // desktop fullscreen
+  bool vsync = true;
+};
+
+class Window {
+ public:
+  // Opens the window and makes its GL context current. Returns null with a readable reason in
+  // `error` (no display, no GL 3.3) instead of failing hard.
+  static std::unique_ptr<Window> Create(const WindowDesc& desc, std::string& error);
+  ~Window();
+  Window(const Window&) = delete;
+  Window& operator=(const Window&) = delete;
+
+  // Drawable size in pixels (differs from the window size on high-DPI screens).
+  int Width() const;
+  int Height() const;
+
+  void SetTitle(const std::string& title);
+  void SetFullscreen(bool on);
+  bool IsFullscreen() const;
+  // Asks for vsync; false when the driver refuses (common under Xvfb), which is harmless.
+  bool SetVsync(bool on);
+  bool VsyncActive() const;
+
+  // Drains pending events into `input`, after clearing its per-frame edges.
+  void PollEvents(InputState& input);
+  void Swap();
+
+ private:
+  struct Impl;
+  explicit Window(std::unique_ptr<Impl> impl);
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace fp
