@@ -100,6 +100,8 @@ bool Session::Open(const SessionOptions& o, std::string* error) {
   warnings_ = r.warnings;
   for (auto& w : warnings_) Log::Warning(w);
   scene_ = std::move(scene);
+  for (VirtualJoystick* j : scene_->FindObjectsOfType<VirtualJoystick>())
+    joysticks_.push_back(j->ref<VirtualJoystick>());
   scene_->Awake();
   return true;
 }
@@ -118,7 +120,8 @@ void Session::Step(float dt) {
   }
   for (Key k : pending_) in.keysPressed[static_cast<std::size_t>(k)] = true;
   pending_.clear();
-  for (VirtualJoystick* j : scene_->FindObjectsOfType<VirtualJoystick>()) j->SetRaw(stickX_, stickY_);
+  for (auto& j : joysticks_)
+    if (j) j->SetRaw(stickX_, stickY_);
   scene_->Frame(dt);
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/Joystick.h"
 #include "platform/Scene.h"
 
 namespace fp {
@@ -50,6 +51,7 @@ class Session {
   float stickX_ = 0, stickY_ = 0;
   std::vector<Key> pending_;
   std::vector<std::string> warnings_;
+  std::vector<Ref<VirtualJoystick>> joysticks_;  // authored in the scene, found once
 };
 
 // The resort scene shipped with the game.
