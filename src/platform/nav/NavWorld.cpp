@@ -88,7 +88,7 @@ constexpr float kProgressStep = 0.02f;    // getting this much closer to the end
 constexpr float kStallTime = 0.5f;        // seconds without progress that end a walk near its end
 constexpr float kMaxCoordinate = 1.0e5f;  // metres from the origin
 const Vec3 kDestinationExtent{2.0f, 4.0f, 2.0f};
-const Vec3 kRecoverExtent{3.0f, 6.0f, 3.0f};
+const Vec3 kRecoverExtent{6.0f, 2.0f, 6.0f};
 
 bool Finite(Vec3 v) {
   return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);

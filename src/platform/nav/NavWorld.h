@@ -98,8 +98,10 @@ class NavWorld {
   // only searched again after the target has moved about a metre.
   bool SetDestination(NavAgentId id, Vec3 target);
   void ClearDestination(NavAgentId id);
-  // True from SetDestination until the agent arrives (within max(stoppingDistance, 0.1 m) of the
-  // end of its path) or the destination is cleared or lost.
+  // True from SetDestination until the agent arrives or the destination is cleared or lost.
+  // Arrived: within max(stoppingDistance, 0.1 m) of the end of its path, or within its radius of
+  // that and no longer getting closer for half a second (an end on the mesh border, which a wide
+  // agent keeps off).
   bool HasPath(NavAgentId id) const;
   // The mesh point the agent is heading for, while HasPath().
   std::optional<Vec3> Destination(NavAgentId id) const;

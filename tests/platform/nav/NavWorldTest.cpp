@@ -561,6 +561,29 @@ TEST(NavObstacle, GateClosingWhileAgentWalksReroutesItToTheGate) {
   EXPECT_GT(p.x, -3.0f);
 }
 
+class NavObstacleOnAgent : public ::testing::TestWithParam<float> {};
+
+// A stall set up where a customer stands: the customer is put beside it and can walk on.
+TEST_P(NavObstacleOnAgent, AgentUnderNewObstacleIsMovedOffAndWalksOn) {
+  NavGeometry g;
+  AddGround(g, {}, 30, 30);
+  NavWorld world;
+  ASSERT_TRUE(BuildOrFail(world, g));
+  const NavAgentId id = world.AddAgent({0, 0, 0.3f}, {});
+  ASSERT_GE(id, 0);
+  const float radius = GetParam();
+  ASSERT_NE(world.AddCylinderObstacle({0, 0, 0}, radius, 2.0f), 0u);
+  world.UpdateObstacles();
+  RunUntil(world, 0.5f, [] { return false; });
+  ASSERT_TRUE(world.HasAgent(id));
+  EXPECT_GT(Dist2D(world.AgentPosition(id), {0, 0, 0}), radius);
+  ASSERT_TRUE(world.SetDestination(id, {10, 0, 10}));
+  ASSERT_TRUE(RunUntilStopped(world, id, 10.0f));
+  EXPECT_LT(Dist2D(world.AgentPosition(id), {10, 0, 10}), 0.3f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Radii, NavObstacleOnAgent, ::testing::Values(1.0f, 3.5f));
+
 TEST(NavObstacle, RotatedBoxCarvesAlongItsTurnedLongSide) {
   NavGeometry g;
   AddGround(g, {}, 30, 30);
