@@ -108,9 +108,12 @@ bool Session::Open(const SessionOptions& o, std::string* error) {
 
 void Session::PressKey(Key k) { pending_.push_back(k); }
 
-void Session::Step(float dt) {
+void Session::Step(float dt, const InputState* polled) {
   InputState& in = scene_->input();
-  in.BeginFrame();
+  if (polled)
+    in = *polled;
+  else
+    in.BeginFrame();
   float now = scene_->time() + dt;
   while (next_ < timeline_.size() && timeline_[next_].time <= now + 1e-6f) {
     const InputEvent& e = timeline_[next_++];

@@ -35,8 +35,9 @@ class Session {
   // Loads the scene; on failure `error` says why (file, object path, field) and nothing runs.
   bool Open(const SessionOptions& options, std::string* error);
   Scene& scene() { return *scene_; }
-  // Feeds the joystick and keys for the coming frame, then runs one frame.
-  void Step(float dt);
+  // Feeds the joystick and keys for the coming frame, then runs one frame. With `polled`, the
+  // window's input of this frame is used instead of the scripted timeline.
+  void Step(float dt, const InputState* polled = nullptr);
   void SetStick(float x, float y) { stickX_ = x, stickY_ = y; }
   void PressKey(Key k);
   void SetTimeline(std::vector<InputEvent> events) { timeline_ = std::move(events); next_ = 0; }

@@ -1,29 +1,195 @@
 #include "app/WindowRunner.h"
 
+#include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <cstdio>
+#include <thread>
+#include <vector>
 
 #include "app/Session.h"
 #include "platform/Log.h"
+#include "platform/SceneView.h"
+#include "platform/Ui.h"
+#include "platform/render/Renderer.h"
+#include "platform/render/Window.h"
 
 namespace fp {
+namespace {
 
-// The window build is not wired yet: play headless so the command still does something honest.
+using Clock = std::chrono::steady_clock;
+
+// Keyboard (WASD, arrows) and gamepad stick, as one deflection.
+void KeysAndPad(const InputState& in, float& x, float& y) {
+  x = 0;
+  y = 0;
+  if (in.Held(Key::A) || in.Held(Key::Left)) x -= 1;
+  if (in.Held(Key::D) || in.Held(Key::Right)) x += 1;
+  if (in.Held(Key::W) || in.Held(Key::Up)) y += 1;
+  if (in.Held(Key::S) || in.Held(Key::Down)) y -= 1;
+  if (in.gamepadConnected && std::sqrt(in.stickX * in.stickX + in.stickY * in.stickY) > 0.15f) {
+    x = in.stickX;
+    y = in.stickY;
+  }
+  float len = std::sqrt(x * x + y * y);
+  if (len > 1) {
+    x /= len;
+    y /= len;
+  }
+}
+
+void Overlay(FrameDesc& f, int w, int h, bool paused, bool stats, double fps, double ms) {
+  if (paused) {
+    f.ui.push_back({UiShapeKind::Rect, 0, 0, static_cast<float>(w), static_cast<float>(h), 0, 4, 1,
+                    UiFill::Horizontal, Color{0.05f, 0.08f, 0.15f, 0.55f}});
+    TextItem t;
+    t.text = "Paused";
+    t.size = 56;
+    t.x = w * 0.5f;
+    t.y = h * 0.4f;
+    t.align = TextAlign::Center;
+    f.texts.push_back(t);
+    t.text = "Esc to resume   F11 fullscreen   close the window to quit";
+    t.size = 22;
+    t.y = h * 0.4f + 70;
+    f.texts.push_back(t);
+  }
+  if (stats) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.0f fps  %.2f ms", fps, ms);
+    TextItem t;
+    t.text = buf;
+    t.size = 18;
+    t.x = 10;
+    t.y = 10;
+    t.color = {1, 1, 0.6f, 1};
+    f.texts.push_back(t);
+  }
+}
+
+}  // namespace
+
 int RunWindow(const WindowArgs& a) {
-  std::fprintf(stderr,
-               "frostpeak: the window is not available in this build yet; running 60 seconds "
-               "headless instead\n");
-  Session s;
+  Session session;
   SessionOptions o;
   o.scenePath = a.scene;
   o.dataDir = a.dataDir;
   o.seed = a.seed;
   std::string err;
-  if (!s.Open(o, &err)) {
+  if (!session.Open(o, &err)) {
     std::fprintf(stderr, "error: %s\n", err.c_str());
     return 1;
   }
-  s.Run(60);
-  std::printf("ran %ld frames\n", s.scene().frameCount());
+  WindowDesc wd;
+  wd.fullscreen = a.fullscreen;
+  auto window = Window::Create(wd, err);
+  if (!window) {
+    std::fprintf(stderr,
+                 "frostpeak: no window could be opened (%s).\n"
+                 "Run with --headless --seconds N to simulate without a display.\n",
+                 err.c_str());
+    return 1;
+  }
+  auto renderer = Renderer::Create(err);
+  if (!renderer) {
+    std::fprintf(stderr, "frostpeak: the renderer could not start: %s\n", err.c_str());
+    return 1;
+  }
+  Scene& scene = session.scene();
+  SceneView view;
+  FrameDesc frame;
+  InputState input;
+  bool paused = false, stats = false, quit = false;
+  bool joystickFromPointer = false;
+  int frames = 0;
+  std::vector<double> frameTimes;
+  auto last = Clock::now();
+  double fps = 0, frameMs = 0;
+  while (!quit) {
+    auto start = Clock::now();
+    float dt = std::chrono::duration<float>(start - last).count();
+    last = start;
+    dt = std::clamp(dt, 0.0f, 0.1f);
+    if (a.frames > 0 || a.benchFrames > 0) dt = 1.0f / 60;  // reproducible captures
+
+    window->PollEvents(input);
+    if (input.quitRequested) quit = true;
+    if (input.Pressed(Key::Escape)) paused = !paused;
+    if (input.focusLost && a.frames == 0 && a.benchFrames == 0) paused = true;
+    if (input.Pressed(Key::F11)) window->SetFullscreen(!window->IsFullscreen());
+    if (input.Pressed(Key::F3)) stats = !stats;
+
+    // Pointer: a press on a button presses it; anywhere else it starts the joystick there.
+    const PointerState& p = input.pointer;
+    if (p.pressed && !paused) {
+      if (UiButton* b = view.ButtonAt(p.x, p.y)) {
+        b->Press();
+      } else {
+        joystickFromPointer = true;
+        view.joystick.held = true;
+        view.joystick.cx = p.x;
+        view.joystick.cy = p.y;
+        view.joystick.radius = std::max(50.0f, std::min(window->Width(), window->Height()) * 0.1f);
+      }
+    }
+    if (!p.held) {
+      joystickFromPointer = false;
+      view.joystick.held = false;
+    }
+    view.joystick.x = p.x;
+    view.joystick.y = p.y;
+    float sx, sy;
+    KeysAndPad(input, sx, sy);
+    if (joystickFromPointer) {
+      float r = view.joystick.radius;
+      sx = (p.x - view.joystick.cx) / r;
+      sy = -(p.y - view.joystick.cy) / r;
+    }
+    session.SetStick(sx, sy);
+
+    if (!paused) session.Step(dt, &input);
+    int w = window->Width(), h = window->Height();
+    view.Build(scene, frame, w, h, paused ? 0.0f : dt);
+    Overlay(frame, w, h, paused, stats, fps, frameMs);
+    renderer->Render(frame, w, h);
+    ++frames;
+    if (!a.screenshot.empty() && frames >= std::max(1, a.frames)) {
+      std::vector<uint8_t> rgba;
+      int pw, ph;
+      if (!renderer->ReadPixels(rgba, pw, ph) || !SavePng(a.screenshot, rgba, pw, ph)) {
+        std::fprintf(stderr, "error: cannot write %s\n", a.screenshot.c_str());
+        return 1;
+      }
+      std::printf("wrote %s (%dx%d) after %d frames\n", a.screenshot.c_str(), pw, ph, frames);
+      return 0;
+    }
+    window->Swap();
+    double spent = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    frameMs = frameMs * 0.9 + spent * 0.1;
+    fps = frameMs > 0 ? 1000.0 / frameMs : 0;
+    if (a.benchFrames > 0) {
+      frameTimes.push_back(spent);
+      if (frames >= a.benchFrames) {
+        std::sort(frameTimes.begin(), frameTimes.end());
+        double sum = 0;
+        for (double t : frameTimes) sum += t;
+        double mean = sum / frameTimes.size();
+        double p99 = frameTimes[std::min(frameTimes.size() - 1,
+                                         static_cast<std::size_t>(frameTimes.size() * 0.99))];
+        std::printf("{\"frames\": %d, \"width\": %d, \"height\": %d, \"meanMs\": %.3f, "
+                    "\"p99Ms\": %.3f, \"drawItems\": %zu}\n",
+                    frames, w, h, mean, p99, frame.items.size());
+        return 0;
+      }
+      continue;  // benchmarks run uncapped
+    }
+    if (a.frames > 0 && a.screenshot.empty() && frames >= a.frames) return 0;
+    // Cap at the scene's target frame rate (vsync may be unavailable, e.g. under Xvfb).
+    int target = std::max(1, scene.targetFrameRate());
+    auto next = start + std::chrono::duration_cast<Clock::duration>(
+                            std::chrono::duration<double>(1.0 / target));
+    std::this_thread::sleep_until(next);
+  }
   return 0;
 }
 
