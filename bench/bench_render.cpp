@@ -1,6 +1,9 @@
 // Frame cost of the renderer on a busy resort view: 1,000 primitives, 20 world labels and 2,000
 // snowflakes at 1280x720. Needs a display; on a headless machine:
 //   xvfb-run -a -s "-screen 0 1280x720x24" ./bench_render [--save-png=shot.png]
+#include "platform/render/Renderer.h"
+#include "platform/render/Window.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -9,9 +12,6 @@
 #include <memory>
 #include <string>
 #include <vector>
-
-#include "platform/render/Renderer.h"
-#include "platform/render/Window.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 // Text layout on the baked font, headless.
 #include "platform/render/FontAtlas.h"
 
-#include <gtest/gtest.h>
-
 #include "platform/render/Renderer.h"
+
+#include <gtest/gtest.h>
 
 namespace fp {
 namespace {

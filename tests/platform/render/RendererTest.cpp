@@ -3,13 +3,13 @@
 //   xvfb-run -a -s "-screen 0 1280x720x24" ./test_render
 #include "platform/render/Renderer.h"
 
+#include "platform/render/Window.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-
-#include "platform/render/Window.h"
 
 namespace fp {
 namespace {
