@@ -10,9 +10,30 @@
 
 namespace fp {
 
+namespace {
+class CameraList : public SceneSystem {
+ public:
+  explicit CameraList(Scene&) {}
+  std::vector<Camera*> cameras;
+};
+}  // namespace
+
+void Camera::OnAttach() {
+  attached_ = true;
+  scene().System<CameraList>().cameras.push_back(this);
+}
+
+Camera::~Camera() {
+  if (!attached_) return;
+  auto& list = scene().System<CameraList>().cameras;
+  list.erase(std::remove(list.begin(), list.end(), this), list.end());
+}
+
+const std::vector<Camera*>& Camera::all() { return CurrentScene().System<CameraList>().cameras; }
+
 Camera* Camera::main() {
-  for (Camera* c : CurrentScene().FindObjectsOfType<Camera>())
-    if (c->enabled() && c->gameObject().CompareTag("MainCamera")) return c;
+  for (Camera* c : all())
+    if (c->isActiveAndEnabled() && c->gameObject().CompareTag("MainCamera")) return c;
   return nullptr;
 }
 

@@ -20,11 +20,25 @@ class Camera : public Component {
   float nearClip = 0.3f;
   float farClip = 1000.0f;
 
-  // The main camera of the live scene, or null.
+  Camera() = default;
+  Camera(const Camera& o)
+      : Component(o), fieldOfView(o.fieldOfView), nearClip(o.nearClip), farClip(o.farClip) {}
+  ~Camera() override;
+
+  // The main camera of the live scene (active, enabled, tagged "MainCamera"), or null. Cheap
+  // enough to call every frame: it walks the scene's short list of cameras.
   static Camera* main();
+  // Every camera of the live scene, in creation order.
+  static const std::vector<Camera*>& all();
   // Pixel position of a world point for a screen of w by h pixels (origin top-left); false when
   // the point is behind the camera.
   bool WorldToScreen(Vec3 world, float w, float h, float& x, float& y) const;
+
+ protected:
+  void OnAttach() override;
+
+ private:
+  bool attached_ = false;
 };
 
 enum class MeshKind { Box = 0, Sphere, Cylinder, Capsule, Cone, Plane, Quad };

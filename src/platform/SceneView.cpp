@@ -23,13 +23,13 @@ CameraDesc Describe(const Camera& c) {
 }
 }  // namespace
 
-void SceneView::ChooseCamera(Scene& scene, float dt) {
+void SceneView::ChooseCamera(float dt) {
   ++frame_;
   const Camera* best = nullptr;
   long bestAt = -1;
   const Camera* main = nullptr;
-  for (Camera* c : scene.FindObjectsOfType<Camera>()) {
-    if (!c->enabled()) continue;
+  for (Camera* c : Camera::all()) {
+    if (!c->isActiveAndEnabled()) continue;
     auto it = activatedAt_.find(c);
     if (it == activatedAt_.end()) it = activatedAt_.emplace(c, frame_).first;
     if (c->gameObject().CompareTag("MainCamera")) {
@@ -44,8 +44,8 @@ void SceneView::ChooseCamera(Scene& scene, float dt) {
   // Forget cameras that are no longer active, so that they count as new when they come back.
   for (auto it = activatedAt_.begin(); it != activatedAt_.end();) {
     bool alive = false;
-    for (Camera* c : scene.FindObjectsOfType<Camera>())
-      if (c == it->first && c->enabled()) alive = true;
+    for (Camera* c : Camera::all())
+      if (c == it->first && c->isActiveAndEnabled()) alive = true;
     it = alive ? std::next(it) : activatedAt_.erase(it);
   }
   const Camera* chosen = best ? best : main;
@@ -170,7 +170,7 @@ void SceneView::Build(Scene& scene, FrameDesc& frame, int w, int h, float dt) {
   frame.particles.clear();
   frame.ui.clear();
   frame.texts.clear();
-  ChooseCamera(scene, dt);
+  ChooseCamera(dt);
   frame.camera = current_;
   if (Light* l = scene.FindObjectOfType<Light>()) {
     frame.light.direction = l->transform().forward();

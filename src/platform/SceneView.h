@@ -35,7 +35,7 @@ class SceneView {
   JoystickOverlay joystick;
 
  private:
-  void ChooseCamera(Scene& scene, float dt);
+  void ChooseCamera(float dt);
   void AddParticles(Scene& scene, FrameDesc& frame, float dt);
   void AddUi(Scene& scene, FrameDesc& frame, int w, int h);
 

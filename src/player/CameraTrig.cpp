@@ -1,0 +1,23 @@
+#include "player/CameraTrig.h"
+
+#include "platform/Physics.h"
+#include "platform/Registry.h"
+#include "player/CameraMan.h"
+
+namespace fp {
+
+void CameraTrig::OnTriggerEnter(Collider& other) {
+  if (other.gameObject().CompareTag("Player") && CameraMan::Instance)
+    CameraMan::Instance->CameraSelect(ID, true);
+}
+
+void CameraTrig::OnTriggerExit(Collider& other) {
+  if (other.gameObject().CompareTag("Player") && CameraMan::Instance)
+    CameraMan::Instance->CameraSelect(ID, false);
+}
+
+FP_REGISTER_TYPE(CameraTrig) {
+  t.Field("ID", &CameraTrig::ID);
+}
+
+}  // namespace fp

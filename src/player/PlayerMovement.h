@@ -1,0 +1,72 @@
+// The player character on foot: joystick locomotion against the camera's view, the carrying
+// animations, the goods in the hands, and the switch that lets the joystick steer.
+#pragma once
+
+#include <vector>
+
+#include "platform/Behaviour.h"
+#include "platform/Math.h"
+
+namespace fp {
+
+class Animator;
+class CharacterMover;
+class VirtualJoystick;
+
+class PlayerMovement : public Behaviour {
+ public:
+  inline static Ref<PlayerMovement> Instance;
+
+  Ref<VirtualJoystick> joystick;
+  float Speed = 10.0f;
+  float RotationSpeed = 240.0f;
+  bool handGlass = false;  // carrying coffee cups (set and cleared by the coffee shop)
+  bool handSnow = false;   // carrying ski kits (set and cleared by the ski-kit shop)
+  Ref<Animator> _animator;
+  Ref<Animator> _animatorVehicle;
+  Ref<CharacterMover> _characterMover;  // taken from our own object at start
+  float Gravity = 20.0f;                // unused: the height is fixed instead
+  Vec3 _moveDirection{};                // planar velocity of the last frame, units per second
+  float h = 0;
+  float v = 0;
+  Ref<GameObject> playerRig;
+  Ref<GameObject> playerSkin;
+  Ref<GameObject> vehicleGameObjects;
+  bool vehicleBool = false;
+  Ref<Transform> handTransform;
+  Ref<GameObject> trayPrefab;
+  Ref<GameObject> MoneyPrefab;  // coin template flown to a purchase zone
+  Ref<Transform> moneyTransform;
+  std::vector<Ref<GameObject>> handList;      // cups, oldest first, top of the stack last
+  std::vector<Ref<GameObject>> handListSnow;  // ski kits, same order
+  Ref<Transform> npcSnowFinishTarget;
+  Ref<Transform> npcCoffeFinishTarget;
+  Ref<Transform> moneyTransforma;  // where collected money flies to
+  Ref<GameObject> vehicleUpgradeCamera;
+  Ref<GameObject> vehicleUpgradePanel;
+  Ref<GameObject> movePanel;  // the on-screen panel holding the joystick
+  bool mIsControlEnabled = true;
+  Vec3 mExternalMovement{};
+
+  void OnCreate() override;
+  void OnStart() override;
+  void Update() override;
+  void LateUpdate() override;
+
+  void EnableControl();
+  void DisableControl();
+  // Stops the character: control returns after `delay`, the joystick panel after twice that.
+  void StopControl(float delay);
+  // Write-only: an extra displacement applied once per late update while it is not zero.
+  void ExternalMovement(Vec3 value) { mExternalMovement = value; }
+
+  // One coin flies from the coin point to `target` over 1 s and is then destroyed.
+  void MoneyMoveSell(Transform& target);
+
+  // Timed tasks: switch control (and, after a second wait, the joystick panel) on or off.
+  Task StopDelay(float delay);
+  Task StopDelay2(float delay);
+
+};
+
+}  // namespace fp
