@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/Session.h"
+#include "platform/Graphics.h"
 #include "platform/Log.h"
 #include "platform/SceneView.h"
 #include "platform/Ui.h"
@@ -147,8 +148,9 @@ int RunWindow(const WindowArgs& a) {
     }
     session.SetStick(sx, sy);
 
-    if (!paused) session.Step(dt, &input);
     int w = window->Width(), h = window->Height();
+    Screen::SetSize(w, h);
+    if (!paused) session.Step(dt, &input);
     view.Build(scene, frame, w, h, paused ? 0.0f : dt);
     Overlay(frame, w, h, paused, stats, fps, frameMs);
     renderer->Render(frame, w, h);

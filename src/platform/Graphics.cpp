@@ -11,6 +11,19 @@
 namespace fp {
 
 namespace {
+int gScreenW = 1280, gScreenH = 720;
+}  // namespace
+
+int Screen::width() { return gScreenW; }
+int Screen::height() { return gScreenH; }
+void Screen::SetSize(int w, int h) {
+  if (w > 0 && h > 0) {
+    gScreenW = w;
+    gScreenH = h;
+  }
+}
+
+namespace {
 class CameraList : public SceneSystem {
  public:
   explicit CameraList(Scene&) {}

@@ -41,6 +41,14 @@ class Camera : public Component {
   bool attached_ = false;
 };
 
+// The size of the screen the game is drawn on, in pixels. The window runner keeps it current
+// (resizes included); headless runs keep the window's default size, 1280 x 720.
+struct Screen {
+  static int width();
+  static int height();
+  static void SetSize(int w, int h);
+};
+
 enum class MeshKind { Box = 0, Sphere, Cylinder, Capsule, Cone, Plane, Quad };
 
 // A low-poly primitive with the colour properties behaviours animate: "_BaseColor",

@@ -110,8 +110,10 @@ void SceneView::AddUi(Scene& scene, FrameDesc& frame, int w, int h) {
     if (c->worldSpace) {
       if (!WorldToScreen(current_, c->transform().position(), w, h, x, y)) continue;
     } else {
-      x = c->anchor.x * static_cast<float>(w);
-      y = c->anchor.y * static_cast<float>(h);
+      // On the overlay, an element's transform is in screen pixels (y down), added to its anchor.
+      Vec3 p = c->transform().position();
+      x = c->anchor.x * static_cast<float>(w) + p.x;
+      y = c->anchor.y * static_cast<float>(h) + p.y;
     }
     x += c->offset.x;
     y += c->offset.y;

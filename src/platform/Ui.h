@@ -9,9 +9,9 @@
 
 namespace fp {
 
-// Where a UI element sits. On the overlay (`worldSpace` false) `anchor` is a fraction of the
-// screen (0,0 top-left) plus `offset` in pixels; in world space the element floats over its
-// object's position.
+// Where a UI element sits. On the overlay (`worldSpace` false) it is at `anchor` (a fraction of
+// the screen, 0,0 top-left) plus its transform's position in pixels (y down) plus `offset`; in
+// world space it floats over its object's position, moved by `offset` pixels.
 class Canvas : public Component {
  public:
   bool worldSpace = false;

@@ -1,0 +1,135 @@
+#include "core/ObjectControl.h"
+
+#include <cstdio>
+#include <string>
+
+#include "core/GameManager.h"
+#include "core/MoneyManager.h"
+#include "core/SaveSystem.h"
+#include "customers/SpawnManager.h"
+#include "platform/Log.h"
+#include "platform/Physics.h"
+#include "platform/Registry.h"
+#include "platform/Scene.h"
+#include "player/PlayerMovement.h"
+
+namespace fp {
+
+namespace {
+
+SaveSystem* Store() {
+  return GameManager::Instance && GameManager::Instance->SaveSystem
+             ? GameManager::Instance->SaveSystem.get()
+             : nullptr;
+}
+
+void SetShown(const Ref<GameObject>& o, bool shown) {
+  if (o) o->SetActive(shown);
+}
+
+constexpr int kSkiShop = 1001;
+constexpr int kCoffeeShop = 1002;
+constexpr int kIgloo = 1003;
+
+}  // namespace
+
+void ObjectControl::ShowPrice() {
+  if (sellPriceText) sellPriceText->text = std::to_string(sellPrice);
+}
+
+void ObjectControl::OnStart() {
+  sellTime = static_cast<float>(sellPrice);
+  SetShown(sellBarUI, false);
+  SetShown(spawnObject, false);
+  char number[16];
+  std::snprintf(number, sizeof number, "%d", ID);
+  Log::Info(number);
+  SaveSystem* store = Store();
+  if (!store) return;
+  for (const ShopDatas& shop : store->shops) {
+    if (shop.ID != ID) continue;
+    if (shop.price != 0) {
+      sellPrice = shop.price;
+      ShowPrice();
+    } else {
+      // Bought in an earlier session: the business stands, the zone goes. The spawn director is
+      // not told; the business's customers come back once the plough reopens its road.
+      SetShown(spawnObject, true);
+      scene().Destroy(gameObject());
+    }
+  }
+}
+
+void ObjectControl::OnTriggerStay(Collider& other) {
+  if (!other.gameObject().CompareTag("Player") || objectSell || !moneyManager ||
+      moneyManager->MONEY <= 0)
+    return;
+  Log::Info("Girdi");
+  --sellPrice;
+  ShowPrice();
+  moneyManager->MoneyDecals(1);
+  _time -= deltaTime();
+  if (_time <= 0) {
+    if (playerMovement) playerMovement->MoneyMoveSell(transform());
+    _time = kCoinInterval;
+  }
+  if (sellPrice > 0) return;
+  Purchase();
+}
+
+void ObjectControl::Purchase() {
+  SetShown(sellBarUI, false);
+  objectSell = true;
+  Log::Info("Satın Aldık");
+  SetShown(spawnObject, true);
+  scene().Destroy(gameObject());
+  SaveProgress();
+
+  SpawnManager* director = SpawnManager::Instance.get();
+  if (!director) return;
+  switch (ID) {
+    case kSkiShop:
+      director->skiController = true;
+      scene().tasks().Start(director->SpawnSnow(), director->token());
+      break;
+    case kCoffeeShop:
+      director->coffeController = true;
+      director->NpcSpawnCoffe(0);
+      director->NpcSpawnCoffe(1);
+      director->NpcSpawnCoffe(2);
+      break;
+    case kIgloo:
+      director->iglo1Controller = true;
+      break;
+    default:
+      break;
+  }
+}
+
+void ObjectControl::SaveProgress() {
+  SaveSystem* store = Store();
+  if (!store) return;
+  // One save per matching record, as the records are walked; ShopMoney sets every match at once.
+  for (std::size_t i = 0; i < store->shops.size(); ++i) {
+    if (store->shops[i].ID != ID) continue;
+    store->ShopMoney(ID, sellPrice);
+    if (MoneyManager::Instance) MoneyManager::Instance->MoneySave();
+  }
+}
+
+void ObjectControl::OnTriggerExit(Collider& other) {
+  if (!other.gameObject().CompareTag("Player")) return;
+  SaveProgress();
+}
+
+FP_REGISTER_TYPE(ObjectControl) {
+  t.Field("ID", &ObjectControl::ID);
+  t.Field("moneyManager", &ObjectControl::moneyManager);
+  t.Field("playerMovement", &ObjectControl::playerMovement);
+  t.Field("sellBarUI", &ObjectControl::sellBarUI);
+  t.Field("spawnObject", &ObjectControl::spawnObject);
+  t.Field("sellBar", &ObjectControl::sellBar);
+  t.Field("sellPriceText", &ObjectControl::sellPriceText);
+}
+
+}  // namespace fp
