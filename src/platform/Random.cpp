@@ -1,5 +1,7 @@
 #include "platform/Random.h"
 
+#include <cmath>
+
 namespace fp {
 
 std::mt19937_64& Random::Engine() {
@@ -7,7 +9,9 @@ std::mt19937_64& Random::Engine() {
   return engine;
 }
 
-void Random::Seed(std::uint64_t seed) { Engine().seed(seed); }
+void Random::Seed(std::uint64_t seed) {
+  Engine().seed(seed);
+}
 
 int Random::Range(int a, int b) {
   if (b <= a) return a;
@@ -16,7 +20,7 @@ int Random::Range(int a, int b) {
 }
 
 float Random::Range(float a, float b) {
-  if (b <= a) return a;
+  if (!(b > a) || !std::isfinite(a) || !std::isfinite(b)) return a;  // also NaN and infinities
   std::uniform_real_distribution<double> d(a, b);
   double v = d(Engine());
   return static_cast<float>(v > b ? b : v);

@@ -12,11 +12,19 @@ namespace {
 Scene* gCurrent = nullptr;
 }
 
-Scene& CurrentScene() { return *gCurrent; }
+Scene& CurrentScene() {
+  return *gCurrent;
+}
 
-void Behaviour::StartTask(Task task) { scene().tasks().Start(std::move(task), token()); }
-float Behaviour::time() const { return scene().time(); }
-float Behaviour::deltaTime() const { return scene().deltaTime(); }
+void Behaviour::StartTask(Task task) {
+  scene().tasks().Start(std::move(task), token());
+}
+float Behaviour::time() const {
+  return scene().time();
+}
+float Behaviour::deltaTime() const {
+  return scene().deltaTime();
+}
 
 Scene::Scene()
     : physics_(std::make_unique<PhysicsWorld>()), navigation_(std::make_unique<NavWorld>()) {
@@ -31,8 +39,21 @@ Scene::~Scene() {
   if (gCurrent == this) gCurrent = nullptr;
 }
 
-PhysicsWorld& Scene::physics() { return *physics_; }
-NavWorld& Scene::navigation() { return *navigation_; }
+std::size_t Scene::updateCount() const {
+  return static_cast<std::size_t>(
+      std::count_if(updates_.begin(), updates_.end(), [](Behaviour* b) { return b != nullptr; }));
+}
+std::size_t Scene::lateUpdateCount() const {
+  return static_cast<std::size_t>(std::count_if(lateUpdates_.begin(), lateUpdates_.end(),
+                                                [](Behaviour* b) { return b != nullptr; }));
+}
+
+PhysicsWorld& Scene::physics() {
+  return *physics_;
+}
+NavWorld& Scene::navigation() {
+  return *navigation_;
+}
 
 void Scene::AddFrameHook(int phase, std::function<void(float)> fn) {
   frameHooks_.emplace_back(phase, std::move(fn));
@@ -74,7 +95,9 @@ GameObject& Scene::CreateTemplate(std::string name, Transform* parent) {
   return NewObject(std::move(name), parent, true, false);
 }
 
-GameObject& Scene::CreateAsset(std::string name) { return NewObject(std::move(name), nullptr, false, true); }
+GameObject& Scene::CreateAsset(std::string name) {
+  return NewObject(std::move(name), nullptr, false, true);
+}
 
 GameObject* Scene::FindTemplate(std::string_view name) const {
   for (GameObject* t : templateRoots_)
@@ -92,7 +115,8 @@ GameObject* Scene::Find(std::string_view path) const {
   if (!path.empty() && path.front() == '/') path.remove_prefix(1);
   auto slash = path.find('/');
   std::string_view first = path.substr(0, slash);
-  std::string_view rest = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+  std::string_view rest =
+      slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
   for (Transform* r : roots_) {
     if (r->gameObject().name() != first || r->gameObject().destroyed()) continue;
     Transform* t = rest.empty() ? r : r->Find(rest);
@@ -199,7 +223,9 @@ void Scene::OnActiveChanged(GameObject& o) {
   o.RefreshActive(p ? p->gameObject().activeInHierarchy_ : true);
 }
 
-void Scene::OnParentChanged(Transform& t, Transform*) { OnActiveChanged(t.gameObject()); }
+void Scene::OnParentChanged(Transform& t, Transform*) {
+  OnActiveChanged(t.gameObject());
+}
 
 void Scene::OnEnabledChanged(Component& c) {
   if (!c.IsBehaviour() || !awoken_) return;
@@ -281,9 +307,16 @@ struct TreeRemapper : Remapper {
   Component* MapComponent(Component* original) const override {
     GameObject* to = MapObject(&original->gameObject());
     if (!to) return nullptr;
+    // Components without a copy are left out of the copy, so count only those that were copied.
     const auto& src = original->gameObject().components();
-    for (std::size_t i = 0; i < src.size(); ++i)
-      if (src[i].get() == original) return i < to->components().size() ? to->components()[i].get() : nullptr;
+    std::size_t copied = 0;
+    for (std::size_t i = 0; i < src.size(); ++i) {
+      if (src[i].get() == original) {
+        if (!src[i]->type().clone) return nullptr;
+        return copied < to->components().size() ? to->components()[copied].get() : nullptr;
+      }
+      if (src[i]->type().clone) ++copied;
+    }
     return nullptr;
   }
 };
@@ -306,7 +339,10 @@ GameObject* Scene::CopyTree(const GameObject& src, Transform* parent,
   bool live = !(parent && parent->gameObject().isTemplate());
   GameObject& o = NewObject(src.name(), nullptr, !live, false);
   // Detached until the whole tree is built, so that no hook sees half a copy.
-  if (live) roots_.pop_back(); else templateRoots_.pop_back();
+  if (live)
+    roots_.pop_back();
+  else
+    templateRoots_.pop_back();
   o.activeInHierarchy_ = false;
   o.tag_ = src.tag_;
   o.layer_ = src.layer_;
@@ -432,7 +468,7 @@ void Scene::RemoveDue() {
   std::vector<DueDestroy> due;
   for (auto& d : destroyQueue_) {
     if (!d.token->object) continue;
-    if (d.due <= time_ + 1e-6f)
+    if (TaskScheduler::Reached(d.due, time_))
       due.push_back(d);
     else
       destroyQueue_[keep++] = d;
@@ -479,12 +515,18 @@ void Scene::Frame(float dt) {
   for (auto& [phase, fn] : frameHooks_)
     if (phase == kPhaseBeforePhysicsStep) fn(dt);
   // Guard against a spiral after a long stall: at most a quarter second of steps per frame.
+  // Only a backlog left over after the cap is dropped; the remainder of an ordinary frame is kept.
   int maxSteps = static_cast<int>(0.25f / fixedDeltaTime_) + 1;
-  while (accumulator_ >= fixedDeltaTime_ - 1e-6f && maxSteps-- > 0) {
+  int steps = 0;
+  while (accumulator_ >= fixedDeltaTime_ - 1e-6f) {
+    if (steps == maxSteps) {
+      accumulator_ = 0;
+      break;
+    }
     accumulator_ -= fixedDeltaTime_;
     FixedStep();
+    ++steps;
   }
-  if (maxSteps <= 0) accumulator_ = 0;
 
   RunStarts();
 

@@ -106,6 +106,9 @@ class Scene {
   long frameCount() const { return frameCount_; }
   long physicsStepCount() const { return physicsSteps_; }
   bool inFixedStep() const { return inFixedStep_; }
+  // Behaviours on the per-frame walks (only types that override Update / LateUpdate join them).
+  std::size_t updateCount() const;
+  std::size_t lateUpdateCount() const;
 
   InputState& input() { return input_; }
   const InputState& input() const { return input_; }

@@ -22,7 +22,8 @@ struct LoadError {
   std::string what;
 };
 
-[[noreturn]] void Fail(const std::string& where, const std::string& field, const std::string& what) {
+[[noreturn]] void Fail(const std::string& where, const std::string& field,
+                       const std::string& what) {
   throw LoadError{where, field, what};
 }
 
@@ -32,7 +33,7 @@ std::string Describe(const json& v) {
 }
 
 struct PendingRef {
-  GameObject* context;     // object the reference is written on (for relative paths)
+  GameObject* context;  // object the reference is written on (for relative paths)
   std::string contextPath;
   std::string fieldName;
   const FieldDesc* field;
@@ -55,7 +56,8 @@ class Loader {
     // complete before the next, so later templates may contain instances of earlier ones), then
     // the live scene.
     if (root.contains("assets")) {
-      for (auto& a : Array(root["assets"], "/", "assets")) BuildObject(a, nullptr, Kind::Asset, "$");
+      for (auto& a : Array(root["assets"], "/", "assets"))
+        BuildObject(a, nullptr, Kind::Asset, "$");
       ResolvePending();
     }
     if (root.contains("templates")) {
@@ -65,7 +67,8 @@ class Loader {
       }
     }
     if (root.contains("objects"))
-      for (auto& o : Array(root["objects"], "/", "objects")) BuildObject(o, nullptr, Kind::Live, "/");
+      for (auto& o : Array(root["objects"], "/", "objects"))
+        BuildObject(o, nullptr, Kind::Live, "/");
     ResolvePending();
     if (root.contains("navigation")) ReadNavSettings(root["navigation"]);
     std::string navError;
@@ -108,26 +111,33 @@ class Loader {
 
   GameObject& BuildObject(const json& j, Transform* parent, Kind kind, const char* prefix) {
     std::string parentPath = parent ? Path(parent->gameObject()) : "";
-    if (!j.is_object()) Fail(parentPath.empty() ? "/" : parentPath, "", "an object must be a JSON object");
+    if (!j.is_object())
+      Fail(parentPath.empty() ? "/" : parentPath, "", "an object must be a JSON object");
     std::string name;
     if (j.contains("name")) {
       if (!j["name"].is_string() || j["name"].get<std::string>().empty() ||
           j["name"].get<std::string>().find('/') != std::string::npos)
-        Fail(parentPath.empty() ? "/" : parentPath, "name", "a name must be a non-empty string without '/'");
+        Fail(parentPath.empty() ? "/" : parentPath, "name",
+             "a name must be a non-empty string without '/'");
       name = j["name"].get<std::string>();
     }
     GameObject* obj = nullptr;
     if (j.contains("instance")) {
-      if (!j["instance"].is_string()) Fail(Join(parentPath, name, prefix), "instance", "expected a template name");
+      if (!j["instance"].is_string())
+        Fail(Join(parentPath, name, prefix), "instance", "expected a template name");
       std::string tname = j["instance"].get<std::string>();
       GameObject* tmpl = scene_.FindTemplate(tname);
-      if (!tmpl) Fail(Join(parentPath, name.empty() ? tname : name, prefix), "instance", "no template named '" + tname + "'");
+      if (!tmpl)
+        Fail(Join(parentPath, name.empty() ? tname : name, prefix), "instance",
+             "no template named '" + tname + "'");
       if (kind == Kind::Template && parent == nullptr)
-        Fail(Join(parentPath, name, prefix), "instance", "a template root cannot itself be an instance");
+        Fail(Join(parentPath, name, prefix), "instance",
+             "a template root cannot itself be an instance");
       obj = &scene_.Instantiate(*tmpl, parent);
       if (!name.empty()) obj->SetName(name);
     } else {
-      if (name.empty()) Fail(parentPath.empty() ? "/" : parentPath, "name", "every object needs a name");
+      if (name.empty())
+        Fail(parentPath.empty() ? "/" : parentPath, "name", "every object needs a name");
       if (kind == Kind::Template)
         obj = &scene_.CreateTemplate(name, parent);
       else if (kind == Kind::Asset && !parent)
@@ -137,8 +147,9 @@ class Loader {
     }
     std::string where = Path(*obj);
     for (auto& [key, v] : j.items()) {
-      static const char* known[] = {"name", "instance", "tag", "layer", "active", "position",
-                                    "rotation", "scale", "components", "children", "set", "comment"};
+      static const char* known[] = {"name",       "instance", "tag",      "layer",
+                                    "active",     "position", "rotation", "scale",
+                                    "components", "children", "set",      "comment"};
       bool ok = false;
       for (const char* k : known) ok = ok || key == k;
       if (!ok) Fail(where, key, "unknown key of an object");
@@ -247,13 +258,19 @@ class Loader {
         expect(v.is_boolean(), "true or false");
         *static_cast<bool*>(addr) = v.get<bool>();
         break;
-      case FieldKind::Int: *static_cast<int*>(addr) = integer(v); break;
-      case FieldKind::Float: *static_cast<float*>(addr) = number(v); break;
+      case FieldKind::Int:
+        *static_cast<int*>(addr) = integer(v);
+        break;
+      case FieldKind::Float:
+        *static_cast<float*>(addr) = number(v);
+        break;
       case FieldKind::String:
         expect(v.is_string(), "a string");
         *static_cast<std::string*>(addr) = v.get<std::string>();
         break;
-      case FieldKind::Vec3: *static_cast<Vec3*>(addr) = ReadVec3(v, where, field); break;
+      case FieldKind::Vec3:
+        *static_cast<Vec3*>(addr) = ReadVec3(v, where, field);
+        break;
       case FieldKind::Color: {
         expect(v.is_array() && (v.size() == 3 || v.size() == 4), "[r, g, b] or [r, g, b, a]");
         Color c;
@@ -327,7 +344,8 @@ class Loader {
     if (ref.empty()) Fail(p.contextPath, p.fieldName, "empty reference");
     GameObject* found = nullptr;
     if (ref == "." || ref.rfind("./", 0) == 0) {
-      Transform* t = ref == "." ? &p.context->transform() : p.context->transform().Find(ref.substr(2));
+      Transform* t =
+          ref == "." ? &p.context->transform() : p.context->transform().Find(ref.substr(2));
       found = t ? &t->gameObject() : nullptr;
     } else if (ref.rfind("../", 0) == 0) {
       Transform* t = p.context->transform().parent();
@@ -371,7 +389,8 @@ class Loader {
     Component* c = target ? o->GetComponent(*target) : nullptr;
     if (!c)
       Fail(p.contextPath, p.fieldName,
-           "'" + ref + "' has no " + (target ? target->name : std::string("component of the needed type")));
+           "'" + ref + "' has no " +
+               (target ? target->name : std::string("component of the needed type")));
     f.assign(p.address, o, c);
   }
 
@@ -399,14 +418,24 @@ class Loader {
       if (!v.is_number()) Fail("/", "navigation." + key, "expected a number");
       float x = v.get<float>();
       if (!std::isfinite(x) || x <= 0) Fail("/", "navigation." + key, "expected a positive number");
-      if (key == "agentRadius") s.agentRadius = x;
-      else if (key == "agentHeight") s.agentHeight = x;
-      else if (key == "agentClimb") s.agentClimb = x;
-      else if (key == "agentMaxSlope") s.agentMaxSlope = x;
-      else if (key == "cellSize") s.cellSize = x;
-      else if (key == "cellHeight") s.cellHeight = x;
-      else if (key == "tileSize") s.tileSize = static_cast<int>(x);
-      else Fail("/", "navigation." + key, "unknown setting");
+      if (key == "agentRadius")
+        s.agentRadius = x;
+      else if (key == "agentHeight")
+        s.agentHeight = x;
+      else if (key == "agentClimb")
+        s.agentClimb = x;
+      else if (key == "agentMaxSlope")
+        s.agentMaxSlope = x;
+      else if (key == "cellSize")
+        s.cellSize = x;
+      else if (key == "cellHeight")
+        s.cellHeight = x;
+      else if (key == "tileSize") {
+        if (!v.is_number_integer() || x > 4096)
+          Fail("/", "navigation." + key, "expected an integer 1..4096");
+        s.tileSize = static_cast<int>(x);
+      } else
+        Fail("/", "navigation." + key, "unknown setting");
     }
   }
 
@@ -421,7 +450,9 @@ std::vector<SceneCheck>& Checks() {
 
 }  // namespace
 
-void RegisterSceneCheck(SceneCheck check) { Checks().push_back(std::move(check)); }
+void RegisterSceneCheck(SceneCheck check) {
+  Checks().push_back(std::move(check));
+}
 
 void RunSceneChecks(Scene& scene, std::vector<std::string>& warnings) {
   for (auto& c : Checks()) c(scene, warnings);

@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -151,18 +153,19 @@ void Persist() {
   }
   std::string text = j.dump(2);
   std::string err;
-  if (!Storage::WriteFileAtomic(Prefs::Path(),
-                                {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()},
-                                &err))
+  if (!Storage::WriteFileAtomic(
+          Prefs::Path(), {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()}, &err))
     Log::Warning("cannot save the preferences: " + err);
 }
 }  // namespace
 
-std::string Prefs::Path() { return Storage::DataDirectory() + "/prefs.json"; }
+std::string Prefs::Path() {
+  return Storage::DataDirectory() + "/prefs.json";
+}
 
 void Prefs::Reload() {
+  std::string path = Path();  // may set the default directory, which reloads; clear after it
   Values().clear();
-  std::string path = Path();
   if (!Storage::Exists(path)) return;
   std::vector<std::uint8_t> bytes;
   std::string err;
@@ -171,10 +174,29 @@ void Prefs::Reload() {
     try {
       auto j = nlohmann::json::parse(bytes.begin(), bytes.end());
       if (!j.is_object()) throw std::runtime_error("not an object");
+      // Every value is checked before it is taken: a hand-edited or damaged file must not
+      // wrap an integer or turn a fraction into a level.
+      for (auto& [key, v] : j.items()) {
+        if (key != "ints" && key != "floats") throw std::runtime_error("unknown key " + key);
+        if (!v.is_object()) throw std::runtime_error(key + " is not an object");
+      }
       if (j.contains("ints"))
-        for (auto& [k, v] : j["ints"].items()) Values()[k] = v.get<int>();
+        for (auto& [k, v] : j["ints"].items()) {
+          if (!v.is_number_integer()) throw std::runtime_error(k + " is not an integer");
+          if (v.is_number_unsigned()
+                  ? v.get<std::uint64_t>() > 0x7fffffffu
+                  : (v.get<std::int64_t>() < INT32_MIN || v.get<std::int64_t>() > INT32_MAX))
+            throw std::runtime_error(k + " is out of the 32-bit range");
+          Values()[k] = static_cast<int>(v.get<std::int64_t>());
+        }
       if (j.contains("floats"))
-        for (auto& [k, v] : j["floats"].items()) Values()[k] = v.get<float>();
+        for (auto& [k, v] : j["floats"].items()) {
+          if (!v.is_number()) throw std::runtime_error(k + " is not a number");
+          double d = v.get<double>();
+          if (!std::isfinite(d) || std::fabs(d) > 3.4e38)
+            throw std::runtime_error(k + " is out of range");
+          Values()[k] = static_cast<float>(d);
+        }
     } catch (const std::exception& e) {
       ok = false;
       err = e.what();
@@ -184,35 +206,57 @@ void Prefs::Reload() {
     Values().clear();
     std::string aside = Storage::MoveAside(path);
     Log::Warning("the preference file " + path + " cannot be read (" + err + "); it was kept as " +
-                 (aside.empty() ? std::string("is") : aside) + " and the game starts from defaults");
+                 (aside.empty() ? std::string("is") : aside) +
+                 " and the game starts from defaults");
   }
 }
 
+namespace {
+// The first access without a data directory sets the default one, which loads its store; doing
+// that first keeps a value being set from being wiped by that load.
+void EnsureLoaded() {
+  (void)Storage::DataDirectory();
+}
+}  // namespace
+
 int Prefs::GetInt(const std::string& key, int fallback) {
+  EnsureLoaded();
   auto it = Values().find(key);
   if (it == Values().end() || !std::holds_alternative<int>(it->second)) return fallback;
   return std::get<int>(it->second);
 }
 
 float Prefs::GetFloat(const std::string& key, float fallback) {
+  EnsureLoaded();
   auto it = Values().find(key);
   if (it == Values().end() || !std::holds_alternative<float>(it->second)) return fallback;
   return std::get<float>(it->second);
 }
 
 void Prefs::SetInt(const std::string& key, int value) {
+  EnsureLoaded();
   Values()[key] = value;
   Persist();
 }
 
 void Prefs::SetFloat(const std::string& key, float value) {
+  EnsureLoaded();
+  // JSON has no NaN or infinity: writing one would make the whole file unreadable next launch.
+  if (!std::isfinite(value)) {
+    Log::Warning("preference " + key + " not saved: the value is not a finite number");
+    return;
+  }
   Values()[key] = value;
   Persist();
 }
 
-bool Prefs::HasKey(const std::string& key) { return Values().count(key) > 0; }
+bool Prefs::HasKey(const std::string& key) {
+  EnsureLoaded();
+  return Values().count(key) > 0;
+}
 
 void Prefs::DeleteAll() {
+  EnsureLoaded();
   Values().clear();
   Persist();
 }

@@ -1,6 +1,7 @@
 #include "platform/TaskScheduler.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace fp {
 namespace {
@@ -12,7 +13,13 @@ void WaitSeconds::await_suspend(std::coroutine_handle<> h) const {
   if (s) s->Suspend(h, seconds);
 }
 
-TaskScheduler* TaskScheduler::Current() { return gCurrent; }
+TaskScheduler* TaskScheduler::Current() {
+  return gCurrent;
+}
+
+bool TaskScheduler::Reached(float end, float now) {
+  return end <= now + std::max(1e-5f, std::fabs(now) * 4e-7f);
+}
 
 TaskScheduler::~TaskScheduler() {
   for (auto& e : heap_) e.handle.destroy();
@@ -49,13 +56,24 @@ void TaskScheduler::Suspend(std::coroutine_handle<> h, float seconds) {
 
 void TaskScheduler::Resume(float now) {
   now_ = now;
-  std::uint64_t limit = seq_;
+  // Only waits begun before this frame started: a task that waited during this frame's Update,
+  // or that is resumed below and waits again, is left for a later frame.
+  std::uint64_t limit = std::min(seq_, frameStartSeq_);
   due_.clear();
-  while (!heap_.empty() && heap_.front().wake <= now && heap_.front().seq < limit) {
+  keep_.clear();
+  // Room for every waiting task at once, so that a frame in which more tasks than ever before
+  // come due does not allocate.
+  if (due_.capacity() < heap_.size()) due_.reserve(heap_.size());
+  while (!heap_.empty() && Reached(heap_.front().wake, now)) {
     std::pop_heap(heap_.begin(), heap_.end(), Later);
-    due_.push_back(std::move(heap_.back()));
+    (heap_.back().seq < limit ? due_ : keep_).push_back(std::move(heap_.back()));
     heap_.pop_back();
   }
+  for (auto& e : keep_) {
+    heap_.push_back(std::move(e));
+    std::push_heap(heap_.begin(), heap_.end(), Later);
+  }
+  keep_.clear();
   for (auto& e : due_) {
     if (e.owner && !e.owner->object) {
       e.handle.destroy();

@@ -24,7 +24,15 @@ class TaskScheduler {
   void Resume(float now);
   std::size_t waiting() const { return heap_.size(); }
   // Game time against which new waits are measured; the scene sets it at the start of a frame.
-  void SetNow(float now) { now_ = now; }
+  // It also marks the frame boundary: waits begun from here on resume in a later frame at the
+  // earliest, so a wait of 0 always lasts until the next frame.
+  void SetNow(float now) {
+    now_ = now;
+    frameStartSeq_ = seq_;
+  }
+  // A wait counts as ended when its end is within rounding of the frame's game time (game time
+  // is a running float sum of frame times, so 30 frames of 1/60 s may land a hair below 0.5).
+  static bool Reached(float end, float now);
 
   // Used by WaitSeconds while a task is running.
   void Suspend(std::coroutine_handle<> h, float seconds);
@@ -44,7 +52,9 @@ class TaskScheduler {
 
   std::vector<Entry> heap_;
   std::vector<Entry> due_;
+  std::vector<Entry> keep_;  // ended waits begun too late for this frame
   std::uint64_t seq_ = 0;
+  std::uint64_t frameStartSeq_ = 0;
   float now_ = 0;
   // Set while a task runs, so that its next wait knows where to register.
   std::shared_ptr<ObjectToken>* runningOwner_ = nullptr;

@@ -1,0 +1,185 @@
+// Scene files: every kind of field read from JSON, and a table of bad files whose errors must
+// name the file, the object path and the field.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "EngineFixture.h"
+#include "Probes.h"
+
+namespace fp::test {
+namespace {
+
+TEST(SceneFile, ReadsEveryFieldKind) {
+  Scene scene;
+  Load(scene, R"({ "objects": [
+    { "name": "Hub", "tag": "Player", "layer": 7, "position": [1, 2, 3], "rotation": [0, 90, 0],
+      "scale": [2, 2, 2],
+      "components": [ { "type": "AllFields", "flag": true, "count": -5, "mood": 2,
+        "speed": 1.5, "title": "Kahve", "offset": [0.5, 0, -1], "tint": [1, 0.5, 0],
+        "other": "/Spoke", "anchor": "./Child", "peer": "/Spoke", "items": ["/Spoke", null, "."],
+        "points": ["./Child"], "peers": ["/Spoke", "."], "ints": [1, 2, 3], "floats": [0.25],
+        "path": [[0, 0, 0], [1, 1, 1]],
+        "stops": [ { "name": "a", "seats": 2, "where": "/Spoke" }, { "name": "b" } ] } ],
+      "children": [ { "name": "Child" } ] },
+    { "name": "Spoke", "active": false, "components": [ { "type": "AllFields", "enabled": false } ] }
+  ]})");
+  GameObject& hub = *scene.Find("/Hub");
+  GameObject& spoke = *scene.Find("/Spoke");
+  auto& f = *hub.GetComponent<AllFields>();
+  EXPECT_EQ(hub.tag(), "Player");
+  EXPECT_EQ(hub.layer(), 7);
+  EXPECT_TRUE(Near(hub.transform().position(), {1, 2, 3}));
+  EXPECT_NEAR(hub.transform().eulerAngles().y, 90, 1e-3f);
+  EXPECT_TRUE(Near(hub.transform().localScale(), {2, 2, 2}));
+  EXPECT_TRUE(f.flag);
+  EXPECT_EQ(f.count, -5);
+  EXPECT_EQ(f.mood, Mood::Closed);
+  EXPECT_EQ(f.speed, 1.5f);
+  EXPECT_EQ(f.title, "Kahve");
+  EXPECT_TRUE(Near(f.offset, {0.5f, 0, -1}));
+  EXPECT_EQ(f.tint, (Color{1, 0.5f, 0, 1}));
+  EXPECT_EQ(f.other.get(), &spoke);
+  EXPECT_EQ(f.anchor.get(), &scene.Find("/Hub/Child")->transform());
+  EXPECT_EQ(f.peer.get(), spoke.GetComponent<AllFields>());
+  ASSERT_EQ(f.items.size(), 3u);
+  EXPECT_EQ(f.items[0].get(), &spoke);
+  EXPECT_FALSE(f.items[1]) << "null keeps its place as an empty reference";
+  EXPECT_EQ(f.items[2].get(), &hub);
+  ASSERT_EQ(f.points.size(), 1u);
+  ASSERT_EQ(f.peers.size(), 2u);
+  EXPECT_EQ(f.peers[1].get(), &f);
+  EXPECT_EQ(f.ints, (std::vector<int>{1, 2, 3}));
+  EXPECT_EQ(f.floats, (std::vector<float>{0.25f}));
+  ASSERT_EQ(f.path.size(), 2u);
+  ASSERT_EQ(f.stops.size(), 2u);
+  EXPECT_EQ(f.stops[0].seats, 2);
+  EXPECT_EQ(f.stops[0].where.get(), &spoke);
+  EXPECT_EQ(f.stops[1].name, "b");
+  EXPECT_FALSE(spoke.activeSelf());
+  EXPECT_FALSE(spoke.GetComponent<AllFields>()->enabled());
+}
+
+struct BadFile {
+  const char* name;
+  const char* text;
+  std::vector<const char*> mentions;  // besides the file name
+};
+
+const BadFile kBadFiles[] = {
+    {"UnknownComponentType",
+     R"({"objects":[{"name":"A","children":[{"name":"B","components":[{"type":"Nope"}]}]}]})",
+     {"/A/B", "Nope", "unknown component type"}},
+    {"UnknownField",
+     R"({"objects":[{"name":"A","components":[{"type":"AllFields","speedd":1}]}]})",
+     {"/A", "AllFields.speedd", "no such field"}},
+    {"WrongValueType",
+     R"({"objects":[{"name":"A","components":[{"type":"AllFields","count":"three"}]}]})",
+     {"/A", "AllFields.count", "an integer"}},
+    {"FloatForInt",
+     R"({"objects":[{"name":"A","components":[{"type":"AllFields","count":1.5}]}]})",
+     {"/A", "AllFields.count"}},
+    {"IntOutOfRange",
+     R"({"objects":[{"name":"A","components":[{"type":"AllFields","count":4294967296}]}]})",
+     {"/A", "AllFields.count", "32-bit"}},
+    {"BadVector",
+     R"({"objects":[{"name":"A","components":[{"type":"AllFields","offset":[1,2]}]}]})",
+     {"/A", "AllFields.offset"}},
+    {"BadReferencePath",
+     R"({"objects":[{"name":"A","components":[{"type":"AllFields","other":"/Missing"}]}]})",
+     {"/A", "AllFields.other", "/Missing"}},
+    {"ReferenceWithoutPrefix",
+     R"({"objects":[{"name":"A","components":[{"type":"AllFields","other":"Missing"}]}]})",
+     {"/A", "AllFields.other"}},
+    {"ReferenceToWrongComponentType",
+     R"({"objects":[{"name":"A","components":[{"type":"AllFields","peer":"/B"}]},{"name":"B"}]})",
+     {"/A", "AllFields.peer", "has no AllFields"}},
+    {"BadReferenceInList",
+     R"({"objects":[{"name":"A","components":[{"type":"AllFields","items":["/A","/Gone"]}]}]})",
+     {"/A", "AllFields.items", "/Gone"}},
+    {"BadReferenceInRecord",
+     R"({"objects":[{"name":"A","components":[{"type":"AllFields","stops":[{"where":"/X"}]}]}]})",
+     {"/A", "AllFields.stops[0].where", "/X"}},
+    {"UnknownRecordField",
+     R"({"objects":[{"name":"A","components":[{"type":"AllFields","stops":[{"seat":1}]}]}]})",
+     {"/A", "AllFields.stops[0].seat"}},
+    {"TemplateReferringToLiveScene",
+     R"({"templates":[{"name":"T","children":[{"name":"C","components":[{"type":"AllFields","other":"/A"}]}]}],
+         "objects":[{"name":"A"}]})",
+     {"@T/C", "AllFields.other", "live scene"}},
+    {"UnknownTemplate",
+     R"({"objects":[{"name":"A","children":[{"name":"B","instance":"Ghost"}]}]})",
+     {"/A/B", "instance", "Ghost"}},
+    {"OverrideOfMissingChild",
+     R"({"templates":[{"name":"T"}],"objects":[{"name":"A","instance":"T","set":{"X:AllFields.count":1}}]})",
+     {"/A", "X:AllFields.count"}},
+    {"OverrideOfMissingComponent",
+     R"({"templates":[{"name":"T"}],"objects":[{"name":"A","instance":"T","set":{"AllFields.count":1}}]})",
+     {"/A", "AllFields.count", "no AllFields"}},
+    {"LayerOutOfRange",
+     R"({"objects":[{"name":"A","children":[{"name":"B","layer":32}]}]})",
+     {"/A/B", "layer", "0..31"}},
+    {"NegativeLayer", R"({"objects":[{"name":"A","layer":-1}]})", {"/A", "layer"}},
+    {"UnknownObjectKey", R"({"objects":[{"name":"A","colour":1}]})", {"/A", "colour"}},
+    {"MissingName", R"({"objects":[{"name":"A","children":[{"tag":"x"}]}]})", {"/A", "name"}},
+    {"NavigationTileSizeOutOfRange",
+     R"({"navigation":{"tileSize":1e30}})",
+     {"navigation.tileSize"}},
+    {"NavigationUnknownSetting", R"({"navigation":{"agentWidth":1}})", {"navigation.agentWidth"}},
+    {"InvalidJson", R"({"objects":[{"name":"A",]})", {"not valid JSON"}},
+    {"NotAnObject", R"([1, 2])", {"JSON object"}},
+};
+
+class BadSceneFiles : public ::testing::TestWithParam<BadFile> {};
+
+TEST_P(BadSceneFiles, FailWithFilePathAndField) {
+  const BadFile& c = GetParam();
+  Scene scene;
+  SceneLoadResult r = LoadSceneText(c.text, "bad.json", scene);
+  EXPECT_FALSE(r.ok);
+  EXPECT_EQ(r.error.rfind("bad.json: ", 0), 0u) << r.error;
+  for (const char* m : c.mentions)
+    EXPECT_NE(r.error.find(m), std::string::npos) << m << " in: " << r.error;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, BadSceneFiles, ::testing::ValuesIn(kBadFiles),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SceneFile, BadFileRunsNoHookAndReportsFailure) {
+  Journal().clear();
+  {
+    Scene scene;
+    SceneLoadResult r = LoadSceneText(R"({"objects":[
+      {"name":"Good","components":[{"type":"HookProbe","label":"good"}]},
+      {"name":"Bad","components":[{"type":"AllFields","count":true}]}]})",
+                                      "half.json", scene);
+    EXPECT_FALSE(r.ok);
+    EXPECT_FALSE(r.error.empty());
+  }  // the caller discards the scene
+  EXPECT_TRUE(Journal().empty()) << Show(Journal());
+}
+
+TEST(SceneFile, MissingFileNamesThePath) {
+  Scene scene;
+  SceneLoadResult r = LoadSceneFile("/nonexistent/dir/scene.json", scene);
+  EXPECT_FALSE(r.ok);
+  EXPECT_NE(r.error.find("/nonexistent/dir/scene.json"), std::string::npos);
+}
+
+TEST(SceneFile, LaterTemplateMayHoldInstancesOfEarlierOnes) {
+  Scene scene;
+  Load(scene, R"({"templates":[
+      {"name":"Wheel","components":[{"type":"AllFields","title":"w","other":"."}]},
+      {"name":"Car","children":[{"name":"Front","instance":"Wheel"}],
+       "components":[{"type":"AllFields","other":"./Front"}]}],
+    "objects":[{"name":"C1","instance":"Car"}]})");
+  GameObject& car = *scene.Find("/C1");
+  GameObject& front = *scene.Find("/C1/Front");
+  EXPECT_EQ(car.GetComponent<AllFields>()->other.get(), &front);
+  EXPECT_EQ(front.GetComponent<AllFields>()->other.get(), &front);
+  EXPECT_EQ(front.GetComponent<AllFields>()->title, "w");
+}
+
+}  // namespace
+}  // namespace fp::test

@@ -1,0 +1,115 @@
+// Transforms: local and world values under rotated, scaled parents; reparenting; Euler angles.
+#include <gtest/gtest.h>
+
+#include "EngineFixture.h"
+
+namespace fp::test {
+namespace {
+
+class Transforms : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    GameObject& p = scene.CreateObject("Parent");
+    p.transform().SetPosition({10, 0, 0});
+    p.transform().SetEulerAngles({0, 90, 0});
+    p.transform().SetLocalScale({2, 2, 2});
+    parent = &p.transform();
+    child = &scene.CreateObject("Child", parent).transform();
+  }
+  Scene scene;
+  Transform* parent = nullptr;
+  Transform* child = nullptr;
+};
+
+TEST(EulerAngles, FollowTheZxyConventionOfALeftHandedWorld) {
+  // Positive y turns +z towards +x; positive x tilts +z down; positive z turns +x towards +y.
+  EXPECT_TRUE(Near(Quat::Euler(0, 90, 0).Rotate(Vec3::Forward()), {1, 0, 0}));
+  EXPECT_TRUE(Near(Quat::Euler(90, 0, 0).Rotate(Vec3::Forward()), {0, -1, 0}));
+  EXPECT_TRUE(Near(Quat::Euler(0, 0, 90).Rotate(Vec3::Right()), {0, 1, 0}));
+  // z first, then x, then y.
+  Quat zxy = Quat::Euler(0, 90, 0) * Quat::Euler(90, 0, 0) * Quat::Euler(0, 0, 90);
+  EXPECT_TRUE(SameTurn(Quat::Euler(90, 90, 90), zxy));
+}
+
+TEST(EulerAngles, RoundTripThroughQuaternions) {
+  const Vec3 cases[] = {{0, 0, 0},    {30, 0, 0},     {0, 45, 0},    {0, 0, 60},
+                        {10, 20, 30}, {-30, 200, 5},  {80, 10, 170}, {89.5f, 45, 0},
+                        {0, 359, 0},  {-89, -90, 45}, {90, 30, 0}};
+  for (Vec3 e : cases) {
+    Quat q = Quat::Euler(e);
+    Vec3 back = q.ToEuler();
+    EXPECT_TRUE(SameTurn(Quat::Euler(back), q, 0.05f)) << ToString(e) << " -> " << ToString(back);
+    for (float a : {back.x, back.y, back.z}) {
+      EXPECT_GE(a, 0.0f) << ToString(back);
+      EXPECT_LT(a, 360.0f) << ToString(back);
+    }
+  }
+}
+
+TEST_F(Transforms, WorldAndLocalConvertUnderARotatedScaledParent) {
+  child->SetLocalPosition({0, 0, 1});
+  EXPECT_TRUE(Near(child->position(), {12, 0, 0})) << "local +z of a parent turned 90 is +x, x2";
+  child->SetPosition({10, 4, 0});
+  EXPECT_TRUE(Near(child->localPosition(), {0, 2, 0}));
+  EXPECT_TRUE(Near(parent->TransformPoint({1, 0, 0}), {10, 0, -2}));
+  EXPECT_TRUE(Near(parent->InverseTransformPoint({10, 0, -2}), {1, 0, 0}));
+  EXPECT_TRUE(Near(parent->TransformDirection({0, 0, 1}), {1, 0, 0}));
+  EXPECT_TRUE(Near(parent->InverseTransformDirection({1, 0, 0}), {0, 0, 1}));
+  child->SetLocalScale({0.5f, 1, 1});
+  EXPECT_TRUE(Near(child->lossyScale(), {1, 2, 2}));
+  child->SetRotation(Quat::Euler(0, 0, 0));
+  EXPECT_TRUE(SameTurn(child->localRotation(), Quat::Euler(0, -90, 0)));
+  EXPECT_TRUE(Near(child->forward(), {0, 0, 1}));
+  Mat4 m = child->localToWorld();
+  EXPECT_TRUE(Near(m.TransformPoint({1, 2, 3}), child->TransformPoint({1, 2, 3})));
+}
+
+TEST_F(Transforms, SetParentKeepsTheWorldPoseUnlessAskedNot) {
+  GameObject& loose = scene.CreateObject("Loose");
+  Transform& t = loose.transform();
+  t.SetPosition({3, 4, 5});
+  t.SetRotation(Quat::Euler(0, 30, 0));
+  t.SetLocalScale({4, 4, 4});
+  t.SetParent(parent);
+  EXPECT_TRUE(Near(t.position(), {3, 4, 5}));
+  EXPECT_TRUE(SameTurn(t.rotation(), Quat::Euler(0, 30, 0)));
+  EXPECT_TRUE(Near(t.lossyScale(), {4, 4, 4}));
+  EXPECT_TRUE(Near(t.localScale(), {2, 2, 2}));
+  EXPECT_EQ(loose.path(), "/Parent/Loose");
+  EXPECT_EQ(t.GetSiblingIndex(), 1);
+  t.SetParent(nullptr);
+  EXPECT_TRUE(Near(t.position(), {3, 4, 5}));
+  EXPECT_EQ(scene.roots().back(), &t);
+  Vec3 local = t.localPosition();
+  t.SetParent(parent, false);
+  EXPECT_TRUE(Near(t.localPosition(), local)) << "local values kept as they were";
+  t.SetParent(child);
+  child->SetParent(&t);  // would make a cycle: refused
+  EXPECT_EQ(child->parent(), parent);
+}
+
+TEST_F(Transforms, FindWalksRelativePathsAndVersionCountsChanges) {
+  scene.CreateObject("Leaf", child);
+  EXPECT_EQ(scene.Find("/Parent/Child/Leaf"), &parent->Find("Child/Leaf")->gameObject());
+  EXPECT_EQ(scene.Find("Parent/Child"), &child->gameObject());
+  EXPECT_EQ(scene.Find("/Parent/Nope"), nullptr);
+  EXPECT_EQ(parent->GetChild(0), child);
+  EXPECT_EQ(parent->GetChild(5), nullptr);
+  auto v = child->version();
+  child->SetLocalPosition({1, 1, 1});
+  EXPECT_GT(child->version(), v);
+}
+
+TEST_F(Transforms, LookAtAndRotate) {
+  GameObject& eye = scene.CreateObject("Eye");
+  eye.transform().SetPosition({0, 0, 0});
+  eye.transform().LookAt({5, 0, 0});
+  EXPECT_TRUE(Near(eye.transform().forward(), {1, 0, 0}));
+  eye.transform().SetRotation(Quat{});
+  eye.transform().Rotate({0, 90, 0});
+  eye.transform().Rotate({90, 0, 0});  // about its own (turned) x axis
+  EXPECT_TRUE(Near(eye.transform().forward(), {0, -1, 0}));
+}
+
+}  // namespace
+}  // namespace fp::test
