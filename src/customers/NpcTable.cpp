@@ -1,0 +1,115 @@
+#include "customers/NpcTable.h"
+
+#include <algorithm>
+
+#include "core/MoneyManager.h"
+#include "customers/CoffeStack.h"
+#include "customers/NpcNavMesh.h"
+#include "customers/SpawnManager.h"
+#include "platform/Animator.h"
+#include "platform/Physics.h"
+#include "platform/Registry.h"
+#include "platform/Scene.h"
+#include "platform/Tween.h"
+#include "player/PlayerMovement.h"
+#include "tutorial/TutorialManager.h"
+
+namespace fp {
+
+void NpcTable::OnStart() {
+  time = kPaymentDelay;
+}
+
+void NpcTable::Update() {
+  if (!control) return;
+  time -= deltaTime();
+  if (time > 0) return;
+
+  if (MoneyManager::Instance)
+    MoneyManager::Instance->MoneyStack(kPayment, moneyStack,
+                                       Ref<Transform>(&transform(), gameObject().token()));
+
+  Transform* group = transform().parent();
+  if (group) {
+    if (Transform* seated = group->GetChild(2)) {
+      if (auto* npc = seated->gameObject().GetComponent<NpcNavMesh>()) {
+        npc->target = npcCoffeFinishTarget;
+        if (npc->_animator) npc->_animator->SetBool("Sit", false);
+        npc->sitBool = false;
+      }
+    }
+    if (Transform* zone = group->GetChild(1))
+      if (Transform* cup = zone->GetChild(0)) scene().Destroy(cup->gameObject());
+  }
+
+  control = false;
+  isObject = false;
+  time = kPaymentDelay;
+}
+
+void NpcTable::OnTriggerEnter(Collider& other) {
+  GameObject& o = other.gameObject();
+  if (o.CompareTag("Npc")) {
+    inside_.push_back(o.ref());
+    npcControl = true;
+    o.transform().SetParent(transform().parent(), true);
+    return;
+  }
+  if (!o.CompareTag("Player")) return;
+  PlayerMovement* player = o.GetComponentInParent<PlayerMovement>();
+  if (!player) return;
+
+  const Transform* group = transform().parent();
+  if (!isObject && !player->handList.empty() && group && group->childCount() > 2 && npcControl)
+    Serve(*player);
+  if (player->handList.empty()) player->handGlass = false;
+}
+
+void NpcTable::Serve(PlayerMovement& player) {
+  isObject = true;
+  control = true;
+  hand = player.handList.back();
+  player.handList.pop_back();
+  if (hand) {
+    if (target) scene().tweens().Move(hand->transform(), target->position(), 0.1f);
+    hand->transform().SetParent(&transform());
+  }
+  if (coffeStack) coffeStack->level -= 1;
+
+  if (TutorialManager::Instance) TutorialManager::Instance->CoffeAnimGet();
+
+  if (spawnManager) {
+    auto& pending = spawnManager->npcCoffe;
+    pending.erase(std::remove_if(pending.begin(), pending.end(),
+                                 [this](const Ref<GameObject>& npc) {
+                                   const NpcNavMesh* walker =
+                                       npc ? npc->GetComponent<NpcNavMesh>() : nullptr;
+                                   return walker && walker->ID == ID;
+                                 }),
+                  pending.end());
+  }
+  if (SpawnManager::Instance) SpawnManager::Instance->NpcSpawnCoffe(ID);
+}
+
+void NpcTable::OnTriggerExit(Collider& other) {
+  GameObject& o = other.gameObject();
+  if (!o.CompareTag("Npc")) return;
+  std::erase_if(inside_, [&o](const Ref<GameObject>& r) { return !r || r.get() == &o; });
+  npcControl = !inside_.empty();
+}
+
+FP_REGISTER_TYPE(NpcTable) {
+  t.Field("spawnManager", &NpcTable::spawnManager);
+  t.Field("coffeStack", &NpcTable::coffeStack);
+  t.Field("isObject", &NpcTable::isObject);
+  t.Field("target", &NpcTable::target);
+  t.Field("npcCoffeFinishTarget", &NpcTable::npcCoffeFinishTarget);
+  t.Field("hand", &NpcTable::hand);
+  t.Field("moneyStack", &NpcTable::moneyStack);
+  t.Field("time", &NpcTable::time);
+  t.Field("control", &NpcTable::control);
+  t.Field("npcControl", &NpcTable::npcControl);
+  t.Field("ID", &NpcTable::ID);
+}
+
+}  // namespace fp

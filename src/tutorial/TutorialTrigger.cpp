@@ -1,0 +1,18 @@
+#include "tutorial/TutorialTrigger.h"
+
+#include "platform/Physics.h"
+#include "platform/Registry.h"
+#include "tutorial/TutorialManager.h"
+
+namespace fp {
+
+void TutorialTrigger::OnTriggerEnter(Collider& other) {
+  if (other.gameObject().CompareTag("Player") && level > 0 && TutorialManager::Instance)
+    TutorialManager::Instance->LevelPlus(level);
+}
+
+FP_REGISTER_TYPE(TutorialTrigger) {
+  t.Field("level", &TutorialTrigger::level);
+}
+
+}  // namespace fp
