@@ -1,0 +1,682 @@
+#!/usr/bin/env python3
+"""Writes assets/scenes/resort.json, the resort the game opens.
+
+The resort is authored here as code because most of it is repeated shapes (trees, fences, tables,
+slots) placed by simple rules. Edit this file, run it, and commit both it and the JSON:
+
+    tools/make_resort.py && build/release/frostpeak check-scene assets/scenes/resort.json
+
+World: x right (east), y up, z forward (north). The ground's top is at y = 0; the player's pivot is
+held at y = 2.75 by its behaviour, so its capsule and model hang 1.75 below the pivot.
+
+The map, from the south entrance northwards:
+    z -70 .. -50  the road in from the valley: spawn point, exit
+    z -30 .. +10  the plaza: start point, coffee shop (east), ski-kit shop (west)
+    z +15 .. +40  igloo site (north-west), parking lot (north-east), garage (north)
+    z +45 .. +90  the mountain with the cable car's two stations
+"""
+
+import json
+import math
+import os
+import sys
+
+# ---------------------------------------------------------------------------------------------
+# Palette
+SNOW = [0.93, 0.95, 0.99]
+SNOW_SHADE = [0.84, 0.88, 0.95]
+ROAD = [0.50, 0.52, 0.58]
+PLAZA = [0.78, 0.74, 0.70]
+WOOD = [0.55, 0.36, 0.22]
+WOOD_DARK = [0.38, 0.24, 0.15]
+ROOF_RED = [0.78, 0.22, 0.20]
+ROOF_BLUE = [0.25, 0.42, 0.70]
+PINE = [0.16, 0.42, 0.28]
+TRUNK = [0.40, 0.27, 0.18]
+ROCK = [0.55, 0.58, 0.64]
+GOLD = [1.00, 0.80, 0.15]
+MONEY_GREEN = [0.35, 0.72, 0.35]
+ZONE = [0.30, 0.75, 0.95]
+ZONE_GOLD = [1.0, 0.85, 0.3]
+MARKER = [1.0, 0.55, 0.1]
+COFFEE = [0.35, 0.20, 0.12]
+CUP = [0.96, 0.96, 0.92]
+CLOTHES = [[0.85, 0.25, 0.25], [0.25, 0.55, 0.85], [0.95, 0.75, 0.20], [0.45, 0.75, 0.40]]
+SKINTONE = [0.96, 0.80, 0.66]
+
+BOX, SPHERE, CYLINDER, CAPSULE, CONE, PLANE, QUAD = range(7)
+
+# Eases, as the engine numbers them (platform/Tween.h).
+EASE_LINEAR, EASE_OUT_QUAD, EASE_OUT_BACK = 0, 2, 11
+
+# The walkable layer and the layer the plough never counts as snow.
+LAYER_NO_SNOW = 7
+
+
+# ---------------------------------------------------------------------------------------------
+# Builders
+
+
+def obj(name, pos=None, rot=None, scale=None, tag=None, layer=None, active=None, comps=(),
+        children=()):
+    o = {"name": name}
+    if tag:
+        o["tag"] = tag
+    if layer is not None:
+        o["layer"] = layer
+    if active is not None:
+        o["active"] = active
+    if pos is not None:
+        o["position"] = [round(v, 3) for v in pos]
+    if rot is not None:
+        o["rotation"] = [round(v, 3) for v in rot]
+    if scale is not None:
+        o["scale"] = [round(v, 4) for v in scale]
+    comps = [c for c in comps if c]
+    if comps:
+        o["components"] = list(comps)
+    children = [c for c in children if c]
+    if children:
+        o["children"] = list(children)
+    return o
+
+
+def mesh(kind=BOX, color=SNOW, shadow=True, emission=None):
+    c = {"type": "MeshRenderer", "mesh": kind, "color": color, "castShadow": shadow}
+    if emission:
+        c["emissionColor"] = emission
+    return c
+
+
+def box_collider(size=(1, 1, 1), center=(0, 0, 0), trigger=False):
+    c = {"type": "BoxCollider", "size": list(size), "isTrigger": trigger}
+    if any(center):
+        c["center"] = list(center)
+    return c
+
+
+def shape(name, kind, pos, scale, color, rot=None, shadow=True, emission=None, **kw):
+    """A visible primitive with nothing else on it."""
+    return obj(name, pos=pos, rot=rot, scale=scale, comps=[mesh(kind, color, shadow, emission)],
+               **kw)
+
+
+def walkable(name, pos, size, color, rot=None, tag=None, layer=None):
+    """Ground that customers walk on: a flat box whose top is at pos.y."""
+    x, y, z = pos
+    return obj(name, pos=(x, y - 0.5 * size[1], z), rot=rot, scale=size, tag=tag, layer=layer,
+               comps=[mesh(BOX, color, shadow=False), {"type": "NavWalkable"},
+                      box_collider()])
+
+
+def solid(name, pos, size, color, kind=BOX, rot=None, nav=True):
+    """A block that stands on the ground, blocks the player and is cut out of the walkable mesh."""
+    x, y, z = pos
+    comps = [mesh(kind, color), box_collider()]
+    if nav:
+        comps.append({"type": "NavWalkable"})
+    return obj(name, pos=(x, y + 0.5 * size[1], z), rot=rot, scale=size, comps=comps)
+
+
+def label(name, text, pos, size=30, color=(1, 1, 1), world=True, anchor=None, offset=None,
+          box=(200, 50), active=None):
+    canvas = {"type": "Canvas", "worldSpace": world, "size": [box[0], box[1], 0]}
+    if anchor:
+        canvas["anchor"] = [anchor[0], anchor[1], 0]
+    if offset:
+        canvas["offset"] = [offset[0], offset[1], 0]
+    return obj(name, pos=pos, active=active,
+               comps=[canvas, {"type": "UiText", "text": text, "fontSize": size,
+                               "color": list(color)}])
+
+
+def bar(name, pos, world=True, anchor=None, box=(120, 16), color=(0.3, 0.9, 0.4), active=None,
+        radial=False):
+    canvas = {"type": "Canvas", "worldSpace": world, "size": [box[0], box[1], 0]}
+    if anchor:
+        canvas["anchor"] = [anchor[0], anchor[1], 0]
+    return obj(name, pos=pos, active=active,
+               comps=[canvas, {"type": "UiImage", "color": list(color) + [0.95],
+                               "fillMethod": 1 if radial else 0}])
+
+
+def pine(name, x, z, h=6.0):
+    return obj(name, pos=(x, 0, z), children=[
+        shape("Trunk", CYLINDER, (0, 0.6, 0), (0.5, 0.6, 0.5), TRUNK),
+        shape("Crown", CONE, (0, 1.0, 0), (3.2 * h / 6, h * 0.7, 3.2 * h / 6), PINE),
+        shape("Cap", CONE, (0, 1.0 + h * 0.45, 0), (1.8 * h / 6, h * 0.35, 1.8 * h / 6), SNOW),
+    ])
+
+
+def chalet(name, pos, size, wall=WOOD, roof=ROOF_RED, rot=0, door=True):
+    """A small building: walls, a pitched roof, a door and windows."""
+    w, h, d = size
+    x, y, z = pos
+    parts = [
+        shape("Walls", BOX, (0, h / 2, 0), (w, h, d), wall),
+        shape("RoofL", BOX, (-w / 4, h + 0.6, 0), (w / 2 + 0.8, 0.4, d + 0.8), roof,
+              rot=(0, 0, 28)),
+        shape("RoofR", BOX, (w / 4, h + 0.6, 0), (w / 2 + 0.8, 0.4, d + 0.8), roof,
+              rot=(0, 0, -28)),
+        shape("Snow", BOX, (0, h + 1.35, 0), (1.2, 0.35, d + 0.9), SNOW),
+        shape("WindowL", BOX, (-w / 3, h * 0.6, -d / 2 - 0.02), (1.0, 0.9, 0.05),
+              [0.95, 0.85, 0.45], emission=[0.9, 0.7, 0.3, 0.6]),
+        shape("WindowR", BOX, (w / 3, h * 0.6, -d / 2 - 0.02), (1.0, 0.9, 0.05),
+              [0.95, 0.85, 0.45], emission=[0.9, 0.7, 0.3, 0.6]),
+    ]
+    if door:
+        parts.append(shape("Door", BOX, (0, 1.1, -d / 2 - 0.03), (1.2, 2.2, 0.06), WOOD_DARK))
+    return obj(name, pos=(x, y, z), rot=(0, rot, 0),
+               comps=[box_collider((w, h, d), (0, h / 2, 0)), {"type": "NavWalkable",
+                                                             "size": [w, h, d],
+                                                             "center": [0, h / 2, 0]}],
+               children=parts)
+
+
+def zone_pad(color, size=(5, 5)):
+    return [
+        shape("Pad", BOX, (0, 0.03, 0), (size[0], 0.06, size[1]), color, shadow=False),
+        shape("PadInner", BOX, (0, 0.05, 0), (size[0] - 0.6, 0.06, size[1] - 0.6), SNOW_SHADE,
+              shadow=False),
+    ]
+
+
+# ---------------------------------------------------------------------------------------------
+# Templates: objects copied at run time
+
+
+def templates():
+    coin = obj("Coin", comps=[], children=[
+        shape("Face", CYLINDER, (0, 0, 0), (0.6, 0.06, 0.6), GOLD, rot=(90, 0, 0),
+              emission=[0.6, 0.45, 0.0, 0.5])])
+    # A paper-money piece. Its natural scale is tiny: the wallet grows it to (250, 250, 100) as
+    # it lands, so the visible size is set by the child's scale times that.
+    money_piece = obj("MoneyPiece", pos=(0, -20, 0), rot=(-90, 0, 0), children=[
+        shape("Note", BOX, (0, 0, 0), (0.0032, 0.0018, 0.0015), MONEY_GREEN),
+        shape("Band", BOX, (0, 0, 0), (0.0008, 0.00185, 0.00155), [0.9, 0.95, 0.85])])
+    coin_icon = obj("CoinIcon", comps=[
+        {"type": "Canvas", "worldSpace": False, "anchor": [0, 0, 0], "size": [28, 28, 0]},
+        {"type": "UiImage", "color": GOLD + [1], "fillMethod": 1}])
+    cup = obj("Cup", children=[
+        shape("Body", CYLINDER, (0, 0.2, 0), (0.32, 0.2, 0.32), CUP),
+        shape("Coffee", CYLINDER, (0, 0.41, 0), (0.28, 0.02, 0.28), COFFEE, shadow=False)])
+    footprint = obj("Footprint", children=[
+        shape("Print", BOX, (0, 0.02, 0), (0.28, 0.02, 0.5), SNOW_SHADE, shadow=False)])
+
+    looks = []
+    for i, c in enumerate(CLOTHES):
+        looks.append(obj(f"Look{i}", children=[
+            shape("Coat", CAPSULE, (0, 1.0, 0), (0.8, 0.55, 0.8), c),
+            shape("Head", SPHERE, (0, 1.85, 0), (0.5, 0.5, 0.5), SKINTONE),
+            shape("Hat", CONE, (0, 2.05, 0), (0.45, 0.4, 0.45), CLOTHES[(i + 1) % 4]),
+        ]))
+    customer = obj("Customer", tag="Npc", comps=[
+        {"type": "NavMeshAgent", "speed": 4.0, "acceleration": 10, "angularSpeed": 360,
+         "radius": 0.45, "height": 2.0, "stoppingDistance": 0.1},
+        {"type": "CapsuleCollider", "radius": 0.45, "height": 2.0, "center": [0, 1.0, 0],
+         "isTrigger": True},
+        {"type": "NpcNavMesh", "_animator": "./Body",
+         "skin": ["./Body/Look0", "./Body/Look1", "./Body/Look2", "./Body/Look3"],
+         "handTransform": "./Body/Hand"},
+    ], children=[
+        obj("Body", comps=[{"type": "Animator",
+                            "parameters": [{"name": "Move"}, {"name": "Sit"}],
+                            "states": [{"name": "Idle", "length": 2},
+                                       {"name": "Sit", "when": "Sit", "length": 2},
+                                       {"name": "Walk", "when": "Move", "length": 0.7}]}],
+            children=looks + [obj("Hand", pos=(0.45, 1.1, 0.3))]),
+    ])
+    bodies = []
+    for i, c in enumerate(CLOTHES):
+        bodies.append(obj(f"Body{i}", children=[
+            shape("Chassis", BOX, (0, 0.7, 0), (2.0, 0.8, 4.0), c),
+            shape("Cabin", BOX, (0, 1.4, -0.2), (1.8, 0.7, 2.2), [0.75, 0.85, 0.95]),
+        ]))
+    car = obj("Car", tag="NpcCar", comps=[
+        {"type": "NavMeshAgent", "speed": 6.0, "acceleration": 8, "angularSpeed": 180,
+         "radius": 1.2, "height": 2.0, "stoppingDistance": 0.3},
+        box_collider((2.0, 1.6, 4.0), (0, 0.8, 0), trigger=True),
+        {"type": "NpcCarNavMesh", "skin": ["./Bodies/Body0", "./Bodies/Body1", "./Bodies/Body2",
+                                            "./Bodies/Body3"]},
+    ], children=[obj("Bodies", children=bodies)])
+    return [coin, money_piece, coin_icon, cup, footprint, customer, car]
+
+
+# ---------------------------------------------------------------------------------------------
+# The live scene
+
+
+def money_pile(name, pos):
+    """A money pile: a trigger the player walks into and eight slots in two rows."""
+    slots = []
+    for i in range(8):
+        col, row = i % 4, i // 4
+        slots.append(obj(f"Slot{i}", pos=(-1.2 + col * 0.8, 0, -0.3 + row * 0.6)))
+    return obj(name, pos=pos, comps=[
+        box_collider((3.6, 2.0, 2.2), (0, 1.0, 0), trigger=True),
+        {"type": "MoneyStack", "moneyStacks": [f"./Slot{i}" for i in range(8)],
+         "easeType": EASE_OUT_QUAD},
+    ], children=[shape("Mat", BOX, (0, 0.02, 0), (3.6, 0.04, 2.0), [0.9, 0.85, 0.6],
+                       shadow=False)] + slots)
+
+
+def purchase_zone(name, shop_id, pos, business, price_text):
+    return obj(name, pos=pos, comps=[
+        box_collider((5, 3, 5), (0, 1.5, 0), trigger=True),
+        {"type": "ObjectControl", "ID": shop_id, "moneyManager": "/Managers/MoneyManager",
+         "playerMovement": "/Player", "sellBarUI": "./Bar", "spawnObject": business,
+         "sellBar": "./Bar", "sellPriceText": "./Price"},
+    ], children=zone_pad(ZONE_GOLD) + [
+        label("Price", price_text, (0, 3.2, 0), size=34, color=(1, 0.95, 0.4)),
+        bar("Bar", (0, 2.5, 0)),
+        shape("Coin", CYLINDER, (0, 1.6, 0), (1.2, 0.1, 1.2), GOLD, rot=(90, 0, 0),
+              emission=[0.6, 0.45, 0.0, 0.5]),
+    ])
+
+
+def coffee_shop():
+    """The coffee business: hidden until zone 1002 is bought."""
+    tables = []
+    piles = []
+    for i in range(3):
+        z = 5 - i * 7
+        # Tables stand in a column with their seats on the west side, where customers arrive
+        # from the road, so that no customer passes another table's seat on its way.
+        # The table group's child order matters: 0 the table itself (with its seat and cup
+        # point), 1 the zone with the table behaviour (and nothing under it but served cups),
+        # 2 the seated customer once one has arrived.
+        tables.append(obj(f"Table{i}", pos=(-6, 0, z), children=[
+            obj("Top", children=[
+                shape("Leg", CYLINDER, (0, 0.5, 0), (0.25, 0.5, 0.25), WOOD_DARK),
+                shape("Board", CYLINDER, (0, 1.05, 0), (1.6, 0.06, 1.6), WOOD),
+                obj("CupPoint", pos=(-0.3, 1.12, 0)),
+                obj("Seat", pos=(-1.3, 0, 0), rot=(0, 90, 0), tag="Chair",
+                    comps=[box_collider((0.8, 2, 0.8), (0, 1, 0), trigger=True)], children=[
+                        shape("Stool", CYLINDER, (0, 0.35, 0), (0.7, 0.35, 0.7), ROOF_RED)]),
+            ]),
+            obj("Zone", comps=[
+                box_collider((4.6, 3, 4.0), (-0.6, 1.5, 0), trigger=True),
+                {"type": "NpcTable", "spawnManager": "/Managers/SpawnManager",
+                 "coffeStack": "/CoffeeShop/Machine", "target": "../Top/CupPoint",
+                 "npcCoffeFinishTarget": "/Road/ExitPoint", "moneyStack": f"/CoffeeShop/Pile{i}",
+                 "ID": i},
+            ]),
+        ]))
+        piles.append(money_pile(f"Pile{i}", (-1.5, 0, z)))
+    machine = obj("Machine", pos=(5, 0, 0), comps=[
+        box_collider((4, 3, 3), (0, 1.5, -1.5), trigger=True),
+        {"type": "CoffeStack", "coffePrefab": "@Cup", "coffePrefabSpawn": "./Spout",
+         "target": "/Player/Skin/Tray",
+         "targetPosition": ["/Player/Skin/Tray/Slot0", "/Player/Skin/Tray/Slot1",
+                            "/Player/Skin/Tray/Slot2"],
+         "sellBarUI": "./Bar", "sellBar": "./Bar"},
+    ], children=[
+        shape("Counter", BOX, (0, 0.6, 1.0), (4.2, 1.2, 1.2), WOOD),
+        shape("Body", BOX, (0, 1.7, 1.2), (1.4, 1.2, 0.8), [0.75, 0.77, 0.8]),
+        shape("Light", SPHERE, (0.45, 2.1, 0.75), (0.18, 0.18, 0.18), [0.2, 0.9, 0.3],
+              emission=[0.2, 1.0, 0.3, 1.0]),
+        obj("Spout", pos=(0, 1.4, 0.6)),
+        bar("Bar", (0, 3.2, 0), box=(110, 110), radial=True, color=(1, 0.8, 0.3), active=False),
+        zone_pad(ZONE)[1] | {"position": [0, 0.04, -1.5]},
+    ])
+    return obj("CoffeeShop", pos=(30, 0, 0), active=False, children=[
+        chalet("Building", (7, 0, 6), (10, 4.5, 6), roof=ROOF_RED),
+        label("Sign", "COFFEE", (7, 7.8, 3), size=36, color=(1, 0.9, 0.7)),
+        machine,
+        walkable("Terrace", (0, 0.02, -3), (22, 0.1, 22), PLAZA),
+    ] + tables + piles + [
+        obj("Tables", comps=[{"type": "SceneOneObjetManager",
+                              "tables": ["/CoffeeShop/Table0", "/CoffeeShop/Table1",
+                                         "/CoffeeShop/Table2"]}]),
+    ])
+
+
+def marker(i, pos, zone=None):
+    """A tutorial marker: a bobbing arrow over the next goal; `zone` is the tutorial zone that
+    belongs to it, active only while the marker is shown."""
+    children = [
+        shape("Arrow", CONE, (0, 5.2, 0), (1.0, -1.4, 1.0), MARKER, emission=[1, 0.45, 0, 0.6]),
+        shape("Ring", CYLINDER, (0, 0.06, 0), (3.2, 0.03, 3.2), MARKER, shadow=False,
+              emission=[1, 0.45, 0, 0.4]),
+    ]
+    if zone:
+        children.append(zone)
+    return obj(f"Marker{i}", pos=pos, children=children)
+
+
+def tutorial_zone(kind, level, size=(4, 3, 4), target=None):
+    c = {"type": kind, "level": level}
+    if target:
+        c["target"] = target
+    return obj("Zone", comps=[box_collider(size, (0, size[1] / 2, 0), trigger=True), c])
+
+
+def view(name, pos, look_at):
+    """A scripted camera view looking from `pos` at `look_at`."""
+    dx, dy, dz = (look_at[i] - pos[i] for i in range(3))
+    yaw = math.degrees(math.atan2(dx, dz))
+    pitch = math.degrees(math.atan2(-dy, math.hypot(dx, dz)))
+    return obj(name, pos=pos, rot=(pitch, yaw, 0), comps=[{"type": "Camera", "fieldOfView": 50}])
+
+
+def tutorial():
+    """The fourteen-step tutorial: markers with their zones, the hand hint, the outline, the zone
+    of step 3 and the scripted camera views. Every zone sits inside the marker that shows it, so
+    a step can only be reached after the step before it."""
+    markers = [
+        marker(0, (0, 0, -15), tutorial_zone("TutorialOk", 1)),
+        marker(1, (0, 0, -6), tutorial_zone("TutorialOk", 2)),
+        marker(2, (11, 0, -1), tutorial_zone("TutorialOk", 4)),
+        # Over the coffee purchase zone: fires once the coffee shop stands.
+        marker(3, (17, 0, -1), tutorial_zone("TutorialOkStay", 5, (5, 3, 5), "/CoffeeShop")),
+        marker(4, (35, 0, -1.5), tutorial_zone("TutorialOk", 6)),
+        marker(5, (24, 0, -2)),  # the tables: deliveries lead on
+        marker(6, (-17, 0, -1), tutorial_zone("TutorialOkStay", 8, (5, 3, 5), "/SkiShop")),
+        marker(7, (-30, 0, -3)),  # the ski-kit stack: deliveries lead on
+        marker(8, (-24, 0, -8), tutorial_zone("TutorialOk", 10)),
+        marker(9, (-18, 0, 18), tutorial_zone("TutorialOkStay", 11, (5, 3, 5), "/Igloo")),
+        marker(10, (30, 0, 22), tutorial_zone("TutorialOk", 12, (8, 3, 8))),
+        marker(11, (-22, 0, 40), tutorial_zone("TutorialOk", 13, (6, 3, 4))),
+    ]
+    level3 = obj("Step3Zone", pos=(7, 0, -3), comps=[
+        box_collider((4, 3, 4), (0, 1.5, 0), trigger=True),
+        {"type": "TutorialTrigger", "level": 3}], children=zone_pad(MARKER, (4, 4)))
+    outline = obj("CoffeeRoadOutline", pos=(9, 0, -3), children=[
+        shape("North", BOX, (0, 0.08, 3.2), (14, 0.06, 0.3), MARKER, shadow=False,
+              emission=[1, 0.45, 0, 0.7]),
+        shape("South", BOX, (0, 0.08, -3.2), (14, 0.06, 0.3), MARKER, shadow=False,
+              emission=[1, 0.45, 0, 0.7]),
+    ])
+    spots = [
+        ((0, 30, -40), (0, 0, -5)),      # 0 the plaza
+        ((20, 22, 30), (20, 0, 40)),     # 1 the garage (not used by the script)
+        ((5, 12, -16), (14, 0, -1)),     # 2 the way to the coffee shop
+        ((10, 14, -14), (22, 0, 0)),     # 3 the coffee shop's site
+        ((26, 10, -12), (35, 0, 0)),     # 4 the coffee machine
+        ((14, 12, -12), (24, 0, -2)),    # 5 the tables
+        ((-20, 20, 30), (-22, 10, 50)),  # 6 the cable car (not used by the script)
+        ((-6, 12, -14), (-17, 0, -1)),   # 7 the ski-kit shop's site
+        ((0, 25, 10), (0, 0, 40)),       # 8 the north road (not used by the script)
+        ((-18, 12, -14), (-30, 0, 3)),   # 9 the ski-kit shop
+        ((-12, 10, -16), (-24, 0, -8)),  # 10 the ski queue
+        ((-8, 14, 6), (-24, 0, 22)),     # 11 the igloo's site
+        ((16, 16, 8), (30, 0, 24)),      # 12 the parking lot
+    ]
+    views = [view(f"View{i}", p, t) for i, (p, t) in enumerate(spots)]
+    views.append(view("CoffeeView", (12, 14, -16), (26, 0, 0)))
+    views.append(view("SkiView", (-12, 14, -16), (-26, 0, 0)))
+    manager = {
+        "type": "TutorialManager", "coffe1": "/Zones/CoffeeZone", "snowBoard1": "/Zones/SkiZone",
+        "igloo1": "/Zones/IglooZone", "parking": "/ParkingLot/Sign",
+        "coffe1Camera": "/Tutorial/Views/CoffeeView", "snow1Camera": "/Tutorial/Views/SkiView",
+        "tutorialCameras": [f"/Tutorial/Views/View{i}" for i in range(13)],
+        "okPrefab": [f"/Tutorial/Markers/Marker{i}" for i in range(12)],
+        "handObject": "/UI/Hand", "level2Outline": "/Tutorial/CoffeeRoadOutline",
+        "level3Trigger": "/Tutorial/Step3Zone",
+    }
+    return obj("Tutorial", comps=[manager], children=[
+        obj("Markers", children=markers), level3, outline, obj("Views", children=views)])
+
+
+def build():
+    scene = {"assets": [], "templates": templates(), "objects": []}
+    scene["navigation"] = {"agentRadius": 0.4, "cellSize": 0.3, "cellHeight": 0.1,
+                           "tileSize": 48}
+    scene["assets"].append(obj("SaveSystem", comps=[{
+        "type": "SaveSystem", "Money": 60,
+        "shops": [
+            {"Name": "Ski-kit shop", "ID": 1001, "defaultPrice": 150, "price": 150},
+            {"Name": "Coffee shop", "ID": 1002, "defaultPrice": 50, "price": 50},
+            {"Name": "Igloo", "ID": 1003, "defaultPrice": 250, "price": 250},
+        ],
+        "tables": [
+            {"Name": "Coffee table 1", "ID": 2001, "defaultPrice": 0, "price": 0},
+            {"Name": "Coffee table 2", "ID": 2002, "defaultPrice": 0, "price": 0},
+            {"Name": "Coffee table 3", "ID": 2003, "defaultPrice": 0, "price": 0},
+        ]}]))
+
+    o = scene["objects"]
+    o.append(obj("Sun", rot=(50, 35, 0), comps=[{"type": "Light", "color": [1, 0.97, 0.9],
+                                                 "ambient": [0.5, 0.56, 0.68]}]))
+    o.append(obj("Snowfall", pos=(0, 25, 0), comps=[
+        {"type": "ParticleSystem", "kind": 1, "playOnAwake": True, "rate": 120,
+         "area": [120, 2, 120]}]))
+
+    # Ground and roads.
+    ground = [walkable("Valley", (0, 0, 0), (180, 1, 200), SNOW)]
+    ground.append(walkable("Plaza", (0, 0.02, -10), (30, 0.1, 30), PLAZA, tag="NpcRoad"))
+    o.append(obj("Ground", children=ground))
+
+    road = [
+        walkable("MainRoad", (0, 0.03, -45), (7, 0.1, 40), ROAD, tag="NpcRoad", layer=LAYER_NO_SNOW),
+        walkable("EastRoad", (20, 0.03, -8), (14, 0.1, 6), ROAD, tag="NpcRoad", layer=LAYER_NO_SNOW),
+        walkable("WestRoad", (-20, 0.03, -8), (14, 0.1, 6), ROAD, tag="NpcRoad"),
+        walkable("NorthRoad", (0, 0.03, 20), (7, 0.1, 30), ROAD, tag="NpcRoad"),
+        obj("SpawnPoint", pos=(0, 0, -62)),
+        obj("ExitPoint", pos=(6, 0, -64)),
+        obj("Exit", pos=(6, 0, -64), tag="NpcFinish",
+            comps=[box_collider((4, 3, 4), (0, 1.5, 0), trigger=True)]),
+        shape("Sign", BOX, (-5, 2, -55), (4, 1.4, 0.2), WOOD),
+        label("SignText", "FROSTPEAK", (-5, 3.6, -55), size=30, color=(1, 0.95, 0.8)),
+    ]
+    o.append(obj("Road", children=road))
+
+    # Scenery: trees along the valley sides and a ring of mountains.
+    trees = []
+    k = 0
+    for z in range(-70, 80, 9):
+        for x in (-52, -40, 42, 54):
+            jitter = ((k * 37) % 7) - 3
+            trees.append(pine(f"Pine{k}", x + jitter, z + ((k * 13) % 5), 5 + (k % 3)))
+            k += 1
+    for (x, z) in [(-14, -30), (14, -32), (-16, 14), (16, 12), (-12, 36), (12, 38)]:
+        trees.append(pine(f"Pine{k}", x, z, 5))
+        k += 1
+    o.append(obj("Forest", children=trees))
+    peaks = [
+        shape("Peak", CONE, (0, 0, 78), (60, 34, 40), ROCK),
+        shape("PeakSnow", CONE, (0, 20, 78), (26, 14, 18), SNOW),
+        shape("PeakW", CONE, (-45, 0, 85), (45, 24, 35), ROCK),
+        shape("PeakWSnow", CONE, (-45, 14, 85), (20, 10, 16), SNOW),
+        shape("PeakE", CONE, (48, 0, 82), (50, 28, 35), ROCK),
+        shape("PeakESnow", CONE, (48, 17, 82), (22, 11, 16), SNOW),
+    ]
+    o.append(obj("Mountains", children=peaks))
+
+    # Cable car stations (the cable car business comes with a later update).
+    o.append(obj("CableCar", children=[
+        chalet("BaseStation", (-22, 0, 46), (8, 4, 6), roof=ROOF_BLUE),
+        shape("TopStation", BOX, (-8, 30, 70), (6, 3, 5), WOOD),
+        shape("Cable", CYLINDER, (-15, 18, 58), (0.12, 16.5, 0.12), [0.2, 0.2, 0.22],
+              rot=(37, 30, 0), shadow=False),
+    ]))
+    # Garage with the plough's place.
+    o.append(obj("Garage", children=[
+        chalet("Shed", (18, 0, 42), (10, 5, 8), wall=[0.62, 0.62, 0.66], roof=ROOF_BLUE,
+               door=False),
+        obj("PloughPlace", pos=(18, 0, 36)),
+        shape("Plough", BOX, (18, 0.9, 35), (2.4, 1.6, 3.6), [0.95, 0.55, 0.1]),
+        shape("Blade", BOX, (18, 0.6, 33), (3.4, 1.0, 0.3), [0.3, 0.3, 0.32]),
+    ]))
+
+    # Businesses.
+    o.append(coffee_shop())
+    o.append(obj("SkiShop", pos=(-30, 0, 0), active=False, children=[
+        chalet("Building", (0, 0, 6), (12, 4.5, 6), roof=ROOF_BLUE),
+        label("Sign", "SKI KITS", (0, 7.8, 3), size=36, color=(0.8, 0.9, 1)),
+        walkable("Yard", (0, 0.02, -5), (20, 0.1, 12), PLAZA),
+    ]))
+    o.append(obj("Igloo", pos=(-30, 0, 26), active=False, children=[
+        shape("Dome", SPHERE, (0, 0, 0), (9, 7, 9), [0.9, 0.95, 1.0]),
+        shape("Entrance", CYLINDER, (0, 1.4, -4.2), (2.6, 1.6, 2.6), [0.85, 0.92, 1.0],
+              rot=(90, 0, 0)),
+    ]))
+    o.append(obj("ParkingLot", pos=(30, 0, 26), children=[
+        walkable("Lot", (0, 0.02, 0), (18, 0.1, 14), ROAD),
+        obj("Queue", pos=(-8, 0, -6)),
+        label("Sign", "PARKING", (0, 4, -7), size=34, color=(0.7, 0.85, 1)),
+    ] + [shape(f"Line{i}", BOX, (-6 + i * 4, 0.09, 0), (0.2, 0.02, 8), [0.95, 0.95, 0.95],
+               shadow=False) for i in range(4)]))
+
+    # Purchase zones.
+    o.append(obj("Zones", children=[
+        purchase_zone("CoffeeZone", 1002, (17, 0, -1), "/CoffeeShop", "50"),
+        purchase_zone("SkiZone", 1001, (-17, 0, -1), "/SkiShop", "150"),
+        purchase_zone("IglooZone", 1003, (-18, 0, 18), "/Igloo", "250"),
+    ]))
+
+    # Road gates on the snowed-in roads (opened by the plough).
+    gates = []
+    for i, (x, z, name) in enumerate([(-13, -8, "WestGate"), (0, 8, "NorthGate")]):
+        gates.append(obj(name, pos=(x, 0, z), tag="NpcGate", children=[
+            shape("Drift", SPHERE, (0, 0.2, 0), (7, 2.2, 3), SNOW),
+            shape("PostL", BOX, (-3.3, 1, 0), (0.3, 2, 0.3), ROOF_RED),
+            shape("PostR", BOX, (3.3, 1, 0), (0.3, 2, 0.3), ROOF_RED),
+        ]))
+    o.append(obj("Gates", children=gates))
+
+    # The player.
+    tray_slots = [obj(f"Slot{i}", pos=(0, 0.05 + 0.45 * i, 0)) for i in range(3)]
+    o.append(obj("Player", tag="Player", pos=(0, 2.75, -22), comps=[
+        {"type": "CharacterMover", "radius": 0.5, "height": 2.0, "center": [0, -1.75, 0]},
+        {"type": "PlayerMovement", "joystick": "/UI/Joystick", "Speed": 10, "RotationSpeed": 240,
+         "_animator": "./Skin", "playerRig": "./Skin", "playerSkin": "./Skin",
+         "handTransform": "./Skin/Tray", "trayPrefab": "./Skin/Tray", "MoneyPrefab": "@Coin",
+         "moneyTransform": "./CoinPoint", "moneyTransforma": "./MoneyPoint",
+         "npcSnowFinishTarget": "/Road/ExitPoint", "npcCoffeFinishTarget": "/Road/ExitPoint",
+         "movePanel": "/UI/Joystick"},
+    ], children=[
+        obj("Skin", pos=(0, -2.75, 0), comps=[
+            {"type": "Animator",
+             "parameters": [{"name": n} for n in
+                            ["Move", "StackIdle", "StackWalk", "StackIdle2", "StackWalk2"]],
+             "states": [{"name": "Idle", "length": 2},
+                        {"name": "Walk", "when": "Move", "length": 0.6},
+                        {"name": "StackWalk", "when": "StackWalk", "length": 0.6},
+                        {"name": "StackIdle", "when": "StackIdle", "length": 2}],
+             "events": [{"state": "Walk", "time": 0.0, "op": "LeftFootprint"},
+                        {"state": "Walk", "time": 0.5, "op": "RightFootprint"},
+                        {"state": "StackWalk", "time": 0.0, "op": "LeftFootprint"},
+                        {"state": "StackWalk", "time": 0.5, "op": "RightFootprint"}]},
+            {"type": "Footprint", "player": "/Player", "leftFootprintTransform": "./LeftFoot",
+             "rightFootprintTransform": "./RightFoot", "leftFootprintPrefab": "@Footprint",
+             "rightFootprintPrefab": "@Footprint"},
+        ], children=[
+            shape("Coat", CAPSULE, (0, 1.05, 0), (0.9, 0.6, 0.9), [0.2, 0.45, 0.85]),
+            shape("Scarf", CYLINDER, (0, 1.65, 0), (0.7, 0.08, 0.7), ROOF_RED),
+            shape("Head", SPHERE, (0, 2.0, 0), (0.55, 0.55, 0.55), SKINTONE),
+            shape("Hat", CONE, (0, 2.2, 0), (0.5, 0.45, 0.5), ROOF_RED),
+            shape("Nose", SPHERE, (0, 2.0, 0.27), (0.1, 0.1, 0.1), [0.95, 0.55, 0.45]),
+            obj("LeftFoot", pos=(-0.2, 0, 0)),
+            obj("RightFoot", pos=(0.2, 0, 0)),
+            obj("Tray", pos=(0, 1.25, 0.75), active=False,
+                children=[shape("Board", BOX, (0, 0, 0), (0.9, 0.06, 0.7), WOOD)] + tray_slots),
+        ]),
+        obj("CoinPoint", pos=(0, -0.8, 0.3)),
+        obj("MoneyPoint", pos=(0, -1.2, 0)),
+    ]))
+
+    # Camera rig.
+    o.append(obj("MainCamera", tag="MainCamera", pos=(0, 17.75, -36), rot=(46, 0, 0), comps=[
+        {"type": "Camera", "fieldOfView": 55, "nearClip": 0.3, "farClip": 400},
+        {"type": "PlayerFollow", "PlayerTransform": "/Player", "cameraOffset": [0, 15, -14],
+         "cameraAngle": [46, 0, 0], "SmoothFactor": 0.5, "vehicleOffset": [12, 15, -5],
+         "vehicleAngle": [50, -70, 0]},
+    ]))
+
+    # Managers.
+    o.append(obj("Managers", children=[
+        obj("GameManager", comps=[{"type": "GameManager", "SaveSystem": "$SaveSystem"},
+                                  {"type": "varnek"},
+                                  {"type": "GameSceneManager", "Player": "/Player"}]),
+        obj("MoneyManager", comps=[{"type": "MoneyManager", "moneyText": "/UI/Balance/Amount",
+                                    "moneyUiPrefabs": "@CoinIcon", "moneyPrefabs": "@MoneyPiece",
+                                    "moneyCanvas": "/UI", "playerTransform": "/Player",
+                                    "moneyTransform": "/UI/Balance", "easeType": EASE_OUT_QUAD}]),
+        obj("SpawnManager", comps=[{
+            "type": "SpawnManager", "NpcPrefabs": "@Customer", "NpcCarPrefabs": "@Car",
+            "spawnPoint": "/Road/SpawnPoint", "igloo1Time": 10, "parkingTime": 10,
+            "skiTimeControl": 0, "snowObject": "/Managers/SkiSeason",
+            "parkingObject": "/ParkingLot/Queue",
+            "coffeTransform": ["/CoffeeShop/Table0/Top/Seat", "/CoffeeShop/Table1/Top/Seat",
+                               "/CoffeeShop/Table2/Top/Seat"],
+            "skiTransform": ["/SkiShop/Yard", "/SkiShop/Yard", "/SkiShop/Yard"],
+            "Iglo1Transform": ["/Igloo/Entrance"],
+            "parkingTransform": ["/ParkingLot/Lot", "/ParkingLot/Lot", "/ParkingLot/Queue"]}]),
+        obj("SkiSeason"),
+        obj("CameraMan", comps=[{"type": "CameraMan", "mainCamera": ["/MainCamera"]}]),
+    ]))
+
+    o.append(tutorial())
+
+    # Screen overlay.
+    o.append(obj("UI", comps=[{"type": "Canvas", "worldSpace": False, "anchor": [0, 0, 0],
+                               "size": [0, 0, 0]}], children=[
+        # Overlay elements sit at their transform's position in pixels from the top-left.
+        obj("Balance", pos=(130, 50, 0), comps=[
+            {"type": "Canvas", "anchor": [0, 0, 0], "size": [190, 54, 0]},
+            {"type": "UiImage", "color": [0.1, 0.15, 0.3, 0.75]}], children=[
+            obj("Icon", pos=(-62, 0, 0), comps=[
+                {"type": "Canvas", "anchor": [0, 0, 0], "size": [34, 34, 0]},
+                {"type": "UiImage", "color": GOLD + [1], "fillMethod": 1}]),
+            obj("Amount", pos=(16, 0, 0), comps=[
+                {"type": "Canvas", "anchor": [0, 0, 0], "size": [120, 50, 0]},
+                {"type": "UiText", "text": "0", "fontSize": 34, "color": [1, 1, 1]}]),
+        ]),
+        obj("Joystick", comps=[{"type": "VirtualJoystick", "deadZone": 0.1}]),
+        obj("Hand", comps=[{"type": "Canvas", "anchor": [0.5, 0.82, 0], "size": [460, 60, 0]},
+                           {"type": "UiImage", "color": [0.1, 0.15, 0.3, 0.7]},
+                           {"type": "UiText", "text": "Press and drag to walk",
+                            "fontSize": 30}]),
+    ]))
+    return scene
+
+
+def busy(scene):
+    """The resort made busier for the rendering benchmark: about 1,000 primitives, 30 customers
+    walking across the plaza, 20 extra labels, and the snowfall."""
+    o = scene["objects"]
+    extra = []
+    k = 0
+    for row in range(11):
+        for col in range(20):
+            x, z = -57 + col * 6, -52 + row * 4.2
+            extra.append(pine(f"Grove{k}", x, z, 4 + (k % 3)))
+            k += 1
+    for i in range(20):
+        extra.append(label(f"Flag{i}", f"Lift {i + 1}", (-45 + 9 * (i % 10), 4, 30 + 12 * (i // 10)),
+                           size=22))
+    walkers = []
+    for i in range(30):
+        start = (-12 + (i % 10) * 2.6, 0, -30 + (i // 10) * 3)
+        goal = f"/Bench/Goal{i % 3}"
+        walkers.append({"instance": "Customer", "name": f"Walker{i}", "position": list(start),
+                        "set": {"NpcNavMesh.target": goal}})
+    goals = [obj("Goal0", pos=(0, 0, 20)), obj("Goal1", pos=(20, 0, -10)),
+             obj("Goal2", pos=(-20, 0, -8))]
+    o.append(obj("Bench", children=goals + extra))
+    # A high camera that sees the whole valley, so that everything is drawn.
+    for item in o:
+        if item["name"] == "MainCamera":
+            for c in item["components"]:
+                if c["type"] == "PlayerFollow":
+                    c["cameraOffset"], c["cameraAngle"] = [0, 55, -45], [50, 0, 0]
+    o.extend(walkers)
+    return scene
+
+
+def write(scene, path):
+    with open(path, "w", encoding="utf-8") as f:
+        json.dump(scene, f, indent=1)
+        f.write("\n")
+    print(f"wrote {path}")
+
+
+def main():
+    root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+    write(build(), os.path.join(root, "assets", "scenes", "resort.json"))
+    write(busy(build()), os.path.join(root, "bench", "scenes", "busy_resort.json"))
+
+
+if __name__ == "__main__":
+    sys.exit(main())
