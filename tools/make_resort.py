@@ -213,7 +213,8 @@ def templates():
     customer = obj("Customer", tag="Npc", comps=[
         {"type": "NavMeshAgent", "speed": 4.0, "acceleration": 10, "angularSpeed": 360,
          "radius": 0.45, "height": 2.0, "stoppingDistance": 0.1},
-        {"type": "CapsuleCollider", "radius": 0.45, "height": 2.0, "center": [0, 1.0, 0],
+        # Kept clear of the ground, so that standing customers touch only the zones they are in.
+        {"type": "CapsuleCollider", "radius": 0.45, "height": 1.7, "center": [0, 1.15, 0],
          "isTrigger": True},
         {"type": "NpcNavMesh", "_animator": "./Body",
          "skin": ["./Body/Look0", "./Body/Look1", "./Body/Look2", "./Body/Look3"],

@@ -39,9 +39,13 @@ NavAgentParams NavMeshAgent::Params() const {
 bool NavMeshAgent::SetDestination(Vec3 target) {
   NavWorld& w = scene().navigation();
   if (!w.Built()) return false;
-  if (!w.NearestPoint(target, {20, 20, 20})) return false;
+  // Followers set the same goal every frame: nothing to do when it has not moved, whether the
+  // agent is still walking there or has arrived.
+  if (requested_ && id_ >= 0 && (target - destination_).SqrLength() < 1e-6f) return true;
+  if (!w.NearestPoint(target, {4, 8, 4})) return false;
   destination_ = target;
   hasDestination_ = true;
+  requested_ = id_ >= 0;
   if (id_ >= 0) return w.SetDestination(id_, target);
   return true;
 }
@@ -53,10 +57,12 @@ bool NavMeshAgent::hasPath() const {
 
 void NavMeshAgent::ResetPath() {
   hasDestination_ = false;
+  requested_ = false;
   if (id_ >= 0) scene().navigation().ClearDestination(id_);
 }
 
 bool NavMeshAgent::Warp(Vec3 position) {
+  requested_ = false;
   transform().SetPosition(position);
   if (id_ < 0) return false;
   bool ok = scene().navigation().Warp(id_, position);
@@ -143,7 +149,7 @@ void NavigationSystem::Join(NavMeshAgent& a) {
   Vec3 placed = w.AgentPosition(a.id_);
   a.transform().SetPosition(placed);
   a.lastWritten_ = placed;
-  if (a.hasDestination_) w.SetDestination(a.id_, a.destination_);
+  if (a.hasDestination_) a.requested_ = w.SetDestination(a.id_, a.destination_);
 }
 
 void NavigationSystem::Frame(float dt) {
@@ -173,6 +179,7 @@ void NavigationSystem::Frame(float dt) {
         w.RemoveAgent(a->id_);
         a->id_ = -1;
       }
+      a->requested_ = false;
       continue;
     }
     if (a->id_ < 0) {
@@ -182,6 +189,7 @@ void NavigationSystem::Frame(float dt) {
     // Moved by something else (a tween, a new parent): continue from there.
     Vec3 p = a->transform().position();
     if (Distance(p, a->lastWritten_) > 1e-3f) {
+      a->requested_ = false;
       if (w.Warp(a->id_, p)) {
         a->lastWritten_ = w.AgentPosition(a->id_);
         a->transform().SetPosition(a->lastWritten_);

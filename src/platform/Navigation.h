@@ -58,6 +58,7 @@ class NavMeshAgent : public Component {
   NavAgentParams Params() const;
   NavAgentId id_ = -1;
   bool hasDestination_ = false;
+  bool requested_ = false;  // the crowd was given destination_ since the agent last joined
   Vec3 destination_{};
   Vec3 lastWritten_{};
   bool warnedOffMesh_ = false;

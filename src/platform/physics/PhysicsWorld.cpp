@@ -126,6 +126,8 @@ struct Collider {
   std::unique_ptr<btConvexShape> shape;
   btCollisionObject object;
   bool inWorld = false;
+  // Bumped whenever the pose, the shape or the flags change: an unchanged pair keeps its answer.
+  std::uint32_t version = 0;
 
   bool InsideShape(Vec3 p) const {
     return Contains(scaled, rot.Conjugate().Rotate(p - shapeOrigin));
@@ -293,6 +295,15 @@ struct PhysicsWorld::Impl {
   ColliderId nextId = 1;
   // Overlapping trigger pairs of the last step and of this one, sorted by (a, b).
   std::vector<PairKey> previous, current;
+  // The exact test's answer for every candidate pair of the last step, sorted by key, with the
+  // versions of both colliders it was computed for. Resting pairs (a seated customer in its
+  // zone, the player standing at a counter) are not tested again until one of them moves.
+  struct CachedPair {
+    PairKey key;
+    std::uint32_t va, vb;
+    bool overlap;
+  };
+  std::vector<CachedPair> cache, nextCache;
 
   Impl() {
     broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&filter);
@@ -311,6 +322,7 @@ struct PhysicsWorld::Impl {
 
   void Attach(Collider& c) {
     if (c.inWorld) return;
+    ++c.version;
     world.addCollisionObject(&c.object, LayerGroup(c.desc.layer), -1);
     c.inWorld = true;
   }
@@ -338,6 +350,7 @@ struct PhysicsWorld::Impl {
     c.shapeOrigin = c.pos + c.rot.Rotate(Scale(c.desc.shape.center, c.scale));
     c.object.setWorldTransform(btTransform(ToBt(c.rot), ToBt(c.shapeOrigin)));
     if (c.inWorld) world.updateSingleAabb(&c.object);
+    ++c.version;
   }
 
   // Forgets the collider's pairs so that they end without an Exit.
@@ -384,8 +397,11 @@ void PhysicsWorld::Remove(ColliderId id) {
 void PhysicsWorld::SetTransform(ColliderId id, Vec3 pos, Quat rot, Vec3 scale) {
   Collider* c = impl_->Find(id);
   if (!c) return;
+  Quat r = rot.Normalized();
+  // The scene sends every pose before every step; only real moves cost anything.
+  if (c->shape && c->pos == pos && c->rot == r && c->scale == scale) return;
   c->pos = pos;
-  c->rot = rot.Normalized();
+  c->rot = r;
   c->scale = scale;
   impl_->Refresh(*c, false);
 }
@@ -436,13 +452,30 @@ void PhysicsWorld::Step(std::vector<TriggerEvent>& out) {
   m.broadphase.calculateOverlappingPairs(&m.dispatcher);
 
   m.current.clear();
+  m.nextCache.clear();
   btBroadphasePairArray& pairs = m.broadphase.getOverlappingPairCache()->getOverlappingPairArray();
   for (int i = 0; i < pairs.size(); ++i) {
     Collider* a = ColliderOf(pairs[i].m_pProxy0);
     Collider* b = ColliderOf(pairs[i].m_pProxy1);
-    if (!CanSignal(*a, *b) || !m.Overlaps(*a, *b)) continue;
-    m.current.push_back(a->id < b->id ? PairKey{a->id, b->id} : PairKey{b->id, a->id});
+    if (!CanSignal(*a, *b)) continue;
+    if (b->id < a->id) std::swap(a, b);
+    PairKey key{a->id, b->id};
+    auto hit = std::lower_bound(
+        m.cache.begin(), m.cache.end(), key,
+        [](const Impl::CachedPair& c, const PairKey& k) { return c.key < k; });
+    bool overlap;
+    if (hit != m.cache.end() && hit->key == key && hit->va == a->version &&
+        hit->vb == b->version) {
+      overlap = hit->overlap;
+    } else {
+      overlap = m.Overlaps(*a, *b);
+    }
+    m.nextCache.push_back({key, a->version, b->version, overlap});
+    if (overlap) m.current.push_back(key);
   }
+  std::sort(m.nextCache.begin(), m.nextCache.end(),
+            [](const Impl::CachedPair& x, const Impl::CachedPair& y) { return x.key < y.key; });
+  std::swap(m.cache, m.nextCache);
   std::sort(m.current.begin(), m.current.end());
   m.current.erase(std::unique(m.current.begin(), m.current.end()), m.current.end());
 
