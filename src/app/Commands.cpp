@@ -9,12 +9,14 @@
 
 #include "app/Session.h"
 #include "app/WindowRunner.h"
+#include "core/MoneyManager.h"
 #include "core/Nrbf.h"
 #include "core/SaveSystem.h"
 #include "platform/Keyboard.h"
 #include "platform/Log.h"
 #include "platform/SceneFile.h"
 #include "platform/Storage.h"
+#include "tutorial/TutorialManager.h"
 
 namespace fp {
 namespace {
@@ -100,6 +102,8 @@ int RunHeadless(const HeadlessArgs& a) {
   out["physicsSteps"] = s.physicsStepCount();
   out["objects"] = s.objectCount();
   out["warnings"] = Log::WarningCount() - warningsBefore;
+  if (MoneyManager::Instance) out["balance"] = MoneyManager::Instance->MONEY;
+  if (TutorialManager::Instance) out["tutorialLevel"] = TutorialManager::Instance->level;
   for (auto& [k, v] : s.stats()) out[k] = v;
   std::printf("%s\n", out.dump(2).c_str());
   return 0;

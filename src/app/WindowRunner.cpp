@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <thread>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "platform/Graphics.h"
 #include "platform/Log.h"
 #include "platform/SceneView.h"
+#include "platform/Storage.h"
 #include "platform/Ui.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/Window.h"
@@ -81,14 +83,24 @@ int RunWindow(const WindowArgs& a) {
     std::fprintf(stderr, "error: %s\n", err.c_str());
     return 1;
   }
+  Scene& scene = session.scene();
   WindowDesc wd;
   wd.fullscreen = a.fullscreen;
-  auto window = Window::Create(wd, err);
+  bool noDisplay = !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY");
+  auto window = noDisplay ? nullptr : Window::Create(wd, err);
   if (!window) {
-    std::fprintf(stderr,
-                 "frostpeak: no window could be opened (%s).\n"
-                 "Run with --headless --seconds N to simulate without a display.\n",
-                 err.c_str());
+    if (noDisplay) err = "no display: DISPLAY and WAYLAND_DISPLAY are unset";
+    if (noDisplay && a.screenshot.empty() && a.benchFrames == 0) {
+      // A machine without a display still gets a game: a minute played headless.
+      std::fprintf(stderr,
+                   "frostpeak: no display here, so the resort runs headless for 60 seconds of "
+                   "game time (use --headless --seconds N to choose).\n");
+      session.Run(60);
+      std::printf("played %ld frames headless; the save is in %s\n", scene.frameCount(),
+                  Storage::DataDirectory().c_str());
+      return 0;
+    }
+    std::fprintf(stderr, "frostpeak: no window could be opened (%s).\n", err.c_str());
     return 1;
   }
   auto renderer = Renderer::Create(err);
@@ -96,7 +108,6 @@ int RunWindow(const WindowArgs& a) {
     std::fprintf(stderr, "frostpeak: the renderer could not start: %s\n", err.c_str());
     return 1;
   }
-  Scene& scene = session.scene();
   SceneView view;
   FrameDesc frame;
   InputState input;
