@@ -21,44 +21,7 @@
 #include "platform/SceneFile.h"
 #include "platform/Storage.h"
 
-namespace {
-long gAllocs = 0;
-}
-
-// noinline keeps gcc from pairing an inlined malloc with a free it cannot see through.
-[[gnu::noinline]] void* operator new(std::size_t n) {
-  ++gAllocs;
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-[[gnu::noinline]] void* operator new[](std::size_t n) {
-  return operator new(n);
-}
-[[gnu::noinline]] void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
-  ++gAllocs;
-  return std::malloc(n ? n : 1);
-}
-[[gnu::noinline]] void* operator new[](std::size_t n, const std::nothrow_t& t) noexcept {
-  return operator new(n, t);
-}
-[[gnu::noinline]] void operator delete(void* p) noexcept {
-  std::free(p);
-}
-[[gnu::noinline]] void operator delete[](void* p) noexcept {
-  std::free(p);
-}
-[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept {
-  std::free(p);
-}
-[[gnu::noinline]] void operator delete[](void* p, std::size_t) noexcept {
-  std::free(p);
-}
-[[gnu::noinline]] void operator delete(void* p, const std::nothrow_t&) noexcept {
-  std::free(p);
-}
-[[gnu::noinline]] void operator delete[](void* p, const std::nothrow_t&) noexcept {
-  std::free(p);
-}
+#include "../tests/support/CountingAllocator.h"
 
 namespace fp {
 namespace {
@@ -131,9 +94,9 @@ struct Economy {
 
 // Allocations of copying a template once, as the operations do for every piece or coin.
 double InstantiateAllocs(Economy& e, GameObject& templ) {
-  long before = gAllocs;
+  long before = gAllocations;
   GameObject& copy = e.scene.Instantiate(templ);
-  long made = gAllocs - before;
+  long made = gAllocations - before;
   e.scene.Destroy(copy);
   e.Frames(1);
   return static_cast<double>(made);
@@ -146,9 +109,9 @@ void BM_MoneyStackPayment(benchmark::State& state) {
   const double perPiece = InstantiateAllocs(e, *e.piece);
   long allocs = 0, calls = 0;
   for (auto _ : state) {
-    long before = gAllocs;
+    long before = gAllocations;
     e.wallet->MoneyStack(15, *e.pileObject, e.pileObject->transform());
-    allocs += gAllocs - before;
+    allocs += gAllocations - before;
     ++calls;
     state.PauseTiming();
     e.Frames(30);
@@ -167,17 +130,17 @@ BENCHMARK(BM_MoneyStackPayment)->Iterations(300);
 void BM_PieceLanding(benchmark::State& state) {
   Economy e;
   e.Frames(200);
-  long idle = gAllocs;
+  long idle = gAllocations;
   e.Frames(100);
-  const double idlePerFrame = static_cast<double>(gAllocs - idle) / 100.0;
+  const double idlePerFrame = static_cast<double>(gAllocations - idle) / 100.0;
   long allocs = 0, landed = 0;
   for (auto _ : state) {
     state.PauseTiming();
     e.wallet->MoneyStack(5, *e.pileObject, e.pileObject->transform());
     state.ResumeTiming();
-    long before = gAllocs;
+    long before = gAllocations;
     e.scene.Frame(1.0f / 60);  // the task's wait of 0 ends in this frame
-    allocs += gAllocs - before;
+    allocs += gAllocations - before;
     ++landed;
     state.PauseTiming();
     if (e.pile->moneyStackObject.size() != 1) {
@@ -207,13 +170,13 @@ void BM_Collect(benchmark::State& state) {
       e.Frames(30);
     }
     e.Frames(90);
-    long s0 = gAllocs;
+    long s0 = gAllocations;
     e.wallet->MoneySave();
-    saveAllocs += gAllocs - s0;
+    saveAllocs += gAllocations - s0;
     state.ResumeTiming();
-    long before = gAllocs;
+    long before = gAllocations;
     e.pile->OnTriggerEnter(*e.playerCollider);
-    allocs += gAllocs - before;
+    allocs += gAllocations - before;
     ++runs;
     state.PauseTiming();
     e.Frames(120);
@@ -236,9 +199,9 @@ void BM_ZonePaymentStep(benchmark::State& state) {
   int since = 0;
   for (auto _ : state) {
     std::size_t objects = e.scene.objectCount();
-    long before = gAllocs;
+    long before = gAllocations;
     e.zone->OnTriggerStay(*e.playerCollider);
-    long made = gAllocs - before;
+    long made = gAllocations - before;
     if (e.scene.objectCount() != objects) {
       coinAllocs += made;
       ++coinSteps;
@@ -266,13 +229,13 @@ BENCHMARK(BM_ZonePaymentStep);
 // The balance operations themselves.
 void BM_BalanceOps(benchmark::State& state) {
   Economy e;
-  long before = gAllocs;
+  long before = gAllocations;
   for (auto _ : state) {
     e.wallet->MoneyPlus(5);
     e.wallet->MoneyDecals(3);
     benchmark::DoNotOptimize(e.wallet->MONEY);
   }
-  state.counters["allocs"] = static_cast<double>(gAllocs - before);
+  state.counters["allocs"] = static_cast<double>(gAllocations - before);
 }
 BENCHMARK(BM_BalanceOps);
 

@@ -9,33 +9,7 @@
 #include <new>
 #include <vector>
 
-namespace {
-std::atomic<long> gAllocations{0};
-}
-
-// Counting replacements of the global allocation functions for this test program.
-// Kept out of line: gcc otherwise inlines them into one another and mistakes the malloc/free
-// pairing for a mismatched new/delete.
-[[gnu::noinline]] void* operator new(std::size_t n) {
-  gAllocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-[[gnu::noinline]] void* operator new[](std::size_t n) {
-  return operator new(n);
-}
-[[gnu::noinline]] void operator delete(void* p) noexcept {
-  std::free(p);
-}
-[[gnu::noinline]] void operator delete[](void* p) noexcept {
-  std::free(p);
-}
-[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept {
-  std::free(p);
-}
-[[gnu::noinline]] void operator delete[](void* p, std::size_t) noexcept {
-  std::free(p);
-}
+#include "../../support/CountingAllocator.h"
 
 namespace fp {
 namespace {
