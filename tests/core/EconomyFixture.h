@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/TempDataDir.h"
 #include "core/GameManager.h"
 #include "core/MoneyManager.h"
 #include "core/MoneyStack.h"
@@ -27,28 +28,6 @@
 namespace fp::test {
 
 constexpr float kFrame = 1.0f / 60;
-
-// A data directory of its own for one test, removed afterwards.
-class TempDataDir {
- public:
-  TempDataDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "fp-core-XXXXXX").string();
-    std::vector<char> buf(pattern.begin(), pattern.end());
-    buf.push_back('\0');
-    char* made = ::mkdtemp(buf.data());
-    path = made ? made : pattern;
-    Storage::SetDataDirectory(path);
-  }
-  ~TempDataDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path, ec);
-  }
-  TempDataDir(const TempDataDir&) = delete;
-  TempDataDir& operator=(const TempDataDir&) = delete;
-
-  std::string File(const std::string& name) const { return path + "/" + name; }
-  std::string path;
-};
 
 inline std::vector<std::uint8_t> ReadBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);

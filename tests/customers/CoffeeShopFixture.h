@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/TempDataDir.h"
 #include "core/MoneyManager.h"
 #include "core/MoneyStack.h"
 #include "customers/CoffeStack.h"
@@ -111,13 +112,7 @@ inline std::string CoffeeShopJson() {
 class CoffeeShopTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "fp-coffee-XXXXXX").string();
-    std::vector<char> buf(pattern.begin(), pattern.end());
-    buf.push_back('\0');
-    const char* made = ::mkdtemp(buf.data());
-    ASSERT_NE(made, nullptr);
-    dataDir = made;
-    Storage::SetDataDirectory(dataDir);
+    dataDir = MakeTempDataDir("fp-coffee");
     Random::Seed(7);
     SceneLoadResult r = LoadSceneText(CoffeeShopJson(), "fixture", scene);
     ASSERT_TRUE(r.ok) << r.error;

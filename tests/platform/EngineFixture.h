@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/TempDataDir.h"
 #include "platform/Behaviour.h"
 #include "platform/Log.h"
 #include "platform/Math.h"
@@ -46,30 +47,6 @@ inline std::string Show(const std::vector<std::string>& list) {
   for (auto& e : list) s += e + " ";
   return s;
 }
-
-// A data directory of its own for one test, removed afterwards.
-class TempDataDir {
- public:
-  TempDataDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "fp-engine-XXXXXX").string();
-    std::vector<char> buf(pattern.begin(), pattern.end());
-    buf.push_back('\0');
-    char* made = ::mkdtemp(buf.data());
-    path = made ? made : pattern;
-    Storage::SetDataDirectory(path);
-  }
-  ~TempDataDir() {
-    std::error_code ec;
-    std::filesystem::permissions(path, std::filesystem::perms::owner_all,
-                                 std::filesystem::perm_options::add, ec);
-    std::filesystem::remove_all(path, ec);
-  }
-  TempDataDir(const TempDataDir&) = delete;
-  TempDataDir& operator=(const TempDataDir&) = delete;
-
-  std::string File(const std::string& name) const { return path + "/" + name; }
-  std::string path;
-};
 
 inline std::string ReadText(const std::string& path) {
   std::ifstream in(path, std::ios::binary);

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/TempDataDir.h"
 #include "platform/Physics.h"
 #include "platform/Scene.h"
 #include "platform/SceneFile.h"
@@ -85,13 +86,7 @@ inline std::string ZoneJson(const std::string& name, float x, const std::string&
 class TutorialTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "fp-tutorial-XXXXXX").string();
-    std::vector<char> buf(pattern.begin(), pattern.end());
-    buf.push_back('\0');
-    const char* made = ::mkdtemp(buf.data());
-    ASSERT_NE(made, nullptr);
-    dataDir = made;
-    Storage::SetDataDirectory(dataDir);
+    dataDir = MakeTempDataDir("fp-tutorial");
   }
   void TearDown() override {
     scene.reset();
