@@ -78,6 +78,12 @@ void MeshRenderer::SetColor(std::string_view p, Color c) {
     color = c;
 }
 
+bool MeshRenderer::SwapMaterial(int index) {
+  if (index < 0 || static_cast<std::size_t>(index) >= materials.size()) return false;
+  color = materials[static_cast<std::size_t>(index)];
+  return true;
+}
+
 void ParticleSystem::Play() {
   playing_ = true;
   ++plays_;
@@ -113,6 +119,7 @@ FP_REGISTER_TYPE(MeshRenderer) {
   t.Field("emissionColor", &MeshRenderer::emissionColor);
   t.Field("castShadow", &MeshRenderer::castShadow);
   t.Field("blendShapes", &MeshRenderer::blendShapes);
+  t.Field("materials", &MeshRenderer::materials);
 }
 
 FP_REGISTER_TYPE(Light) {

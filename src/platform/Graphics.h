@@ -62,6 +62,11 @@ class MeshRenderer : public Component {
   Color emissionColor{0, 0, 0, 1};
   bool castShadow = true;
   std::vector<float> blendShapes;  // weights 0..100
+  std::vector<Color> materials;    // base colours a material swap picks from
+
+  // Swaps in material `index` of `materials` as the base colour; false (and no change) when
+  // there is no such material.
+  bool SwapMaterial(int index);
 
   Color GetColor(std::string_view property) const;
   void SetColor(std::string_view property, Color c);

@@ -39,6 +39,7 @@ enum class FieldKind {
   IntList,
   FloatList,
   Vec3List,
+  ColorList,
   Records,  // std::vector<S> of a plain record type described by its own fields
 };
 
@@ -163,6 +164,8 @@ class FieldBuilder {
       f.kind = FieldKind::FloatList;
     } else if constexpr (std::is_same_v<M, std::vector<Vec3>>) {
       f.kind = FieldKind::Vec3List;
+    } else if constexpr (std::is_same_v<M, std::vector<Color>>) {
+      f.kind = FieldKind::ColorList;
     } else if constexpr (detail::IsRef<M>::value) {
       DescribeRef<typename detail::IsRef<M>::type>(f, false);
     } else if constexpr (detail::IsVector<M>::value) {

@@ -109,6 +109,19 @@ class Loader {
     return r;
   }
 
+  static Color ReadColor(const json& v, const std::string& where, const std::string& field) {
+    if (!v.is_array() || (v.size() != 3 && v.size() != 4))
+      Fail(where, field, "expected [r, g, b] or [r, g, b, a], found " + Describe(v));
+    float c[4] = {0, 0, 0, 1};
+    for (std::size_t i = 0; i < v.size(); ++i) {
+      if (!v[i].is_number()) Fail(where, field, "expected numbers, found " + Describe(v));
+      double d = v[i].get<double>();
+      if (!std::isfinite(d) || std::fabs(d) > 1e6) Fail(where, field, "number out of range");
+      c[i] = static_cast<float>(d);
+    }
+    return {c[0], c[1], c[2], c[3]};
+  }
+
   GameObject& BuildObject(const json& j, Transform* parent, Kind kind, const char* prefix) {
     std::string parentPath = parent ? Path(parent->gameObject()) : "";
     if (!j.is_object())
@@ -271,14 +284,14 @@ class Loader {
       case FieldKind::Vec3:
         *static_cast<Vec3*>(addr) = ReadVec3(v, where, field);
         break;
-      case FieldKind::Color: {
-        expect(v.is_array() && (v.size() == 3 || v.size() == 4), "[r, g, b] or [r, g, b, a]");
-        Color c;
-        c.r = number(v[0]);
-        c.g = number(v[1]);
-        c.b = number(v[2]);
-        c.a = v.size() == 4 ? number(v[3]) : 1.0f;
-        *static_cast<Color*>(addr) = c;
+      case FieldKind::Color:
+        *static_cast<Color*>(addr) = ReadColor(v, where, field);
+        break;
+      case FieldKind::ColorList: {
+        expect(v.is_array(), "an array of colours");
+        auto& out = *static_cast<std::vector<Color>*>(addr);
+        out.clear();
+        for (auto& e : v) out.push_back(ReadColor(e, where, field));
         break;
       }
       case FieldKind::IntList: {

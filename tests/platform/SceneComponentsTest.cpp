@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/Graphics.h"
 #include "platform/Log.h"
 #include "platform/Navigation.h"
 #include "platform/Physics.h"
@@ -207,6 +208,34 @@ TEST(NavMeshObstacleInScene, ClosesACorridorWhileSwitchedOn) {
   agent->SetDestination({10, 0, 0.5f});
   for (int i = 0; i < 60 * 8; ++i) scene.Frame(kFrame);
   EXPECT_NEAR(agent->transform().position().x, 10.0f, 0.5f);
+}
+
+}  // namespace
+}  // namespace fp
+
+namespace fp {
+namespace {
+
+TEST(MeshRendererInScene, MaterialSwapPicksAnAuthoredColourAndRefusesUnknownOnes) {
+  Scene scene;
+  Load(scene, R"({"objects": [{"name": "Lamp", "components": [{"type": "MeshRenderer",
+    "color": [1, 1, 1], "materials": [[1, 0, 0], [0, 0, 1, 0.5]]}]}]})");
+  auto* r = scene.Find("/Lamp")->GetComponent<MeshRenderer>();
+  ASSERT_EQ(r->materials.size(), 2u);
+  EXPECT_TRUE(r->SwapMaterial(1));
+  EXPECT_EQ(r->GetColor("_BaseColor"), (Color{0, 0, 1, 0.5f}));
+  EXPECT_FALSE(r->SwapMaterial(2));
+  EXPECT_FALSE(r->SwapMaterial(-1));
+  EXPECT_EQ(r->color, (Color{0, 0, 1, 0.5f})) << "a refused swap changes nothing";
+  r->SetColor("_EmissionColor", {1, 1, 0, 1});
+  EXPECT_EQ(r->GetColor("_EmissionColor"), (Color{1, 1, 0, 1}));
+  EXPECT_EQ(r->GetColor("_BaseColor"), (Color{0, 0, 1, 0.5f}));
+
+  Scene bad;
+  auto res = LoadSceneText(R"({"objects": [{"name": "Lamp", "components": [{"type": "MeshRenderer",
+    "materials": [[1, 0]]}]}]})", "fixture", bad);
+  EXPECT_FALSE(res.ok);
+  EXPECT_NE(res.error.find("/Lamp: MeshRenderer.materials"), std::string::npos) << res.error;
 }
 
 }  // namespace
