@@ -26,7 +26,7 @@ import sys
 SNOW = [0.93, 0.95, 0.99]
 SNOW_SHADE = [0.84, 0.88, 0.95]
 ROAD = [0.50, 0.52, 0.58]
-PLAZA = [0.78, 0.74, 0.70]
+PLAZA = [0.64, 0.58, 0.52]
 WOOD = [0.55, 0.36, 0.22]
 WOOD_DARK = [0.38, 0.24, 0.15]
 ROOF_RED = [0.78, 0.22, 0.20]
@@ -547,7 +547,7 @@ def build():
          "npcSnowFinishTarget": "/Road/ExitPoint", "npcCoffeFinishTarget": "/Road/ExitPoint",
          "movePanel": "/UI/Joystick"},
     ], children=[
-        obj("Skin", pos=(0, -2.75, 0), comps=[
+        obj("Skin", pos=(0, -2.75, 0), scale=(1.2, 1.2, 1.2), comps=[
             {"type": "Animator",
              "parameters": [{"name": n} for n in
                             ["Move", "StackIdle", "StackWalk", "StackIdle2", "StackWalk2"]],
