@@ -12,6 +12,16 @@ namespace fp {
 namespace {
 constexpr float kBlendSeconds = 0.35f;
 
+// Primitives carry three blend shapes: weight 0 (0..100, more allowed) stretches the mesh up by
+// that share of its height, weights 1 and 2 widen it along x and z. A snow heap grows with them.
+Mat4 BlendScale(const std::vector<float>& w) {
+  auto factor = [&](std::size_t i) {
+    float v = i < w.size() && std::isfinite(w[i]) ? w[i] : 0.0f;
+    return std::clamp(1.0f + v / 100.0f, 0.0f, 10.0f);
+  };
+  return Mat4::TRS({}, Quat::Identity(), {factor(1), factor(0), factor(2)});
+}
+
 CameraDesc Describe(const Camera& c) {
   CameraDesc d;
   d.position = c.transform().position();
@@ -185,6 +195,7 @@ void SceneView::Build(Scene& scene, FrameDesc& frame, int w, int h, float dt) {
     DrawItem d;
     d.mesh = static_cast<Primitive>(std::clamp(m->mesh, 0, static_cast<int>(MeshKind::Quad)));
     d.model = m->transform().localToWorld();
+    if (!m->blendShapes.empty()) d.model = d.model * BlendScale(m->blendShapes);
     d.color = m->color;
     d.emission = m->emissionColor;
     d.shadow = m->castShadow;

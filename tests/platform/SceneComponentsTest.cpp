@@ -1,5 +1,5 @@
-// Colliders, the character mover and navigation agents as scene components: what the scene
-// layer adds on top of the collision and navigation worlds.
+// Colliders, the character mover, navigation agents and renderers as scene components: what the
+// scene layer adds on top of the collision world, the navigation world and the renderer.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -13,6 +13,7 @@
 #include "platform/Registry.h"
 #include "platform/Scene.h"
 #include "platform/SceneFile.h"
+#include "platform/SceneView.h"
 
 namespace fp {
 namespace {
@@ -236,6 +237,35 @@ TEST(MeshRendererInScene, MaterialSwapPicksAnAuthoredColourAndRefusesUnknownOnes
     "materials": [[1, 0]]}]}]})", "fixture", bad);
   EXPECT_FALSE(res.ok);
   EXPECT_NE(res.error.find("/Lamp: MeshRenderer.materials"), std::string::npos) << res.error;
+}
+
+}  // namespace
+}  // namespace fp
+
+
+namespace fp {
+namespace {
+
+TEST(SceneViewFrame, DrawsActiveRenderersWithTheirBlendShapesAndSkipsHiddenOnes) {
+  Scene scene;
+  Load(scene, R"({"objects": [
+    {"name": "Camera", "tag": "MainCamera", "position": [0, 5, -10], "components": [{"type": "Camera"}]},
+    {"name": "Heap", "components": [{"type": "MeshRenderer", "blendShapes": [100, 0, 50]}]},
+    {"name": "Hidden", "active": false, "components": [{"type": "MeshRenderer"}]},
+    {"name": "Off", "components": [{"type": "MeshRenderer"}]}
+  ]})");
+  scene.Find("/Off")->GetComponent<MeshRenderer>()->SetEnabled(false);
+  scene.Frame(kFrame);
+  SceneView view;
+  FrameDesc frame;
+  view.Build(scene, frame, 640, 360, kFrame);
+  ASSERT_EQ(frame.items.size(), 1u) << "inactive objects and disabled renderers are not drawn";
+  const Mat4& m = frame.items[0].model;
+  auto column = [&](int c) { return Vec3{m.at(0, c), m.at(1, c), m.at(2, c)}.Length(); };
+  EXPECT_NEAR(column(0), 1.0f, 1e-5f);
+  EXPECT_NEAR(column(1), 2.0f, 1e-5f) << "blend shape 0 at 100 doubles the height";
+  EXPECT_NEAR(column(2), 1.5f, 1e-5f);
+  EXPECT_EQ(frame.camera.position, (Vec3{0, 5, -10}));
 }
 
 }  // namespace
