@@ -12,6 +12,7 @@
 #include "platform/Graphics.h"
 #include "platform/Log.h"
 #include "platform/SceneView.h"
+#include "platform/StickInput.h"
 #include "platform/Storage.h"
 #include "platform/Ui.h"
 #include "platform/render/Renderer.h"
@@ -21,25 +22,6 @@ namespace fp {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-// Keyboard (WASD, arrows) and gamepad stick, as one deflection.
-void KeysAndPad(const InputState& in, float& x, float& y) {
-  x = 0;
-  y = 0;
-  if (in.Held(Key::A) || in.Held(Key::Left)) x -= 1;
-  if (in.Held(Key::D) || in.Held(Key::Right)) x += 1;
-  if (in.Held(Key::W) || in.Held(Key::Up)) y += 1;
-  if (in.Held(Key::S) || in.Held(Key::Down)) y -= 1;
-  if (in.gamepadConnected && std::sqrt(in.stickX * in.stickX + in.stickY * in.stickY) > 0.15f) {
-    x = in.stickX;
-    y = in.stickY;
-  }
-  float len = std::sqrt(x * x + y * y);
-  if (len > 1) {
-    x /= len;
-    y /= len;
-  }
-}
 
 void Overlay(FrameDesc& f, int w, int h, bool paused, bool stats, double fps, double ms) {
   if (paused) {
@@ -112,7 +94,7 @@ int RunWindow(const WindowArgs& a) {
   FrameDesc frame;
   InputState input;
   bool paused = false, stats = false, quit = false;
-  bool joystickFromPointer = false;
+  StickInput stick;
   int frames = 0;
   std::vector<double> frameTimes;
   auto last = Clock::now();
@@ -131,33 +113,18 @@ int RunWindow(const WindowArgs& a) {
     if (input.Pressed(Key::F11)) window->SetFullscreen(!window->IsFullscreen());
     if (input.Pressed(Key::F3)) stats = !stats;
 
-    // Pointer: a press on a button presses it; anywhere else it starts the joystick there.
-    const PointerState& p = input.pointer;
-    if (p.pressed && !paused) {
-      if (UiButton* b = view.ButtonAt(p.x, p.y)) {
+    // A new press on a button presses it (a greyed-out one ignores it); anywhere else it starts
+    // the on-screen stick there.
+    bool pressTaken = false;
+    if (input.pointer.pressed && !paused)
+      if (UiButton* b = view.ButtonAt(input.pointer.x, input.pointer.y)) {
         b->Press();
-      } else {
-        joystickFromPointer = true;
-        view.joystick.held = true;
-        view.joystick.cx = p.x;
-        view.joystick.cy = p.y;
-        view.joystick.radius = std::max(50.0f, std::min(window->Width(), window->Height()) * 0.1f);
+        pressTaken = true;
       }
-    }
-    if (!p.held) {
-      joystickFromPointer = false;
-      view.joystick.held = false;
-    }
-    view.joystick.x = p.x;
-    view.joystick.y = p.y;
-    float sx, sy;
-    KeysAndPad(input, sx, sy);
-    if (joystickFromPointer) {
-      float r = view.joystick.radius;
-      sx = (p.x - view.joystick.cx) / r;
-      sy = -(p.y - view.joystick.cy) / r;
-    }
-    session.SetStick(sx, sy);
+    stick.Update(input, static_cast<float>(std::min(window->Width(), window->Height())),
+                 pressTaken || paused);
+    view.joystick = stick.overlay();
+    session.SetStick(stick.x(), stick.y());
 
     int w = window->Width(), h = window->Height();
     Screen::SetSize(w, h);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/Scene.h"
+#include "platform/StickInput.h"
 #include "platform/render/Renderer.h"
 
 namespace fp {
@@ -18,13 +19,6 @@ class Camera;
 class UiButton;
 class ParticleSystem;
 
-struct JoystickOverlay {
-  bool held = false;
-  float cx = 0, cy = 0;  // where the thumb first pressed
-  float x = 0, y = 0;    // where it is now
-  float radius = 80;
-};
-
 class SceneView {
  public:
   // Fills `frame` (its vectors are cleared and reused) for a screen of w by h pixels.
@@ -32,7 +26,7 @@ class SceneView {
   // The button under a screen point, if any (from the last Build).
   UiButton* ButtonAt(float x, float y) const;
   const CameraDesc& camera() const { return current_; }
-  JoystickOverlay joystick;
+  StickOverlay joystick;  // the on-screen stick to draw, from StickInput
 
  private:
   void ChooseCamera(float dt);
