@@ -219,11 +219,11 @@ class Loader {
 
   void ApplyOverride(GameObject& root, const std::string& key, const json& v,
                      const std::string& where, Kind kind) {
-    std::string childPath, spec = key;
+    std::string childPath, fieldPath = key;
     auto colon = key.find(':');
     if (colon != std::string::npos) {
       childPath = key.substr(0, colon);
-      spec = key.substr(colon + 1);
+      fieldPath = key.substr(colon + 1);
     }
     GameObject* target = &root;
     if (!childPath.empty()) {
@@ -231,9 +231,9 @@ class Loader {
       if (!t) Fail(where, key, "no child '" + childPath + "'");
       target = &t->gameObject();
     }
-    auto dot = spec.find('.');
+    auto dot = fieldPath.find('.');
     if (dot == std::string::npos) Fail(where, key, "expected \"Type.field\"");
-    std::string tname = spec.substr(0, dot), fname = spec.substr(dot + 1);
+    std::string tname = fieldPath.substr(0, dot), fname = fieldPath.substr(dot + 1);
     const TypeInfo* type = Registry::Find(tname);
     if (!type) Fail(where, key, "unknown component type");
     Component* c = target->GetComponent(*type);
@@ -245,7 +245,7 @@ class Loader {
     }
     const FieldDesc* f = type->FindField(fname);
     if (!f) Fail(Path(*target), key, "no such field");
-    ReadField(*f, f->address(c), v, *target, Path(*target), spec, kind);
+    ReadField(*f, f->address(c), v, *target, Path(*target), fieldPath, kind);
   }
 
   void ReadField(const FieldDesc& f, void* addr, const json& v, GameObject& context,
