@@ -18,7 +18,9 @@
 namespace fp {
 namespace {
 
-Vec3 Where(ResortDriver& d, const std::string& path) { return d.Get(path).transform().position(); }
+Vec3 Where(ResortDriver& d, const std::string& path) {
+  return d.Get(path).transform().position();
+}
 
 TEST(CoffeeVisit, NewPlayerBuysTheCoffeeShopServesATableAndCollectsThePay) {
   std::string dir = (std::filesystem::temp_directory_path() / "fp-e2e-coffee").string();
@@ -35,14 +37,8 @@ TEST(CoffeeVisit, NewPlayerBuysTheCoffeeShopServesATableAndCollectsThePay) {
   EXPECT_EQ(start, 60) << "a new player starts with the authored balance";
   ASSERT_TRUE(d.Get("/Tutorial/Markers/Marker0").activeSelf());
   EXPECT_FALSE(d.Get("/Zones/CoffeeZone").activeSelf()) << "the zone appears only in step 4";
-  ASSERT_TRUE(d.WalkTo(Where(d, "/Tutorial/Markers/Marker0")));
-  ASSERT_TRUE(d.Until([&] { return tutorial->level >= 1; }, 2));
-  ASSERT_TRUE(d.WalkTo(Where(d, "/Tutorial/Markers/Marker1")));
-  ASSERT_TRUE(d.Until([&] { return tutorial->level >= 2; }, 2));
-  ASSERT_TRUE(d.WalkTo(Where(d, "/Tutorial/Step3Zone")));
-  ASSERT_TRUE(d.Until([&] { return tutorial->level >= 3; }, 2));
-  ASSERT_TRUE(d.WalkTo(Where(d, "/Tutorial/Markers/Marker2")));
-  ASSERT_TRUE(d.Until([&] { return tutorial->level >= 4; }, 2));
+  d.WalkToTheCoffeeZone();
+  EXPECT_EQ(tutorial->level, 4);
   ASSERT_TRUE(d.Get("/Zones/CoffeeZone").activeSelf());
 
   // Pay for the coffee shop: one coin per physics step.

@@ -19,8 +19,9 @@ class ResortDriver {
  public:
   static constexpr float kFrame = 1.0f / 60;
 
-  explicit ResortDriver(const std::string& dataDir) {
-    std::filesystem::remove_all(dataDir);
+  // A new player (the data directory is emptied first), or a returning one with `keep`.
+  explicit ResortDriver(const std::string& dataDir, bool keep = false) {
+    if (!keep) std::filesystem::remove_all(dataDir);
     SessionOptions o;
     o.scenePath = std::string(FP_SOURCE_DIR) + "/assets/scenes/resort.json";
     o.dataDir = dataDir;
@@ -31,6 +32,8 @@ class ResortDriver {
   }
 
   Scene& scene() { return session.scene(); }
+  // Walks through the tutorial's first four steps, up to the coffee shop's purchase zone.
+  void WalkToTheCoffeeZone();
   GameObject& Get(const std::string& path) {
     GameObject* o = scene().Find(path);
     EXPECT_NE(o, nullptr) << "no object " << path;
@@ -85,5 +88,17 @@ class ResortDriver {
   Session session;
   bool opened = false;
 };
+
+inline void ResortDriver::WalkToTheCoffeeZone() {
+  auto at = [&](const char* p) { return Get(p).transform().position(); };
+  EXPECT_TRUE(WalkTo(at("/Tutorial/Markers/Marker0")));
+  Wait(0.2f);
+  EXPECT_TRUE(WalkTo(at("/Tutorial/Markers/Marker1")));
+  Wait(0.2f);
+  EXPECT_TRUE(WalkTo(at("/Tutorial/Step3Zone")));
+  Wait(0.2f);
+  EXPECT_TRUE(WalkTo(at("/Tutorial/Markers/Marker2")));
+  Wait(0.3f);
+}
 
 }  // namespace fp
