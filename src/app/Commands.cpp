@@ -57,8 +57,11 @@ int SaveShow(const std::string& dataDir) {
       out["save"] = nullptr;
       out["saveError"] = err;
     } else {
-      out["save"] = {{"Money", d.Money},     {"shopID", d.shopID},   {"shopPrice", d.shopPrice},
-                     {"tableID", d.tableID}, {"tablePrice", d.tablePrice}};
+      out["save"] = {{"Money", d.Money},
+                     {"shopID", d.shopID},
+                     {"shopPrice", d.shopPrice},
+                     {"tableID", d.tableID},
+                     {"tablePrice", d.tablePrice}};
     }
   }
   out["prefs"] = nlohmann::json::parse(Prefs::Dump());

@@ -17,7 +17,8 @@ namespace fp {
 
 std::string DefaultScenePath() {
   namespace fs = std::filesystem;
-  if (const char* env = std::getenv("FROSTPEAK_ASSETS")) return std::string(env) + "/scenes/resort.json";
+  if (const char* env = std::getenv("FROSTPEAK_ASSETS"))
+    return std::string(env) + "/scenes/resort.json";
   std::error_code ec;
   fs::path exe = fs::read_symlink("/proc/self/exe", ec);
   if (!ec) {
@@ -39,9 +40,9 @@ bool ParseKeyName(const std::string& name, Key& out) {
     return true;
   }
   static const std::pair<const char*, Key> named[] = {
-      {"Up", Key::Up},       {"Down", Key::Down},   {"Left", Key::Left},   {"Right", Key::Right},
+      {"Up", Key::Up},       {"Down", Key::Down},     {"Left", Key::Left},   {"Right", Key::Right},
       {"Space", Key::Space}, {"Escape", Key::Escape}, {"Enter", Key::Enter}, {"Tab", Key::Tab},
-      {"F1", Key::F1},       {"F3", Key::F3},       {"F11", Key::F11}};
+      {"F1", Key::F1},       {"F3", Key::F3},         {"F11", Key::F11}};
   for (auto& [n, k] : named)
     if (name == n) {
       out = k;
@@ -64,10 +65,12 @@ bool LoadInputTimeline(const std::string& path, std::vector<InputEvent>& out, st
       std::string where = path + ": events[" + std::to_string(i) + "]";
       InputEvent ev;
       ev.time = e.at("t").get<float>();
-      if (!std::isfinite(ev.time) || ev.time < 0) throw std::runtime_error(where + ".t: must be a time >= 0");
+      if (!std::isfinite(ev.time) || ev.time < 0)
+        throw std::runtime_error(where + ".t: must be a time >= 0");
       if (e.contains("joystick")) {
         const auto& s = e["joystick"];
-        if (!s.is_array() || s.size() != 2) throw std::runtime_error(where + ".joystick: expected [x, y]");
+        if (!s.is_array() || s.size() != 2)
+          throw std::runtime_error(where + ".joystick: expected [x, y]");
         ev.hasStick = true;
         ev.x = s[0].get<float>();
         ev.y = s[1].get<float>();
@@ -75,13 +78,15 @@ bool LoadInputTimeline(const std::string& path, std::vector<InputEvent>& out, st
       if (e.contains("key")) {
         ev.key = e["key"].get<std::string>();
         Key k;
-        if (!ParseKeyName(ev.key, k)) throw std::runtime_error(where + ".key: unknown key '" + ev.key + "'");
+        if (!ParseKeyName(ev.key, k))
+          throw std::runtime_error(where + ".key: unknown key '" + ev.key + "'");
       }
       out.push_back(ev);
     }
     std::stable_sort(out.begin(), out.end(), [](auto& a, auto& b) { return a.time < b.time; });
   } catch (const std::exception& e) {
-    if (error) *error = std::string(e.what()).rfind(path, 0) == 0 ? e.what() : path + ": " + e.what();
+    if (error)
+      *error = std::string(e.what()).rfind(path, 0) == 0 ? e.what() : path + ": " + e.what();
     return false;
   }
   return true;
@@ -106,7 +111,9 @@ bool Session::Open(const SessionOptions& o, std::string* error) {
   return true;
 }
 
-void Session::PressKey(Key k) { pending_.push_back(k); }
+void Session::PressKey(Key k) {
+  pending_.push_back(k);
+}
 
 void Session::Step(float dt, const InputState* polled) {
   InputState& in = scene_->input();

@@ -40,7 +40,10 @@ class Session {
   void Step(float dt, const InputState* polled = nullptr);
   void SetStick(float x, float y) { stickX_ = x, stickY_ = y; }
   void PressKey(Key k);
-  void SetTimeline(std::vector<InputEvent> events) { timeline_ = std::move(events); next_ = 0; }
+  void SetTimeline(std::vector<InputEvent> events) {
+    timeline_ = std::move(events);
+    next_ = 0;
+  }
   // Runs frames of `dt` until `seconds` of game time have passed.
   void Run(float seconds, float dt = 1.0f / 60.0f);
   const std::vector<std::string>& warnings() const { return warnings_; }

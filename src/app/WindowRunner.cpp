@@ -156,9 +156,10 @@ int RunWindow(const WindowArgs& a) {
         double mean = sum / frameTimes.size();
         double p99 = frameTimes[std::min(frameTimes.size() - 1,
                                          static_cast<std::size_t>(frameTimes.size() * 0.99))];
-        std::printf("{\"frames\": %d, \"width\": %d, \"height\": %d, \"meanMs\": %.3f, "
-                    "\"p99Ms\": %.3f, \"drawItems\": %zu}\n",
-                    frames, w, h, mean, p99, frame.items.size());
+        std::printf(
+            "{\"frames\": %d, \"width\": %d, \"height\": %d, \"meanMs\": %.3f, "
+            "\"p99Ms\": %.3f, \"drawItems\": %zu}\n",
+            frames, w, h, mean, p99, frame.items.size());
         return 0;
       }
       continue;  // benchmarks run uncapped

@@ -18,6 +18,8 @@ void GameManager::Update() {
   if (GetKeyDown(Key::M)) SaveSystem->Save();
 }
 
-FP_REGISTER_TYPE(GameManager) { t.Field("SaveSystem", &GameManager::SaveSystem); }
+FP_REGISTER_TYPE(GameManager) {
+  t.Field("SaveSystem", &GameManager::SaveSystem);
+}
 
 }  // namespace fp

@@ -5,7 +5,9 @@
 
 namespace fp {
 
-void GameSceneManager::Deneme() { Log::Info("Boyuyoruz"); }
+void GameSceneManager::Deneme() {
+  Log::Info("Boyuyoruz");
+}
 
 FP_REGISTER_TYPE(GameSceneManager) {
   t.Field("Player", &GameSceneManager::Player);

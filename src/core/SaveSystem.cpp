@@ -7,7 +7,9 @@
 
 namespace fp {
 
-std::string SaveSystem::FilePath() { return Storage::DataDirectory() + "/data"; }
+std::string SaveSystem::FilePath() {
+  return Storage::DataDirectory() + "/data";
+}
 
 void SaveSystem::Open() {
   if (Storage::Exists(FilePath()))
@@ -51,10 +53,10 @@ void SaveSystem::Load() {
   }
   if (!ok) {
     std::string aside = Storage::MoveAside(path);
-    Log::Warning("the save file " + path + " cannot be read (" + error + "); " +
-                 (aside.empty() ? std::string("it could not be moved aside")
-                                : "it was kept as " + aside) +
-                 " and the game starts from the authored values");
+    Log::Warning(
+        "the save file " + path + " cannot be read (" + error + "); " +
+        (aside.empty() ? std::string("it could not be moved aside") : "it was kept as " + aside) +
+        " and the game starts from the authored values");
     return;
   }
   Money = d.Money;

@@ -5,7 +5,9 @@
 
 namespace fp {
 
-void varnek::OnCreate() { PublisherSdk::Initialize(); }
+void varnek::OnCreate() {
+  PublisherSdk::Initialize();
+}
 
 FP_REGISTER_TYPE(varnek) {}
 

@@ -14,8 +14,12 @@ namespace {
 int gScreenW = 1280, gScreenH = 720;
 }  // namespace
 
-int Screen::width() { return gScreenW; }
-int Screen::height() { return gScreenH; }
+int Screen::width() {
+  return gScreenW;
+}
+int Screen::height() {
+  return gScreenH;
+}
 void Screen::SetSize(int w, int h) {
   if (w > 0 && h > 0) {
     gScreenW = w;
@@ -42,7 +46,9 @@ Camera::~Camera() {
   list.erase(std::remove(list.begin(), list.end(), this), list.end());
 }
 
-const std::vector<Camera*>& Camera::all() { return CurrentScene().System<CameraList>().cameras; }
+const std::vector<Camera*>& Camera::all() {
+  return CurrentScene().System<CameraList>().cameras;
+}
 
 Camera* Camera::main() {
   for (Camera* c : all())
@@ -88,9 +94,13 @@ void ParticleSystem::Play() {
   playing_ = true;
   ++plays_;
 }
-void ParticleSystem::Stop() { playing_ = false; }
+void ParticleSystem::Stop() {
+  playing_ = false;
+}
 
-void UiImage::SetFillAmount(float v) { fill_ = std::isfinite(v) ? std::clamp(v, 0.0f, 1.0f) : 0.0f; }
+void UiImage::SetFillAmount(float v) {
+  fill_ = std::isfinite(v) ? std::clamp(v, 0.0f, 1.0f) : 0.0f;
+}
 
 bool UiButton::Press() {
   if (!interactable || !isActiveAndEnabled() || !target || op.empty()) return false;

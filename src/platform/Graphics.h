@@ -64,7 +64,7 @@ class MeshRenderer : public Component {
   // Blend-shape weights (0..100, more allowed): 0 stretches the mesh up by that share of its
   // height, 1 and 2 widen it along x and z.
   std::vector<float> blendShapes;
-  std::vector<Color> materials;    // base colours a material swap picks from
+  std::vector<Color> materials;  // base colours a material swap picks from
 
   // Swaps in material `index` of `materials` as the base colour; false (and no change) when
   // there is no such material.

@@ -26,8 +26,12 @@ float VirtualJoystick::Axis(float v, bool snap) const {
   return std::clamp(v, -1.0f, 1.0f);
 }
 
-float VirtualJoystick::Horizontal() const { return Axis(x_, snapX); }
-float VirtualJoystick::Vertical() const { return Axis(y_, snapY); }
+float VirtualJoystick::Horizontal() const {
+  return Axis(x_, snapX);
+}
+float VirtualJoystick::Vertical() const {
+  return Axis(y_, snapY);
+}
 
 FP_REGISTER_TYPE(VirtualJoystick) {
   t.Field("snapX", &VirtualJoystick::snapX);

@@ -7,7 +7,9 @@
 namespace fp {
 
 // True when `key` went down this frame.
-inline bool GetKeyDown(Key key) { return CurrentScene().input().Pressed(key); }
+inline bool GetKeyDown(Key key) {
+  return CurrentScene().input().Pressed(key);
+}
 
 // Debug keys (keyboard shortcuts that change saved progress) work only when switched on: by
 // default in debug builds, or with --debug-keys.

@@ -31,8 +31,12 @@ void Rotate(LogState& s) {
 
 }  // namespace
 
-void Log::Info(std::string_view text) { Write(LogLevel::Info, text); }
-void Log::Warning(std::string_view text) { Write(LogLevel::Warning, text); }
+void Log::Info(std::string_view text) {
+  Write(LogLevel::Info, text);
+}
+void Log::Warning(std::string_view text) {
+  Write(LogLevel::Warning, text);
+}
 
 void Log::Write(LogLevel level, std::string_view text) {
   LogState& s = State();
@@ -71,8 +75,12 @@ void Log::CloseFile() {
   s.file = nullptr;
 }
 
-void Log::SetStderr(bool on) { State().toStderr = on; }
-std::size_t Log::WarningCount() { return State().warnings; }
+void Log::SetStderr(bool on) {
+  State().toStderr = on;
+}
+std::size_t Log::WarningCount() {
+  return State().warnings;
+}
 
 LogCapture::LogCapture() : previous_(State().capture), previousStderr_(State().toStderr) {
   State().capture = this;
@@ -87,7 +95,9 @@ LogCapture::~LogCapture() {
   State().toStderr = previousStderr_;
 }
 
-bool LogCapture::Contains(std::string_view text) const { return Count(text) > 0; }
+bool LogCapture::Contains(std::string_view text) const {
+  return Count(text) > 0;
+}
 
 std::size_t LogCapture::Count(std::string_view text) const {
   std::size_t n = 0;

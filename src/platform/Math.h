@@ -28,9 +28,24 @@ struct Vec3 {
   constexpr Vec3 operator-() const { return {-x, -y, -z}; }
   constexpr Vec3 operator*(float s) const { return {x * s, y * s, z * s}; }
   constexpr Vec3 operator/(float s) const { return {x / s, y / s, z / s}; }
-  constexpr Vec3& operator+=(Vec3 o) { x += o.x; y += o.y; z += o.z; return *this; }
-  constexpr Vec3& operator-=(Vec3 o) { x -= o.x; y -= o.y; z -= o.z; return *this; }
-  constexpr Vec3& operator*=(float s) { x *= s; y *= s; z *= s; return *this; }
+  constexpr Vec3& operator+=(Vec3 o) {
+    x += o.x;
+    y += o.y;
+    z += o.z;
+    return *this;
+  }
+  constexpr Vec3& operator-=(Vec3 o) {
+    x -= o.x;
+    y -= o.y;
+    z -= o.z;
+    return *this;
+  }
+  constexpr Vec3& operator*=(float s) {
+    x *= s;
+    y *= s;
+    z *= s;
+    return *this;
+  }
   constexpr bool operator==(const Vec3&) const = default;
 
   float Length() const { return std::sqrt(x * x + y * y + z * z); }
@@ -48,14 +63,24 @@ struct Vec3 {
   static constexpr Vec3 Forward() { return {0, 0, 1}; }
 };
 
-constexpr Vec3 operator*(float s, Vec3 v) { return v * s; }
-constexpr float Dot(Vec3 a, Vec3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+constexpr Vec3 operator*(float s, Vec3 v) {
+  return v * s;
+}
+constexpr float Dot(Vec3 a, Vec3 b) {
+  return a.x * b.x + a.y * b.y + a.z * b.z;
+}
 constexpr Vec3 Cross(Vec3 a, Vec3 b) {
   return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }
-constexpr Vec3 Scale(Vec3 a, Vec3 b) { return {a.x * b.x, a.y * b.y, a.z * b.z}; }
-inline float Distance(Vec3 a, Vec3 b) { return (a - b).Length(); }
-constexpr Vec3 Lerp(Vec3 a, Vec3 b, float t) { return a + (b - a) * t; }
+constexpr Vec3 Scale(Vec3 a, Vec3 b) {
+  return {a.x * b.x, a.y * b.y, a.z * b.z};
+}
+inline float Distance(Vec3 a, Vec3 b) {
+  return (a - b).Length();
+}
+constexpr Vec3 Lerp(Vec3 a, Vec3 b, float t) {
+  return a + (b - a) * t;
+}
 // Moves `from` towards `to` by at most `maxStep`.
 inline Vec3 MoveTowards(Vec3 from, Vec3 to, float maxStep) {
   Vec3 d = to - from;
@@ -140,7 +165,9 @@ struct Quat {
   static Quat LookRotation(Vec3 forward, Vec3 up = Vec3::Up());
 };
 
-constexpr float Dot(Quat a, Quat b) { return a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w; }
+constexpr float Dot(Quat a, Quat b) {
+  return a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w;
+}
 inline float Angle(Quat a, Quat b) {
   float d = std::min(std::fabs(Dot(a.Normalized(), b.Normalized())), 1.0f);
   return 2.0f * std::acos(d) * kRad2Deg;
@@ -157,7 +184,10 @@ inline Quat Nlerp(Quat a, Quat b, float t) {
 inline Quat Slerp(Quat a, Quat b, float t) {
   t = std::clamp(t, 0.0f, 1.0f);
   float d = Dot(a, b);
-  if (d < 0) { b = {-b.x, -b.y, -b.z, -b.w}; d = -d; }
+  if (d < 0) {
+    b = {-b.x, -b.y, -b.z, -b.w};
+    d = -d;
+  }
   if (d > 0.9995f) return Nlerp(a, b, t);
   float th = std::acos(d);
   float s = std::sin(th);
@@ -243,10 +273,18 @@ struct Mat4 {
     Mat4 r;
     Vec3 cx = q.Rotate({1, 0, 0}) * s.x, cy = q.Rotate({0, 1, 0}) * s.y,
          cz = q.Rotate({0, 0, 1}) * s.z;
-    r.at(0, 0) = cx.x; r.at(1, 0) = cx.y; r.at(2, 0) = cx.z;
-    r.at(0, 1) = cy.x; r.at(1, 1) = cy.y; r.at(2, 1) = cy.z;
-    r.at(0, 2) = cz.x; r.at(1, 2) = cz.y; r.at(2, 2) = cz.z;
-    r.at(0, 3) = t.x; r.at(1, 3) = t.y; r.at(2, 3) = t.z;
+    r.at(0, 0) = cx.x;
+    r.at(1, 0) = cx.y;
+    r.at(2, 0) = cx.z;
+    r.at(0, 1) = cy.x;
+    r.at(1, 1) = cy.y;
+    r.at(2, 1) = cy.z;
+    r.at(0, 2) = cz.x;
+    r.at(1, 2) = cz.y;
+    r.at(2, 2) = cz.z;
+    r.at(0, 3) = t.x;
+    r.at(1, 3) = t.y;
+    r.at(2, 3) = t.z;
     return r;
   }
 };

@@ -23,7 +23,9 @@ NavMeshAgent::~NavMeshAgent() {
     scene().System<NavigationSystem>().Remove(*this);
 }
 
-void NavMeshAgent::OnAttach() { scene().System<NavigationSystem>().Add(*this); }
+void NavMeshAgent::OnAttach() {
+  scene().System<NavigationSystem>().Add(*this);
+}
 
 NavAgentParams NavMeshAgent::Params() const {
   NavAgentParams p;
@@ -88,7 +90,9 @@ NavMeshObstacle::~NavMeshObstacle() {
     scene().System<NavigationSystem>().Remove(*this);
 }
 
-void NavMeshObstacle::OnAttach() { scene().System<NavigationSystem>().Add(*this); }
+void NavMeshObstacle::OnAttach() {
+  scene().System<NavigationSystem>().Add(*this);
+}
 
 NavigationSystem::NavigationSystem(Scene& scene) : scene_(scene) {
   scene.AddFrameHook(Scene::kPhaseNavigation, [this](float dt) { Frame(dt); });

@@ -10,7 +10,9 @@ namespace fp {
 
 // ---- Transform ----
 
-void Transform::Touch() { ++version_; }
+void Transform::Touch() {
+  ++version_;
+}
 
 int Transform::GetSiblingIndex() const {
   const auto& list = parent_ ? parent_->children_ : owner_->scene().RootList();
@@ -115,7 +117,9 @@ Vec3 Transform::InverseTransformPoint(Vec3 world) const {
   return {div(d.x, s.x), div(d.y, s.y), div(d.z, s.z)};
 }
 
-void Transform::Rotate(Vec3 e) { SetLocalRotation(localRotation_ * Quat::Euler(e)); }
+void Transform::Rotate(Vec3 e) {
+  SetLocalRotation(localRotation_ * Quat::Euler(e));
+}
 
 void Transform::LookAt(Vec3 target, Vec3 up) {
   Vec3 d = target - position();
@@ -123,13 +127,21 @@ void Transform::LookAt(Vec3 target, Vec3 up) {
   SetRotation(Quat::LookRotation(d, up));
 }
 
-Mat4 Transform::localToWorld() const { return Mat4::TRS(position(), rotation(), lossyScale()); }
+Mat4 Transform::localToWorld() const {
+  return Mat4::TRS(position(), rotation(), lossyScale());
+}
 
 // ---- Component ----
 
-Transform& Component::transform() const { return owner_->transform(); }
-Scene& Component::scene() const { return owner_->scene(); }
-const std::shared_ptr<ObjectToken>& Component::token() const { return owner_->token(); }
+Transform& Component::transform() const {
+  return owner_->transform();
+}
+Scene& Component::scene() const {
+  return owner_->scene();
+}
+const std::shared_ptr<ObjectToken>& Component::token() const {
+  return owner_->token();
+}
 
 bool Component::isActiveAndEnabled() const {
   return enabled_ && owner_ && owner_->activeInHierarchy();
@@ -150,7 +162,9 @@ GameObject::GameObject(Scene& scene, std::string name)
       transform_(*this),
       token_(std::make_shared<ObjectToken>(ObjectToken{this})) {}
 
-GameObject::~GameObject() { token_->object = nullptr; }
+GameObject::~GameObject() {
+  token_->object = nullptr;
+}
 
 void GameObject::SetActive(bool on) {
   if (activeSelf_ == on) return;

@@ -29,8 +29,7 @@ class Ref {
   Ref(std::nullptr_t) {}
   Ref(T* ptr, std::shared_ptr<ObjectToken> token) : ptr_(ptr), token_(std::move(token)) {}
   template <typename U>
-    requires std::is_convertible_v<U*, T*>
-  Ref(const Ref<U>& o) : ptr_(o.ptr_), token_(o.token_) {}
+  requires std::is_convertible_v<U*, T*> Ref(const Ref<U>& o) : ptr_(o.ptr_), token_(o.token_) {}
 
   T* get() const { return token_ && token_->object ? ptr_ : nullptr; }
   explicit operator bool() const { return get() != nullptr; }
@@ -88,9 +87,7 @@ class Transform {
   Vec3 TransformPoint(Vec3 local) const;
   Vec3 InverseTransformPoint(Vec3 world) const;
   Vec3 TransformDirection(Vec3 local) const { return rotation().Rotate(local); }
-  Vec3 InverseTransformDirection(Vec3 world) const {
-    return rotation().Conjugate().Rotate(world);
-  }
+  Vec3 InverseTransformDirection(Vec3 world) const { return rotation().Conjugate().Rotate(world); }
   // Rotates about the object's own axes (Euler degrees).
   void Rotate(Vec3 eulerDegrees);
   void LookAt(Vec3 worldTarget, Vec3 up = Vec3::Up());
@@ -213,7 +210,7 @@ class GameObject {
   bool destroyed_ = false;
   bool isAsset_ = false;
   std::uint32_t serial_ = 0;  // unique for the scene's lifetime
-  std::size_t index_ = 0;  // position in the scene's object list
+  std::size_t index_ = 0;     // position in the scene's object list
   Transform transform_;
   std::vector<std::unique_ptr<Component>> components_;
   std::shared_ptr<ObjectToken> token_;

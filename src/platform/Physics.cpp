@@ -11,7 +11,9 @@ Collider::~Collider() {
   if (id_) gameObject().scene().System<PhysicsSystem>().Remove(*this);
 }
 
-void Collider::OnAttach() { scene().System<PhysicsSystem>().Add(*this); }
+void Collider::OnAttach() {
+  scene().System<PhysicsSystem>().Add(*this);
+}
 
 GameObject* Collider::BodyObject() const {
   for (const Transform* t = &transform(); t; t = t->parent())
@@ -211,7 +213,9 @@ FP_REGISTER_TYPE(CapsuleCollider) {
   t.Field("direction", &CapsuleCollider::direction);
 }
 
-FP_REGISTER_TYPE(Rigidbody) { t.Field("isKinematic", &Rigidbody::isKinematic); }
+FP_REGISTER_TYPE(Rigidbody) {
+  t.Field("isKinematic", &Rigidbody::isKinematic);
+}
 
 FP_REGISTER_TYPE(CharacterMover) {
   t.Field("center", &CharacterMover::center);

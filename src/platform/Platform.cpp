@@ -14,7 +14,11 @@ namespace {
 bool gSdkReady = false;
 }
 
-void PublisherSdk::Initialize() { gSdkReady = true; }
-bool PublisherSdk::initialized() { return gSdkReady; }
+void PublisherSdk::Initialize() {
+  gSdkReady = true;
+}
+bool PublisherSdk::initialized() {
+  return gSdkReady;
+}
 
 }  // namespace fp

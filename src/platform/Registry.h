@@ -15,8 +15,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <typeindex>
 #include <type_traits>
+#include <typeindex>
 #include <unordered_map>
 #include <vector>
 
@@ -57,7 +57,7 @@ struct FieldDesc {
   std::function<void*(void*)> address;
   // Reference kinds.
   std::type_index targetId = typeid(void);  // component type a ComponentRef(List) points to
-  bool transformRef = false;         // the reference is to a Transform
+  bool transformRef = false;                // the reference is to a Transform
   std::function<void(void* field, GameObject* object, Component* component)> assign;  // or append
   std::function<void(void* field)> clear;
   std::function<void(void* field, const Remapper&)> remap;
@@ -69,8 +69,8 @@ struct FieldDesc {
 };
 
 struct OpDesc {
-  std::function<void(Component&)> call;                 // no argument
-  std::function<void(Component&, float)> callFloat;     // one float argument
+  std::function<void(Component&)> call;              // no argument
+  std::function<void(Component&, float)> callFloat;  // one float argument
 };
 
 struct TypeInfo {
@@ -112,8 +112,7 @@ class FieldBuilder {
 
   // `member` may belong to a base class of S.
   template <typename M, typename B>
-    requires std::is_base_of_v<B, S>
-  FieldBuilder& Field(const char* name, M B::*member) {
+  requires std::is_base_of_v<B, S> FieldBuilder& Field(const char* name, M B::*member) {
     FieldDesc f;
     f.name = name;
     f.address = [member](void* o) -> void* { return &(static_cast<S*>(o)->*member); };
@@ -328,10 +327,10 @@ const TypeInfo& Registry::Register(const char* name, void (*describe)(TypeBuilde
 
 }  // namespace fp
 
-#define FP_REGISTER_TYPE(T)                                                         \
-  static void fp_describe_##T(::fp::TypeBuilder<T>& t);                             \
-  [[maybe_unused]] static const ::fp::TypeInfo& fp_type_##T =                       \
-      ::fp::Registry::Register<T>(#T, &fp_describe_##T);                            \
+#define FP_REGISTER_TYPE(T)                                   \
+  static void fp_describe_##T(::fp::TypeBuilder<T>& t);       \
+  [[maybe_unused]] static const ::fp::TypeInfo& fp_type_##T = \
+      ::fp::Registry::Register<T>(#T, &fp_describe_##T);      \
   static void fp_describe_##T([[maybe_unused]] ::fp::TypeBuilder<T>& t)
 
 namespace fp {

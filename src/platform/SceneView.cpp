@@ -147,8 +147,9 @@ void SceneView::AddUi(Scene& scene, FrameDesc& frame, int w, int h) {
     }
     if (auto* b = o.GetComponent<UiButton>(); b && b->isActiveAndEnabled()) {
       buttons_.push_back({b, left, top, bw, bh});
-      if (!b->interactable) frame.ui.push_back({UiShapeKind::Rect, left, top, bw, bh, 8, 4, 1,
-                                                UiFill::Horizontal, Color{0, 0, 0, 0.35f}});
+      if (!b->interactable)
+        frame.ui.push_back({UiShapeKind::Rect, left, top, bw, bh, 8, 4, 1, UiFill::Horizontal,
+                            Color{0, 0, 0, 0.35f}});
     }
     if (auto* t = o.GetComponent<UiText>(); t && t->isActiveAndEnabled() && !t->text.empty()) {
       TextItem ti;

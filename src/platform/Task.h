@@ -67,6 +67,8 @@ struct WaitSeconds {
   void await_resume() const noexcept {}
 };
 
-inline WaitSeconds Wait(float seconds) { return WaitSeconds{seconds}; }
+inline WaitSeconds Wait(float seconds) {
+  return WaitSeconds{seconds};
+}
 
 }  // namespace fp

@@ -11,23 +11,41 @@ float Evaluate(Ease ease, float t) {
   t = std::clamp(t, 0.0f, 1.0f);
   constexpr float c1 = 1.70158f, c3 = c1 + 1;
   switch (ease) {
-    case Ease::Linear: return t;
-    case Ease::InQuad: return t * t;
-    case Ease::OutQuad: return 1 - (1 - t) * (1 - t);
-    case Ease::InOutQuad: return t < 0.5f ? 2 * t * t : 1 - std::pow(-2 * t + 2, 2.0f) / 2;
-    case Ease::InCubic: return t * t * t;
-    case Ease::OutCubic: return 1 - std::pow(1 - t, 3.0f);
-    case Ease::InOutCubic: return t < 0.5f ? 4 * t * t * t : 1 - std::pow(-2 * t + 2, 3.0f) / 2;
-    case Ease::InSine: return 1 - std::cos(t * kPi / 2);
-    case Ease::OutSine: return std::sin(t * kPi / 2);
-    case Ease::InOutSine: return -(std::cos(kPi * t) - 1) / 2;
-    case Ease::InBack: return c3 * t * t * t - c1 * t * t;
-    case Ease::OutBack: return 1 + c3 * std::pow(t - 1, 3.0f) + c1 * std::pow(t - 1, 2.0f);
+    case Ease::Linear:
+      return t;
+    case Ease::InQuad:
+      return t * t;
+    case Ease::OutQuad:
+      return 1 - (1 - t) * (1 - t);
+    case Ease::InOutQuad:
+      return t < 0.5f ? 2 * t * t : 1 - std::pow(-2 * t + 2, 2.0f) / 2;
+    case Ease::InCubic:
+      return t * t * t;
+    case Ease::OutCubic:
+      return 1 - std::pow(1 - t, 3.0f);
+    case Ease::InOutCubic:
+      return t < 0.5f ? 4 * t * t * t : 1 - std::pow(-2 * t + 2, 3.0f) / 2;
+    case Ease::InSine:
+      return 1 - std::cos(t * kPi / 2);
+    case Ease::OutSine:
+      return std::sin(t * kPi / 2);
+    case Ease::InOutSine:
+      return -(std::cos(kPi * t) - 1) / 2;
+    case Ease::InBack:
+      return c3 * t * t * t - c1 * t * t;
+    case Ease::OutBack:
+      return 1 + c3 * std::pow(t - 1, 3.0f) + c1 * std::pow(t - 1, 2.0f);
     case Ease::OutBounce: {
       constexpr float n1 = 7.5625f, d1 = 2.75f;
       if (t < 1 / d1) return n1 * t * t;
-      if (t < 2 / d1) { t -= 1.5f / d1; return n1 * t * t + 0.75f; }
-      if (t < 2.5f / d1) { t -= 2.25f / d1; return n1 * t * t + 0.9375f; }
+      if (t < 2 / d1) {
+        t -= 1.5f / d1;
+        return n1 * t * t + 0.75f;
+      }
+      if (t < 2.5f / d1) {
+        t -= 2.25f / d1;
+        return n1 * t * t + 0.9375f;
+      }
       t -= 2.625f / d1;
       return n1 * t * t + 0.984375f;
     }
@@ -37,14 +55,17 @@ float Evaluate(Ease ease, float t) {
 
 bool ParseEase(const std::string& name, Ease& out) {
   static const std::pair<const char*, Ease> names[] = {
-      {"Linear", Ease::Linear},       {"InQuad", Ease::InQuad},       {"OutQuad", Ease::OutQuad},
-      {"InOutQuad", Ease::InOutQuad}, {"InCubic", Ease::InCubic},     {"OutCubic", Ease::OutCubic},
-      {"InOutCubic", Ease::InOutCubic}, {"InSine", Ease::InSine},     {"OutSine", Ease::OutSine},
-      {"InOutSine", Ease::InOutSine}, {"InBack", Ease::InBack},       {"OutBack", Ease::OutBack},
+      {"Linear", Ease::Linear},         {"InQuad", Ease::InQuad},   {"OutQuad", Ease::OutQuad},
+      {"InOutQuad", Ease::InOutQuad},   {"InCubic", Ease::InCubic}, {"OutCubic", Ease::OutCubic},
+      {"InOutCubic", Ease::InOutCubic}, {"InSine", Ease::InSine},   {"OutSine", Ease::OutSine},
+      {"InOutSine", Ease::InOutSine},   {"InBack", Ease::InBack},   {"OutBack", Ease::OutBack},
       {"OutBounce", Ease::OutBounce},
   };
   for (auto& [n, e] : names)
-    if (name == n) { out = e; return true; }
+    if (name == n) {
+      out = e;
+      return true;
+    }
   return false;
 }
 
@@ -151,24 +172,48 @@ void Tweens::Advance(float dt) {
     if (!t.begun_) {
       t.begun_ = true;
       switch (t.kind_) {
-        case Tween::Kind::Position: t.fromV_ = tr.position(); break;
-        case Tween::Kind::LocalPosition: t.fromV_ = tr.localPosition(); break;
-        case Tween::Kind::Rotation: t.fromQ_ = tr.rotation(); break;
-        case Tween::Kind::LocalRotation: t.fromQ_ = tr.localRotation(); break;
-        case Tween::Kind::Scale: t.fromV_ = tr.localScale(); break;
-        case Tween::Kind::Value: if (t.onBegin_) t.onBegin_(); break;
+        case Tween::Kind::Position:
+          t.fromV_ = tr.position();
+          break;
+        case Tween::Kind::LocalPosition:
+          t.fromV_ = tr.localPosition();
+          break;
+        case Tween::Kind::Rotation:
+          t.fromQ_ = tr.rotation();
+          break;
+        case Tween::Kind::LocalRotation:
+          t.fromQ_ = tr.localRotation();
+          break;
+        case Tween::Kind::Scale:
+          t.fromV_ = tr.localScale();
+          break;
+        case Tween::Kind::Value:
+          if (t.onBegin_) t.onBegin_();
+          break;
       }
     }
     t.elapsed_ += step;
     float raw = t.duration_ > 0 ? std::min(t.elapsed_ / t.duration_, 1.0f) : 1.0f;
     float f = raw >= 1.0f ? 1.0f : Evaluate(t.ease_, raw);
     switch (t.kind_) {
-      case Tween::Kind::Position: tr.SetPosition(raw >= 1 ? t.toV_ : Lerp(t.fromV_, t.toV_, f)); break;
-      case Tween::Kind::LocalPosition: tr.SetLocalPosition(raw >= 1 ? t.toV_ : Lerp(t.fromV_, t.toV_, f)); break;
-      case Tween::Kind::Rotation: tr.SetRotation(Slerp(t.fromQ_, t.toQ_, f)); break;
-      case Tween::Kind::LocalRotation: tr.SetLocalRotation(Slerp(t.fromQ_, t.toQ_, f)); break;
-      case Tween::Kind::Scale: tr.SetLocalScale(raw >= 1 ? t.toV_ : Lerp(t.fromV_, t.toV_, f)); break;
-      case Tween::Kind::Value: t.apply_(f); break;
+      case Tween::Kind::Position:
+        tr.SetPosition(raw >= 1 ? t.toV_ : Lerp(t.fromV_, t.toV_, f));
+        break;
+      case Tween::Kind::LocalPosition:
+        tr.SetLocalPosition(raw >= 1 ? t.toV_ : Lerp(t.fromV_, t.toV_, f));
+        break;
+      case Tween::Kind::Rotation:
+        tr.SetRotation(Slerp(t.fromQ_, t.toQ_, f));
+        break;
+      case Tween::Kind::LocalRotation:
+        tr.SetLocalRotation(Slerp(t.fromQ_, t.toQ_, f));
+        break;
+      case Tween::Kind::Scale:
+        tr.SetLocalScale(raw >= 1 ? t.toV_ : Lerp(t.fromV_, t.toV_, f));
+        break;
+      case Tween::Kind::Value:
+        t.apply_(f);
+        break;
     }
     if (raw >= 1.0f) {
       finished_.push_back(i);

@@ -8,7 +8,6 @@ namespace fp {
 class CanvasCameraRotater : public Behaviour {
  public:
   void Update() override;
-
 };
 
 }  // namespace fp

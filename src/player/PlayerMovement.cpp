@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "platform/Graphics.h"
 #include "platform/Animator.h"
+#include "platform/Graphics.h"
 #include "platform/Joystick.h"
 #include "platform/Physics.h"
 #include "platform/Registry.h"

@@ -66,7 +66,6 @@ class PlayerMovement : public Behaviour {
   // Timed tasks: switch control (and, after a second wait, the joystick panel) on or off.
   Task StopDelay(float delay);
   Task StopDelay2(float delay);
-
 };
 
 }  // namespace fp

@@ -52,8 +52,8 @@ const char* kStore = R"({
 
 TEST_F(CommandLine, HeadlessRunPrintsSummaryAndWritesTheSave) {
   std::string scene = Write("s.json", kStore);
-  RunResult r = Invoke({"--headless", "--seconds", "2", "--scene", scene, "--data-dir",
-                  (dir / "data").string()});
+  RunResult r = Invoke(
+      {"--headless", "--seconds", "2", "--scene", scene, "--data-dir", (dir / "data").string()});
   ASSERT_EQ(r.rc, 0) << r.err;
   auto j = nlohmann::json::parse(r.out);
   EXPECT_EQ(j["frames"], 120);
@@ -96,7 +96,7 @@ TEST_F(CommandLine, BadTimelineIsRefusedBeforeTheRun) {
   std::string scene = Write("s.json", kStore);
   std::string input = Write("in.json", R"({"events": [{"t": 1, "key": "NoSuchKey"}]})");
   RunResult r = Invoke({"--headless", "--seconds", "1", "--scene", scene, "--data-dir",
-                  (dir / "data").string(), "--input", input});
+                        (dir / "data").string(), "--input", input});
   EXPECT_EQ(r.rc, 1);
   EXPECT_NE(r.err.find("events[0].key"), std::string::npos) << r.err;
 }

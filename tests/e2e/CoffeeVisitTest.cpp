@@ -3,6 +3,7 @@
 // made and served, the customer pays into the table's pile, and collecting it is saved.
 #include <gtest/gtest.h>
 
+#include "ResortDriver.h"
 #include "core/MoneyManager.h"
 #include "core/MoneyStack.h"
 #include "core/Nrbf.h"
@@ -10,7 +11,6 @@
 #include "customers/CoffeStack.h"
 #include "customers/NpcTable.h"
 #include "customers/SpawnManager.h"
-#include "ResortDriver.h"
 #include "platform/Storage.h"
 #include "player/PlayerMovement.h"
 #include "tutorial/TutorialManager.h"

@@ -234,14 +234,14 @@ TEST(MeshRendererInScene, MaterialSwapPicksAnAuthoredColourAndRefusesUnknownOnes
 
   Scene bad;
   auto res = LoadSceneText(R"({"objects": [{"name": "Lamp", "components": [{"type": "MeshRenderer",
-    "materials": [[1, 0]]}]}]})", "fixture", bad);
+    "materials": [[1, 0]]}]}]})",
+                           "fixture", bad);
   EXPECT_FALSE(res.ok);
   EXPECT_NE(res.error.find("/Lamp: MeshRenderer.materials"), std::string::npos) << res.error;
 }
 
 }  // namespace
 }  // namespace fp
-
 
 namespace fp {
 namespace {

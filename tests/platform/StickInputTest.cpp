@@ -28,10 +28,10 @@ TEST(StickInput, PressCentresTheStickWhereTheThumbLandsAndDragSteers) {
   struct Case {
     float px, py, x, y;
   } cases[] = {
-      {336, 200, 0.5f, 0},     // half way right
-      {300, 164, 0, 0.5f},     // up on the screen steers forward
-      {300, 272, 0, -1},       // a full radius down
-      {500, 200, 1, 0},        // beyond the ring: clamped to full deflection
+      {336, 200, 0.5f, 0},  // half way right
+      {300, 164, 0, 0.5f},  // up on the screen steers forward
+      {300, 272, 0, -1},    // a full radius down
+      {500, 200, 1, 0},     // beyond the ring: clamped to full deflection
       {372, 128, 0.7071f, 0.7071f},
   };
   for (const Case& c : cases) {

@@ -85,9 +85,7 @@ inline std::string ZoneJson(const std::string& name, float x, const std::string&
 
 class TutorialTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dataDir = MakeTempDataDir("fp-tutorial");
-  }
+  void SetUp() override { dataDir = MakeTempDataDir("fp-tutorial"); }
   void TearDown() override {
     scene.reset();
     std::error_code ec;

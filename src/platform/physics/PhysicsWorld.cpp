@@ -460,12 +460,11 @@ void PhysicsWorld::Step(std::vector<TriggerEvent>& out) {
     if (!CanSignal(*a, *b)) continue;
     if (b->id < a->id) std::swap(a, b);
     PairKey key{a->id, b->id};
-    auto hit = std::lower_bound(
-        m.cache.begin(), m.cache.end(), key,
-        [](const Impl::CachedPair& c, const PairKey& k) { return c.key < k; });
+    auto hit =
+        std::lower_bound(m.cache.begin(), m.cache.end(), key,
+                         [](const Impl::CachedPair& c, const PairKey& k) { return c.key < k; });
     bool overlap;
-    if (hit != m.cache.end() && hit->key == key && hit->va == a->version &&
-        hit->vb == b->version) {
+    if (hit != m.cache.end() && hit->key == key && hit->va == a->version && hit->vb == b->version) {
       overlap = hit->overlap;
     } else {
       overlap = m.Overlaps(*a, *b);
