@@ -1,14 +1,18 @@
 #include "player/PlayerMovement.h"
 
-#include <cmath>
-
 #include "platform/Animator.h"
 #include "platform/Graphics.h"
 #include "platform/Joystick.h"
+#include "platform/Log.h"
 #include "platform/Physics.h"
 #include "platform/Registry.h"
 #include "platform/Scene.h"
 #include "platform/Tween.h"
+#include "player/Footprint.h"
+#include "player/PlayerFollow.h"
+
+#include <cmath>
+#include <string>
 
 namespace fp {
 
@@ -140,6 +144,80 @@ Task PlayerMovement::StopDelay2(float delay) {
   if (movePanel && movePanel->activeSelf()) movePanel->SetActive(false);
 }
 
+void PlayerMovement::VehicleEnter(Collider& other) {
+  if (vehicleBool) return;
+  GameObject& vehicle = other.gameObject();
+  Log::Info("Araba ile Temas Ettik: " + vehicle.name());
+
+  Transform& t = transform();
+  t.SetPosition(vehicle.transform().position());
+  t.SetRotation(vehicle.transform().rotation());
+  SetShown(playerSkin, false);
+
+  mIsControlEnabled = false;
+  StartTask(StopDelay(0.1f));
+
+  // From now on the character carries the plough.
+  vehicle.transform().SetParent(&t, true);
+  vehicleGameObjects = vehicle.ref();
+  vehicleBool = true;
+
+  if (PlayerFollow::Instance) PlayerFollow::Instance->VehicleEnterCamera();
+}
+
+void PlayerMovement::VehicleExit(Collider& vehicleGet, Transform& transformGet,
+                                 GameObject& garageGet) {
+  if (!vehicleBool) return;
+  GameObject& vehicle = vehicleGet.gameObject();
+  Log::Info("Araba ile Temas Ettik: " + vehicle.name());
+  vehicle.transform().SetParent(nullptr, true);
+
+  if (vehicleGameObjects) {
+    Transform& parked = vehicleGameObjects->transform();
+    // The plough we carry must stay behind even if some other "Vehicle" collider brought us
+    // here; otherwise the character would walk off with it.
+    if (parked.IsChildOf(&transform())) parked.SetParent(nullptr, true);
+    parked.SetPosition(garageGet.transform().position());
+    parked.SetEulerAngles(Vec3{0, -90, 0});
+  }
+  vehicleGameObjects = nullptr;
+
+  transform().SetPosition(transformGet.position());
+  SetShown(playerSkin, true);
+
+  mIsControlEnabled = false;
+  StartTask(StopDelay(0.1f));
+  vehicleBool = false;
+
+  if (PlayerFollow::Instance) PlayerFollow::Instance->ResetCamera();
+}
+
+void PlayerMovement::VehicleUpgradeEnter() {
+  if (!vehicleBool) return;
+  StartTask(StopDelay2(0.1f));
+  SetShown(vehicleUpgradeCamera, true);
+  SetShown(vehicleUpgradePanel, true);
+}
+
+void PlayerMovement::VehicleUpgradeExit() {
+  if (!vehicleBool) return;
+  mIsControlEnabled = false;
+  StartTask(StopDelay(0.1f));
+  SetShown(vehicleUpgradeCamera, false);
+  SetShown(vehicleUpgradePanel, false);
+}
+
+void PlayerMovement::OnTriggerEnter(Collider& other) {
+  if (other.gameObject().CompareTag("NpcRoad") && Footprint::Instance)
+    Footprint::Instance->footprintControl = true;
+  if (other.gameObject().CompareTag("Upgr")) VehicleUpgradeEnter();
+}
+
+void PlayerMovement::OnTriggerExit(Collider& other) {
+  if (other.gameObject().CompareTag("NpcRoad") && Footprint::Instance)
+    Footprint::Instance->footprintControl = false;
+}
+
 void PlayerMovement::MoneyMoveSell(Transform& target) {
   if (!MoneyPrefab || !moneyTransform) return;
   GameObject& coin = scene().Instantiate(*MoneyPrefab);
@@ -184,6 +262,7 @@ FP_REGISTER_TYPE(PlayerMovement) {
   t.Op("EnableControl", &PlayerMovement::EnableControl);
   t.Op("DisableControl", &PlayerMovement::DisableControl);
   t.Op("StopControl", &PlayerMovement::StopControl);
+  t.Op("VehicleUpgradeExit", &PlayerMovement::VehicleUpgradeExit);
 }
 
 }  // namespace fp

@@ -1,5 +1,6 @@
-// The player character on foot: joystick locomotion against the camera's view, the carrying
-// animations, the goods in the hands, and the switch that lets the joystick steer.
+// The player character: joystick locomotion against the camera's view, the carrying animations,
+// the goods in the hands, the switch that lets the joystick steer, and vehicle mode (riding the
+// snow plough, parking it in the garage, the plough's upgrade view).
 #pragma once
 
 #include <vector>
@@ -11,6 +12,7 @@ namespace fp {
 
 class Animator;
 class CharacterMover;
+class Collider;
 class VirtualJoystick;
 
 class PlayerMovement : public Behaviour {
@@ -52,6 +54,9 @@ class PlayerMovement : public Behaviour {
   void OnStart() override;
   void Update() override;
   void LateUpdate() override;
+  // The customers' road switches the footprints; the upgrade area opens the upgrade view.
+  void OnTriggerEnter(Collider& other) override;
+  void OnTriggerExit(Collider& other) override;
 
   void EnableControl();
   void DisableControl();
@@ -62,6 +67,16 @@ class PlayerMovement : public Behaviour {
 
   // One coin flies from the coin point to `target` over 1 s and is then destroyed.
   void MoneyMoveSell(Transform& target);
+
+  // Vehicle mode. Rides the plough whose (root) collider is `other`: the character jumps onto it,
+  // carries it as a child and hides its own model. Nothing happens while already driving.
+  void VehicleEnter(Collider& other);
+  // Parks the plough at `garageGet` and puts the character on foot at `transformGet`. Nothing
+  // happens on foot.
+  void VehicleExit(Collider& vehicleGet, Transform& transformGet, GameObject& garageGet);
+  // Opens / closes the plough's upgrade view (driving only).
+  void VehicleUpgradeEnter();
+  void VehicleUpgradeExit();
 
   // Timed tasks: switch control (and, after a second wait, the joystick panel) on or off.
   Task StopDelay(float delay);

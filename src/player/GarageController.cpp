@@ -1,0 +1,30 @@
+#include "player/GarageController.h"
+
+#include "core/GameSceneManager.h"
+#include "platform/Log.h"
+#include "platform/Physics.h"
+#include "platform/Registry.h"
+#include "player/PlayerMovement.h"
+
+namespace fp {
+
+void GarageController::OnTriggerEnter(Collider& other) {
+  if (!startControlBool) {
+    Log::Info("StartGirdi");
+    startControlBool = true;
+    return;
+  }
+  if (!other.gameObject().CompareTag("Vehicle")) return;
+  Log::Info("IkinciGirdi");
+  if (playerMovement && exitTransform)
+    playerMovement->VehicleExit(other, *exitTransform, gameObject());
+}
+
+FP_REGISTER_TYPE(GarageController) {
+  t.Field("gameSceneManager", &GarageController::gameSceneManager);
+  t.Field("playerMovement", &GarageController::playerMovement);
+  t.Field("exitTransform", &GarageController::exitTransform);
+  t.Field("startControlBool", &GarageController::startControlBool);
+}
+
+}  // namespace fp

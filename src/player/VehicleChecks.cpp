@@ -1,0 +1,41 @@
+// Scene checks for the garage: parking the plough needs the player and the exit point.
+#include "platform/SceneFile.h"
+#include "player/GarageController.h"
+
+#include <string>
+#include <vector>
+
+namespace fp {
+
+namespace {
+
+template <typename Fn>
+void ForEachObject(Transform& t, Fn& fn) {
+  fn(t.gameObject());
+  for (Transform* c : t.children()) ForEachObject(*c, fn);
+}
+
+void CheckGarage(Scene& scene, std::vector<std::string>& warnings) {
+  auto check = [&](GameObject& o) {
+    auto* garage = o.GetComponent<GarageController>();
+    if (!garage) return;
+    if (!garage->playerMovement)
+      warnings.push_back(o.path() +
+                         ": GarageController.playerMovement is not set; the plough "
+                         "can never be parked");
+    if (!garage->exitTransform)
+      warnings.push_back(o.path() +
+                         ": GarageController.exitTransform is not set; the plough "
+                         "can never be parked");
+  };
+  for (Transform* r : scene.roots()) ForEachObject(*r, check);
+}
+
+const bool kRegistered = [] {
+  RegisterSceneCheck(CheckGarage);
+  return true;
+}();
+
+}  // namespace
+
+}  // namespace fp
