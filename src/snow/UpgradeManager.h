@@ -1,0 +1,48 @@
+// The plough's upgrade view: a speed track (levels 8 to 11) and a blade track (levels 0 to 2),
+// bought with coins and kept in the preference store.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/Behaviour.h"
+
+namespace fp {
+
+class NavMeshController;
+class CleanerController;
+class UiText;
+class UiButton;
+
+class UpgradeManager : public Behaviour {
+ public:
+  Ref<NavMeshController> navMeshController;  // receives the circle-area template of a blade
+  Ref<CleanerController> cleanerController;  // receives the blade size in `radius`
+  float speed = 0;                           // speed level, 8 to 11; loaded at start
+  std::string speedSave = "SPEEDSAVE";       // preference key of `speed` (a float)
+  int scale = 0;                             // blade level, 0 to 2; loaded at start
+  std::string scaleSave = "SCALESAVE";       // preference key of `scale` (an integer)
+  Ref<UiText> speedText;
+  Ref<UiText> scaleText;
+  Ref<UiText> speedMoneyText;
+  Ref<UiText> scaleMoneyText;
+  std::vector<int> speedMoney;  // prices of the speed purchases from levels 8, 9 and 10
+  std::vector<int> scaleMoney;  // prices of the blade purchases from levels 0 and 1
+  Ref<UiButton> speedMoneyButton;
+  Ref<UiButton> scaleMoneyButton;
+  std::vector<Ref<GameObject>> upgradeScaleObjects;  // blade models, one per blade level
+  std::vector<Ref<GameObject>> upgradeScalePrefabs;  // circle-area templates per blade level
+
+  void OnStart() override;
+  // Buy the next speed level (bound to the speed button).
+  void UpgradeSpeed();
+  // Buy the next blade level (bound to the blade button).
+  void UpgradeScale();
+
+ private:
+  bool Pay(const std::vector<int>& prices, std::size_t index);
+  void ShowBlade(std::size_t level);
+  void SetRadius(float radius);
+};
+
+}  // namespace fp

@@ -1,0 +1,55 @@
+#include "snow/VehicleContoller.h"
+
+#include "core/GameSceneManager.h"
+#include "platform/Animator.h"
+#include "platform/Graphics.h"
+#include "platform/Physics.h"
+#include "platform/Registry.h"
+#include "player/PlayerMovement.h"
+
+namespace fp {
+
+namespace {
+ParticleSystem* EffectOf(const Ref<GameObject>& o) {
+  return o ? o->GetComponent<ParticleSystem>() : nullptr;
+}
+}  // namespace
+
+void VehicleContoller::OnTriggerEnter(Collider& other) {
+  if (!other.gameObject().CompareTag("Player")) return;
+  if (!playerMovement) return;
+  if (BoxCollider* box = gameObject().GetComponent<BoxCollider>())
+    playerMovement->VehicleEnter(*box);
+}
+
+void VehicleContoller::AnimatorControl(bool control) {
+  if (!control) return;
+  if (ParticleSystem* p = EffectOf(particleSnow)) p->Play();
+  if (ParticleSystem* p = EffectOf(particleSnowFront)) p->Play();
+  StartTask(SnowParticleStop());
+}
+
+Task VehicleContoller::SnowParticleStop() {
+  co_await Wait(1.0f);
+  if (ParticleSystem* p = EffectOf(particleSnow)) p->Stop();
+  if (ParticleSystem* p = EffectOf(particleSnowFront)) p->Stop();
+}
+
+FP_REGISTER_TYPE(VehicleContoller) {
+  t.Field("gameSceneManager", &VehicleContoller::gameSceneManager);
+  t.Field("playerMovement", &VehicleContoller::playerMovement);
+  t.Field("particleSnow", &VehicleContoller::particleSnow);
+  t.Field("particleSnowFront", &VehicleContoller::particleSnowFront);
+  t.Field("snowLeft", &VehicleContoller::snowLeft);
+  t.Field("snowRight", &VehicleContoller::snowRight);
+  t.Field("snowPaint", &VehicleContoller::snowPaint);
+  t.Field("vehicleAnimator", &VehicleContoller::vehicleAnimator);
+  t.Field("solid", &VehicleContoller::solid);
+  t.Field("solidControl", &VehicleContoller::solidControl);
+  t.Field("solidValue", &VehicleContoller::solidValue);
+  t.Field("solidBoolControl", &VehicleContoller::solidBoolControl);
+  t.Field("animatorBoolControl", &VehicleContoller::animatorBoolControl);
+  t.Field("spawn", &VehicleContoller::spawn);
+}
+
+}  // namespace fp
