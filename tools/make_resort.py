@@ -49,7 +49,12 @@ BOX, SPHERE, CYLINDER, CAPSULE, CONE, PLANE, QUAD = range(7)
 # Eases, as the engine numbers them (platform/Tween.h).
 EASE_LINEAR, EASE_OUT_QUAD, EASE_OUT_BACK = 0, 2, 11
 
-# The walkable layer and the layer the plough never counts as snow.
+# The height at which the player's pivot is held (the model hangs below it).
+PIVOT = 2.75
+
+# Layers: 2 trigger volumes and customers (unseen by the plough's ray), 7 ground that is never
+# snow, 8 the plough, 9 the player.
+LAYER_PLAYER = 9
 LAYER_NO_SNOW = 7
 
 
@@ -102,11 +107,13 @@ def shape(name, kind, pos, scale, color, rot=None, shadow=True, emission=None, *
 
 
 def walkable(name, pos, size, color, rot=None, tag=None, layer=None):
-    """Ground that customers walk on: a flat box whose top is at pos.y."""
+    """Ground that customers walk on: a flat box whose top is at pos.y. The customers' roads
+    (tag "NpcRoad") are trigger volumes, so that the player's feet notice them."""
     x, y, z = pos
+    road = tag == "NpcRoad"
     return obj(name, pos=(x, y - 0.5 * size[1], z), rot=rot, scale=size, tag=tag, layer=layer,
                comps=[mesh(BOX, color, shadow=False), {"type": "NavWalkable"},
-                      box_collider()])
+                      box_collider((1, 1.5, 1) if road else (1, 1, 1), trigger=road)])
 
 
 def solid(name, pos, size, color, kind=BOX, rot=None, nav=True):
@@ -210,7 +217,7 @@ def templates():
             shape("Head", SPHERE, (0, 1.85, 0), (0.5, 0.5, 0.5), SKINTONE),
             shape("Hat", CONE, (0, 2.05, 0), (0.45, 0.4, 0.45), CLOTHES[(i + 1) % 4]),
         ]))
-    customer = obj("Customer", tag="Npc", comps=[
+    customer = obj("Customer", tag="Npc", layer=2, comps=[
         {"type": "NavMeshAgent", "speed": 4.0, "acceleration": 10, "angularSpeed": 360,
          "radius": 0.45, "height": 2.0, "stoppingDistance": 0.1},
         # Kept clear of the ground, so that standing customers touch only the zones they are in.
@@ -233,7 +240,7 @@ def templates():
             shape("Chassis", BOX, (0, 0.7, 0), (2.0, 0.8, 4.0), c),
             shape("Cabin", BOX, (0, 1.4, -0.2), (1.8, 0.7, 2.2), [0.75, 0.85, 0.95]),
         ]))
-    car = obj("Car", tag="NpcCar", comps=[
+    car = obj("Car", tag="NpcCar", layer=2, comps=[
         {"type": "NavMeshAgent", "speed": 6.0, "acceleration": 8, "angularSpeed": 180,
          "radius": 1.2, "height": 2.0, "stoppingDistance": 0.3},
         box_collider((2.0, 1.6, 4.0), (0, 0.8, 0), trigger=True),
@@ -419,8 +426,151 @@ def tutorial():
         obj("Markers", children=markers), level3, outline, obj("Views", children=views)])
 
 
+def templates_snow():
+    """The cleared-ground areas the plough lays, one per blade size."""
+    out = []
+    for name, size in (("ClearedCircle", 2.4), ("ClearedCircle2", 3.4), ("ClearedCircle3", 4.4)):
+        out.append(obj(name, children=[
+            shape("Disc", CYLINDER, (0, 0, 0), (size, 0.02, size), [0.74, 0.78, 0.86],
+                  shadow=False)]))
+    out.append(obj("ClearedSquare", children=[
+        shape("Patch", BOX, (0, 0, 0), (1, 0.04, 1), [0.74, 0.78, 0.86], shadow=False)]))
+    return out
+
+
+def garage():
+    """The garage: the plough parks in it, its zone sells the plough's snow, and the upgrade
+    area beside it opens the upgrade view."""
+    return obj("Garage", children=[
+        chalet("Shed", (18, 0, 44), (10, 5, 8), wall=[0.62, 0.62, 0.66], roof=ROOF_BLUE,
+               door=False),
+        label("Sign", "GARAGE", (18, 7.6, 40), size=32, color=(0.85, 0.9, 1)),
+        # The apron is swept ground: the plough never loads snow here, parked or driven.
+        walkable("Apron", (18, 0.02, 36), (14, 0.1, 12), [0.62, 0.64, 0.7],
+                 layer=LAYER_NO_SNOW),
+        # Driving into the armed garage parks the plough here and puts the player outside. Like
+        # the plough, the spot sits at the driver's height (2.75) above the ground.
+        obj("Door", pos=(18, PIVOT, 37), rot=(0, -90, 0), comps=[
+            box_collider((6, 3, 5), (0, 1.5 - PIVOT, 0), trigger=True),
+            {"type": "GarageController", "gameSceneManager": "/Managers/GameManager",
+             "playerMovement": "/Player", "exitTransform": "/Garage/ExitPoint"}],
+            children=[obj("Pad", pos=(0, -PIVOT, 0), children=zone_pad([0.4, 0.6, 0.95], (6, 5)))]),
+        obj("SellZone", pos=(18, 0, 37), comps=[
+            box_collider((6, 3, 5), (0, 1.5, 0), trigger=True),
+            {"type": "SnowSellGarage", "snowSell": "/Managers/SnowSell",
+             "targetTransform": "/Garage/Door"}]),
+        obj("ExitPoint", pos=(11, 0, 33)),
+        obj("UpgradeArea", pos=(27, 0, 45), tag="Upgr", comps=[
+            box_collider((4, 3, 4), (0, 1.5, 0), trigger=True)], children=zone_pad(
+                [0.7, 0.4, 0.95], (4, 4)) + [label("Label", "UPGRADE", (0, 2.6, 0), size=26)]),
+        view("UpgradeCamera", (33, 9, 37), (25, 1, 45)) | {"active": False},
+    ])
+
+
+def plough():
+    """The snow plough, waiting in the garage. Touching it boards it. Its root sits at the
+    driver's height (2.75), where the player's pivot is held while driving; everything else
+    hangs below it."""
+    blades = [obj(f"Blade{i}", pos=(0, 0.55 - PIVOT, 2.2), active=None if i == 0 else False, children=[
+        shape("Edge", BOX, (0, 0, 0), (2.6 + 0.8 * i, 0.9, 0.3), [0.3, 0.3, 0.32])])
+        for i in range(3)]
+    return obj("Plough", pos=(18, PIVOT, 37), rot=(0, -90, 0), tag="Vehicle", layer=8, comps=[
+        box_collider((2.6, 2.2, 4.4), (0, 1.1 - PIVOT, 0), trigger=True),
+        {"type": "Rigidbody"},
+        {"type": "VehicleContoller", "gameSceneManager": "/Managers/GameManager",
+         "playerMovement": "/Player", "particleSnow": "./SnowSpray",
+         "particleSnowFront": "./FrontSpray", "vehicleAnimator": "./Body"},
+        {"type": "CleanerController", "vehicleContoller": ".", "snowSell": "/Managers/SnowSell",
+         "Vehicle": ".", "mask": (1 << 0) | (1 << LAYER_NO_SNOW)},
+    ], children=[
+        obj("Body", pos=(0, -PIVOT, 0), comps=[{"type": "Animator", "parameters": [{"name": "Move"}],
+                            "states": [{"name": "Idle", "length": 1},
+                                       {"name": "Drive", "when": "Move", "length": 0.5}]}],
+            children=[
+                shape("Chassis", BOX, (0, 0.8, 0), (2.4, 1.0, 3.6), [0.95, 0.55, 0.1]),
+                shape("Cab", BOX, (0, 1.8, -0.6), (2.0, 1.1, 1.6), [0.85, 0.9, 0.95]),
+                shape("Beacon", SPHERE, (0, 2.5, -0.6), (0.3, 0.3, 0.3), [1, 0.6, 0.1],
+                      emission=[1, 0.5, 0, 0.8]),
+                shape("WheelL", CYLINDER, (-1.25, 0.4, 1.1), (0.8, 0.2, 0.8), [0.15, 0.15, 0.17],
+                      rot=(0, 0, 90)),
+                shape("WheelR", CYLINDER, (1.25, 0.4, 1.1), (0.8, 0.2, 0.8), [0.15, 0.15, 0.17],
+                      rot=(0, 0, 90)),
+                shape("WheelBL", CYLINDER, (-1.25, 0.4, -1.1), (0.8, 0.2, 0.8),
+                      [0.15, 0.15, 0.17], rot=(0, 0, 90)),
+                shape("WheelBR", CYLINDER, (1.25, 0.4, -1.1), (0.8, 0.2, 0.8),
+                      [0.15, 0.15, 0.17], rot=(0, 0, 90)),
+            ]),
+        # The load: the heap grows with the blend-shape weights as snow comes in.
+        obj("Heap", pos=(0, 1.3 - PIVOT, 0.6), comps=[
+            mesh(SPHERE, SNOW) | {"blendShapes": [0]}], scale=(1.6, 0.3, 1.4)),
+        obj("Heap2", pos=(0, 1.3 - PIVOT, 0.9), comps=[
+            mesh(SPHERE, SNOW_SHADE) | {"blendShapes": [0, 0, 0]}], scale=(1.0, 0.2, 1.0)),
+        obj("SnowSpray", pos=(1.4, 1.2 - PIVOT, 2.0), comps=[
+            {"type": "ParticleSystem", "kind": 0, "rate": 60, "area": [0.5, 0.3, 0.5]}]),
+        obj("FrontSpray", pos=(0, 0.5 - PIVOT, 2.6), comps=[
+            {"type": "ParticleSystem", "kind": 0, "rate": 40, "area": [2.5, 0.2, 0.3]}]),
+    ] + blades)
+
+
+def upgrade_panel():
+    """The plough's upgrade view: speed and blade purchases and a close button."""
+    def button(name, text, target, op, y, color):
+        return obj(name, pos=(0, y, 0), comps=[
+            {"type": "Canvas", "anchor": [0.5, 0.5, 0], "size": [360, 64, 0]},
+            {"type": "UiImage", "color": color + [0.95]},
+            {"type": "UiButton", "target": target, "op": op},
+            {"type": "UiText", "text": text, "fontSize": 28}])
+
+    def text(name, y, value, size=26):
+        return obj(name, pos=(0, y, 0), comps=[
+            {"type": "Canvas", "anchor": [0.5, 0.5, 0], "size": [360, 40, 0]},
+            {"type": "UiText", "text": value, "fontSize": size}])
+
+    return obj("UpgradePanel", active=False, children=[
+        obj("Back", comps=[{"type": "Canvas", "anchor": [0.5, 0.5, 0], "size": [440, 470, 0]},
+                           {"type": "UiImage", "color": [0.08, 0.12, 0.25, 0.85]}]),
+        text("Title", -190, "PLOUGH UPGRADES", 30),
+        text("SpeedLevel", -140, "Speed"),
+        button("SpeedButton", "Speed", "/Managers/Upgrades", "UpgradeSpeed", -90,
+               [0.2, 0.6, 0.3]),
+        text("SpeedPrice", -45, ""),
+        text("ScaleLevel", 5, "Blade"),
+        button("ScaleButton", "Blade", "/Managers/Upgrades", "UpgradeScale", 55,
+               [0.2, 0.45, 0.8]),
+        text("ScalePrice", 100, ""),
+        button("Close", "Drive on", "/Player", "VehicleUpgradeExit", 175, [0.6, 0.25, 0.25]),
+    ])
+
+
+def snow_gauge():
+    """The plough's load on the overlay: a bar, and a notice when it is full."""
+    return obj("SnowGauge", pos=(130, 110, 0), children=[
+        obj("Back", comps=[{"type": "Canvas", "anchor": [0, 0, 0], "size": [190, 26, 0]},
+                           {"type": "UiImage", "color": [0.1, 0.15, 0.3, 0.75]}]),
+        obj("Bar", comps=[{"type": "Canvas", "anchor": [0, 0, 0], "size": [180, 18, 0]},
+                          {"type": "UiImage", "color": [0.3, 0.85, 0.35, 1]}]),
+        obj("Full", pos=(0, 36, 0), active=False, comps=[
+            {"type": "Canvas", "anchor": [0, 0, 0], "size": [360, 40, 0]},
+            {"type": "UiText", "text": "Plough full: sell the snow at the garage",
+             "fontSize": 22, "color": [1, 0.5, 0.4]}]),
+    ])
+
+
+def triggers_off_the_ray(objects):
+    """Objects whose colliders are all triggers go on layer 2, which the plough's downward ray
+    does not see, unless they were given a layer of their own."""
+    def walk(o):
+        colliders = [c for c in o.get("components", []) if c["type"].endswith("Collider")]
+        if colliders and all(c.get("isTrigger") for c in colliders) and "layer" not in o:
+            o["layer"] = 2
+        for c in o.get("children", []):
+            walk(c)
+    for o in objects:
+        walk(o)
+
+
 def build():
-    scene = {"assets": [], "templates": templates(), "objects": []}
+    scene = {"assets": [], "templates": templates() + templates_snow(), "objects": []}
     scene["navigation"] = {"agentRadius": 0.4, "cellSize": 0.3, "cellHeight": 0.1,
                            "tileSize": 48}
     scene["assets"].append(obj("SaveSystem", comps=[{
@@ -445,7 +595,8 @@ def build():
 
     # Ground and roads.
     ground = [walkable("Valley", (0, 0, 0), (180, 1, 200), SNOW)]
-    ground.append(walkable("Plaza", (0, 0.02, -10), (30, 0.1, 30), PLAZA, tag="NpcRoad"))
+    ground.append(walkable("Plaza", (0, 0.02, -10), (30, 0.1, 30), PLAZA, tag="NpcRoad",
+                           layer=LAYER_NO_SNOW))
     o.append(obj("Ground", children=ground))
 
     road = [
@@ -492,13 +643,8 @@ def build():
               rot=(37, 30, 0), shadow=False),
     ]))
     # Garage with the plough's place.
-    o.append(obj("Garage", children=[
-        chalet("Shed", (18, 0, 42), (10, 5, 8), wall=[0.62, 0.62, 0.66], roof=ROOF_BLUE,
-               door=False),
-        obj("PloughPlace", pos=(18, 0, 36)),
-        shape("Plough", BOX, (18, 0.9, 35), (2.4, 1.6, 3.6), [0.95, 0.55, 0.1]),
-        shape("Blade", BOX, (18, 0.6, 33), (3.4, 1.0, 0.3), [0.3, 0.3, 0.32]),
-    ]))
+    o.append(garage())
+    o.append(plough())
 
     # Businesses.
     o.append(coffee_shop())
@@ -538,14 +684,17 @@ def build():
 
     # The player.
     tray_slots = [obj(f"Slot{i}", pos=(0, 0.05 + 0.45 * i, 0)) for i in range(3)]
-    o.append(obj("Player", tag="Player", pos=(0, 2.75, -22), comps=[
+    # The player is on a layer of its own, which the plough's downward ray does not see.
+    o.append(obj("Player", tag="Player", pos=(0, 2.75, -22), layer=LAYER_PLAYER, comps=[
         {"type": "CharacterMover", "radius": 0.5, "height": 2.0, "center": [0, -1.75, 0]},
         {"type": "PlayerMovement", "joystick": "/UI/Joystick", "Speed": 10, "RotationSpeed": 240,
          "_animator": "./Skin", "playerRig": "./Skin", "playerSkin": "./Skin",
          "handTransform": "./Skin/Tray", "trayPrefab": "./Skin/Tray", "MoneyPrefab": "@Coin",
          "moneyTransform": "./CoinPoint", "moneyTransforma": "./MoneyPoint",
          "npcSnowFinishTarget": "/Road/ExitPoint", "npcCoffeFinishTarget": "/Road/ExitPoint",
-         "movePanel": "/UI/Joystick"},
+         "movePanel": "/UI/Joystick", "_animatorVehicle": "/Plough/Body",
+         "vehicleUpgradeCamera": "/Garage/UpgradeCamera",
+         "vehicleUpgradePanel": "/UI/UpgradePanel"},
     ], children=[
         obj("Skin", pos=(0, -2.75, 0), scale=(1.2, 1.2, 1.2), comps=[
             {"type": "Animator",
@@ -606,9 +755,36 @@ def build():
             "parkingTransform": ["/ParkingLot/Lot", "/ParkingLot/Lot", "/ParkingLot/Queue"]}]),
         obj("SkiSeason"),
         obj("CameraMan", comps=[{"type": "CameraMan", "mainCamera": ["/MainCamera"]}]),
+        obj("NavMeshController", comps=[{"type": "NavMeshController",
+                                         "circlePrefab": "@ClearedCircle",
+                                         "squarePrefab": "@ClearedSquare", "maxCount": 40,
+                                         "posY": 0.06}]),
+        obj("SnowSell", comps=[{"type": "SnowSell", "moneyManager": "/Managers/MoneyManager",
+                                "blendShape1": "/Plough/Heap", "blendShape2": "/Plough/Heap2",
+                                "snowText2": "/UI/SnowGauge/Full",
+                                "snowCanvas": "/UI/SnowGauge/Bar", "playerTransform": "/Player",
+                                "snowTransform": "/UI/SnowGauge", "easeType": EASE_OUT_QUAD,
+                                "vehicleFront": "/Plough/FrontSpray",
+                                "vehicleBack": "/Plough/SnowSpray",
+                                "colorOrange": [1.0, 0.6, 0.1]}]),
+        obj("Upgrades", comps=[{"type": "UpgradeManager",
+                                "navMeshController": "/Managers/NavMeshController",
+                                "cleanerController": "/Plough",
+                                "speedText": "/UI/UpgradePanel/SpeedLevel",
+                                "scaleText": "/UI/UpgradePanel/ScaleLevel",
+                                "speedMoneyText": "/UI/UpgradePanel/SpeedPrice",
+                                "scaleMoneyText": "/UI/UpgradePanel/ScalePrice",
+                                "speedMoney": [100, 200, 300], "scaleMoney": [150, 300],
+                                "speedMoneyButton": "/UI/UpgradePanel/SpeedButton",
+                                "scaleMoneyButton": "/UI/UpgradePanel/ScaleButton",
+                                "upgradeScaleObjects": ["/Plough/Blade0", "/Plough/Blade1",
+                                                        "/Plough/Blade2"],
+                                "upgradeScalePrefabs": ["@ClearedCircle", "@ClearedCircle2",
+                                                        "@ClearedCircle3"]}]),
     ]))
 
     o.append(tutorial())
+    triggers_off_the_ray(o)
 
     # Screen overlay.
     o.append(obj("UI", comps=[{"type": "Canvas", "worldSpace": False, "anchor": [0, 0, 0],
@@ -625,6 +801,8 @@ def build():
                 {"type": "UiText", "text": "0", "fontSize": 34, "color": [1, 1, 1]}]),
         ]),
         obj("Joystick", comps=[{"type": "VirtualJoystick", "deadZone": 0.1}]),
+        snow_gauge(),
+        upgrade_panel(),
         obj("Hand", comps=[{"type": "Canvas", "anchor": [0.5, 0.82, 0], "size": [460, 60, 0]},
                            {"type": "UiImage", "color": [0.1, 0.15, 0.3, 0.7]},
                            {"type": "UiText", "text": "Press and drag to walk",

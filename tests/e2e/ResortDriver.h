@@ -57,9 +57,15 @@ class ResortDriver {
 
   // Steers the player to `target` (on the ground plane) as a person would with the stick: the
   // stick points where the player should go, as seen through the camera.
-  bool WalkTo(Vec3 target, float within = 0.8f, float timeout = 30) {
+  // With `until`, the walk also ends (successfully) as soon as it holds.
+  bool WalkTo(Vec3 target, float within = 0.8f, float timeout = 30,
+              const std::function<bool()>& until = nullptr) {
     Transform& player = Get("/Player").transform();
     for (float t = 0; t < timeout; t += kFrame) {
+      if (until && until()) {
+        session.SetStick(0, 0);
+        return true;
+      }
       Vec3 p = player.position();
       Vec3 d{target.x - p.x, 0, target.z - p.z};
       float dist = d.Length();
