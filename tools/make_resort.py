@@ -247,7 +247,15 @@ def templates():
         {"type": "NpcCarNavMesh", "skin": ["./Bodies/Body0", "./Bodies/Body1", "./Bodies/Body2",
                                             "./Bodies/Body3"]},
     ], children=[obj("Bodies", children=bodies)])
-    return [coin, money_piece, coin_icon, cup, footprint, customer, car]
+    ski_kit = obj("SkiKit", children=[
+        shape("SkiL", BOX, (-0.12, 0.05, 0), (0.12, 0.05, 1.6), ROOF_RED),
+        shape("SkiR", BOX, (0.12, 0.05, 0), (0.12, 0.05, 1.6), ROOF_RED),
+        shape("Pole", CYLINDER, (0, 0.12, 0), (0.05, 0.8, 0.05), [0.2, 0.2, 0.22],
+              rot=(90, 0, 0))])
+    cabin = obj("Cabin", comps=[{"type": "Rigidbody"}], children=[
+        shape("Box", BOX, (0, 0, 0), (1.6, 1.6, 1.6), ROOF_RED),
+        shape("Window", BOX, (0, 0.2, 0.81), (1.2, 0.7, 0.02), [0.75, 0.85, 0.95])])
+    return [coin, money_piece, coin_icon, cup, footprint, customer, car, ski_kit, cabin]
 
 
 # ---------------------------------------------------------------------------------------------
@@ -481,7 +489,9 @@ def plough():
          "playerMovement": "/Player", "particleSnow": "./SnowSpray",
          "particleSnowFront": "./FrontSpray", "vehicleAnimator": "./Body"},
         {"type": "CleanerController", "vehicleContoller": ".", "snowSell": "/Managers/SnowSell",
-         "Vehicle": ".", "mask": (1 << 0) | (1 << LAYER_NO_SNOW)},
+         "objectPooler": "/Managers/ObjectPooler", "Vehicle": ".",
+         "mask": (1 << 0) | (1 << LAYER_NO_SNOW)},
+        {"type": "CubeSpawner"},
     ], children=[
         obj("Body", pos=(0, -PIVOT, 0), comps=[{"type": "Animator", "parameters": [{"name": "Move"}],
                             "states": [{"name": "Idle", "length": 1},
@@ -569,6 +579,59 @@ def triggers_off_the_ray(objects):
         walk(o)
 
 
+def slot(name, pos, comps, size=(2.2, 3, 2.2)):
+    """A queue slot: a trigger where one customer waits; occupied means it has a child."""
+    return obj(name, pos=pos, comps=[box_collider(size, (0, size[1] / 2, 0), trigger=True)] + comps,
+               children=[])
+
+
+def ski_business():
+    """The ski-kit shop's queue, the cable car's queue, boarding point and station switch. The
+    queues stand outside the shop object so that customers sent before the shop is bought still
+    have somewhere to wait."""
+    shop = "/SkiShop"
+    queue = [
+        slot("Ski3", (-20, 0, -12), [{"type": "NpcSki", "target": "/SkiQueue/Ski2",
+                                      "target13": "/SkiQueue/Ski13", "snowStack": f"{shop}/Stack",
+                                      "moneyStack": f"{shop}/Pile"}]),
+        slot("Ski2", (-23, 0, -10), [{"type": "NpcSki", "target": "/SkiQueue/Ski1",
+                                      "target13": "/SkiQueue/Ski13", "snowStack": f"{shop}/Stack",
+                                      "moneyStack": f"{shop}/Pile"}]),
+        slot("Ski1", (-26, 0, -8), [{"type": "NpcSki", "target13": "/SkiQueue/Ski13",
+                                     "snowStack": f"{shop}/Stack", "moneyStack": f"{shop}/Pile"}]),
+        slot("Ski13", (-30, 0, 30), [{"type": "NpcSki", "target": "/SkiQueue/Ski12"}]),
+        slot("Ski12", (-28, 0, 35), [{"type": "NpcSki", "target": "/SkiQueue/Ski11"}]),
+        slot("Ski11", (-26, 0, 39), [{"type": "NpcSki", "target": "/CableCar/Boarding"}]),
+    ]
+    return obj("SkiQueue", children=queue)
+
+
+def cable_car():
+    return obj("CableCar", children=[
+        chalet("BaseStation", (-22, 0, 48), (8, 4, 5), roof=ROOF_BLUE),
+        shape("TopStation", BOX, (-8, 30, 70), (6, 3, 5), WOOD),
+        shape("Cable", CYLINDER, (-15, 17, 59), (0.12, 16.5, 0.12), [0.2, 0.2, 0.22],
+              rot=(37, 30, 0), shadow=False),
+        obj("Boarding", pos=(-23, 0, 43.5), comps=[
+            box_collider((2.4, 3, 1.6), (0, 1.5, 0), trigger=True),
+            {"type": "NpcTeleferik", "teleferikPrefab": "@Cabin",
+             "teleferikTransform": "/CableCar/CabinStart", "teleferikFinish": "/CableCar/CabinEnd",
+             "teleferikTime": 8}]),
+        obj("CabinStart", pos=(-22, 3, 46.5)),
+        obj("CabinEnd", pos=(-8, 31, 70)),
+        obj("Switch", pos=(-16, 0, 43), comps=[
+            box_collider((3, 3, 3), (0, 1.5, 0), trigger=True),
+            {"type": "TeleferikStart", "sellBarUI": "./Bar", "sellBar": "./Bar",
+             "telLightObject": "/CableCar/Lamp", "pauseColor": [220, 60, 50, 255],
+             "moveColor": [60, 220, 90, 255]}],
+            children=zone_pad([0.4, 0.9, 0.5], (3, 3)) + [
+                bar("Bar", (0, 2.6, 0), box=(90, 90), radial=True, active=False),
+                label("Label", "CABLE CAR", (0, 3.6, 0), size=24)]),
+        shape("Lamp", SPHERE, (-18.5, 4.8, 45.5), (0.6, 0.6, 0.6), [0.9, 0.3, 0.3],
+              emission=[0.9, 0.2, 0.2, 0.8]),
+    ])
+
+
 def build():
     scene = {"assets": [], "templates": templates() + templates_snow(), "objects": []}
     scene["navigation"] = {"agentRadius": 0.4, "cellSize": 0.3, "cellHeight": 0.1,
@@ -635,14 +698,8 @@ def build():
     ]
     o.append(obj("Mountains", children=peaks))
 
-    # Cable car stations (the cable car business comes with a later update).
-    o.append(obj("CableCar", children=[
-        chalet("BaseStation", (-22, 0, 46), (8, 4, 6), roof=ROOF_BLUE),
-        shape("TopStation", BOX, (-8, 30, 70), (6, 3, 5), WOOD),
-        shape("Cable", CYLINDER, (-15, 18, 58), (0.12, 16.5, 0.12), [0.2, 0.2, 0.22],
-              rot=(37, 30, 0), shadow=False),
-    ]))
-    # Garage with the plough's place.
+    o.append(cable_car())
+    o.append(ski_business())
     o.append(garage())
     o.append(plough())
 
@@ -652,12 +709,27 @@ def build():
         chalet("Building", (0, 0, 6), (12, 4.5, 6), roof=ROOF_BLUE),
         label("Sign", "SKI KITS", (0, 7.8, 3), size=36, color=(0.8, 0.9, 1)),
         walkable("Yard", (0, 0.02, -5), (20, 0.1, 12), PLAZA),
+        obj("Stack", pos=(-3, 0, 1), comps=[
+            box_collider((3.5, 3, 3), (0, 1.5, 0), trigger=True),
+            {"type": "SnowStack", "snowListPrefabs": ["@SkiKit"],
+             "snowHandTransform": "/Player/Skin/KitPoint", "sellBarUI": "./Bar",
+             "sellBar": "./Bar"}], children=zone_pad(ZONE, (3.5, 3)) + [
+            shape("Rack", BOX, (0, 1.0, 1.8), (3.2, 2.0, 0.5), WOOD),
+            bar("Bar", (0, 3.2, 0), box=(110, 110), radial=True, color=(0.5, 0.8, 1),
+                active=False)]),
+        money_pile("Pile", (6, 0, -10)),
     ]))
-    o.append(obj("Igloo", pos=(-30, 0, 26), active=False, children=[
+    o.append(obj("Igloo", pos=(-42, 0, 22), active=False, children=[
         shape("Dome", SPHERE, (0, 0, 0), (9, 7, 9), [0.9, 0.95, 1.0]),
-        shape("Entrance", CYLINDER, (0, 1.4, -4.2), (2.6, 1.6, 2.6), [0.85, 0.92, 1.0],
+        shape("Porch", CYLINDER, (0, 1.4, -4.2), (2.6, 1.6, 2.6), [0.85, 0.92, 1.0],
               rot=(90, 0, 0)),
+        label("Sign", "IGLOO", (0, 7, 0), size=32, color=(0.8, 0.9, 1)),
     ]))
+    # Where igloo guests arrive and pay; their pile beside it.
+    o.append(obj("IglooStop", pos=(-42, 0, 15.5), comps=[
+        box_collider((3, 3, 3), (0, 1.5, 0), trigger=True),
+        {"type": "NpcIglo", "moneyStack": "/IglooPile"}]))
+    o.append(money_pile("IglooPile", (-37, 0, 15)))
     o.append(obj("ParkingLot", pos=(30, 0, 26), children=[
         walkable("Lot", (0, 0.02, 0), (18, 0.1, 14), ROAD),
         obj("Queue", pos=(-8, 0, -6)),
@@ -672,10 +744,18 @@ def build():
         purchase_zone("IglooZone", 1003, (-18, 0, 18), "/Igloo", "250"),
     ]))
 
-    # Road gates on the snowed-in roads (opened by the plough).
+    # Road gates on the snowed-in roads: driving the plough through one removes it and sends
+    # that business's first customers (or cars). They stand again at every start.
     gates = []
-    for i, (x, z, name) in enumerate([(-13, -8, "WestGate"), (0, 8, "NorthGate")]):
-        gates.append(obj(name, pos=(x, 0, z), tag="NpcGate", children=[
+    for name, x, z, gid, flag in [("CoffeeGate", 14, -15, 0, "coffe"),
+                                  ("WestGate", -13, -8, 1, "snow"),
+                                  ("NorthGate", -6, 14, 2, "igloo"),
+                                  ("ParkingGate", 22, 17, 3, "parking")]:
+        flags = {"coffe": False, "snow": False, "igloo": False, "parking": False}
+        flags[flag] = True
+        gates.append(obj(name, pos=(x, 0, z), tag="NpcGate", comps=[
+            box_collider((7, 3, 3), (0, 1.5, 0), trigger=True),
+            {"type": "RoadActiveFalse", "gate": True, "gateID": gid} | flags], children=[
             shape("Drift", SPHERE, (0, 0.2, 0), (7, 2.2, 3), SNOW),
             shape("PostL", BOX, (-3.3, 1, 0), (0.3, 2, 0.3), ROOF_RED),
             shape("PostR", BOX, (3.3, 1, 0), (0.3, 2, 0.3), ROOF_RED),
@@ -719,6 +799,7 @@ def build():
             shape("Nose", SPHERE, (0, 2.0, 0.27), (0.1, 0.1, 0.1), [0.95, 0.55, 0.45]),
             obj("LeftFoot", pos=(-0.2, 0, 0)),
             obj("RightFoot", pos=(0.2, 0, 0)),
+            obj("KitPoint", pos=(0, 1.2, 0.7)),
             obj("Tray", pos=(0, 1.25, 0.75), active=False,
                 children=[shape("Board", BOX, (0, 0, 0), (0.9, 0.06, 0.7), WOOD)] + tray_slots),
         ]),
@@ -750,10 +831,11 @@ def build():
             "parkingObject": "/ParkingLot/Queue",
             "coffeTransform": ["/CoffeeShop/Table0/Top/Seat", "/CoffeeShop/Table1/Top/Seat",
                                "/CoffeeShop/Table2/Top/Seat"],
-            "skiTransform": ["/SkiShop/Yard", "/SkiShop/Yard", "/SkiShop/Yard"],
-            "Iglo1Transform": ["/Igloo/Entrance"],
+            "skiTransform": ["/SkiQueue/Ski1", "/SkiQueue/Ski2", "/SkiQueue/Ski3"],
+            "Iglo1Transform": ["/IglooStop"],
             "parkingTransform": ["/ParkingLot/Lot", "/ParkingLot/Lot", "/ParkingLot/Queue"]}]),
         obj("SkiSeason"),
+        obj("ObjectPooler", comps=[{"type": "ObjectPooler"}]),
         obj("CameraMan", comps=[{"type": "CameraMan", "mainCamera": ["/MainCamera"]}]),
         obj("NavMeshController", comps=[{"type": "NavMeshController",
                                          "circlePrefab": "@ClearedCircle",

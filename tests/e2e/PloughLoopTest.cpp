@@ -4,6 +4,7 @@
 
 #include "ResortDriver.h"
 #include "core/MoneyManager.h"
+#include "customers/SpawnManager.h"
 #include "player/PlayerMovement.h"
 #include "snow/SnowSell.h"
 
@@ -49,10 +50,39 @@ TEST(PloughLoop, BoardClearSnowParkAndSellTheLoad) {
   EXPECT_TRUE(log.Contains("IkinciGirdi"));
   EXPECT_TRUE(d.Get("/Player/Skin").activeSelf());
   EXPECT_NE(d.scene().Find("/Plough"), nullptr) << "the plough is parked, no longer carried";
-  EXPECT_LT(Distance(player->transform().position(), d.Get("/Garage/ExitPoint").transform().position()),
-            3.0f);
+  EXPECT_LT(
+      Distance(player->transform().position(), d.Get("/Garage/ExitPoint").transform().position()),
+      3.0f);
   ASSERT_TRUE(d.Until([&] { return load->snowCount <= 1; }, 5)) << "two units a physics step";
   EXPECT_EQ(MoneyManager::Instance->MONEY, start + loaded / 2) << "one coin per two units";
+}
+
+}  // namespace
+}  // namespace fp
+
+namespace fp {
+namespace {
+
+TEST(PloughLoop, DrivingThroughTheSnowedInWestRoadOpensItsGateAndSendsSkiCustomers) {
+  std::string dir = (std::filesystem::temp_directory_path() / "fp-e2e-gate").string();
+  ResortDriver d(dir);
+  ASSERT_TRUE(d.opened);
+  LogCapture log;
+  d.Wait(0.5f);
+  auto* player = PlayerMovement::Instance.get();
+  Vec3 plough = d.Get("/Plough").transform().position();
+  ASSERT_TRUE(d.WalkTo(plough + Vec3{-6, 0, -4}, 1.0f));
+  ASSERT_TRUE(d.WalkTo(plough, 0.8f));
+  ASSERT_TRUE(d.Until([&] { return player->vehicleBool; }, 2));
+  GameObject& gate = d.Get("/Gates/WestGate");
+  ASSERT_TRUE(gate.activeSelf());
+  ASSERT_TRUE(d.WalkTo({0, 0, 0}, 1.5f, 20));
+  ASSERT_TRUE(d.WalkTo(gate.transform().position(), 1.0f, 20, [&] { return !gate.activeSelf(); }));
+  EXPECT_FALSE(gate.activeSelf()) << "the live gate is removed";
+  EXPECT_TRUE(log.Contains("GateControll"));
+  EXPECT_TRUE(SpawnManager::Instance->skiController);
+  ASSERT_TRUE(d.Until([&] { return SpawnManager::Instance->npcSki.size() == 3; }, 6))
+      << "three ski customers, two seconds apart";
 }
 
 }  // namespace
