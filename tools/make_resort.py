@@ -632,6 +632,46 @@ def cable_car():
     ])
 
 
+def parking_lot():
+    """The parking lot: three places the plough clears, a desk where the player sends queued
+    cars to cleared places, and the pile the cars pay into."""
+    places = []
+    for i in range(3):
+        places.append(obj(f"Place{i + 1}", pos=(-4 + 4 * i, 0, 4), comps=[
+            box_collider((3, 3, 5), (0, 1.5, 0), trigger=True),
+            {"type": "ParkingTrig", "finishTarget": "/Road/ExitPoint",
+             "ParkRedMaterial": [0.85, 0.25, 0.2], "ParkGreenMaterial": [0.3, 0.8, 0.35]}],
+            children=[shape("Marking", BOX, (0, 0.08, 0), (3, 0.02, 5), [0.85, 0.25, 0.2],
+                            shadow=False)]))
+    return obj("ParkingLot", pos=(30, 0, 26), children=[
+        walkable("Lot", (0, 0.02, 0), (18, 0.1, 14), ROAD),
+        label("Sign", "PARKING", (0, 4, -7), size=34, color=(0.7, 0.85, 1)),
+        obj("Desk", pos=(6, 0, -5), comps=[
+            box_collider((3, 3, 3), (0, 1.5, 0), trigger=True),
+            {"type": "ParkingStack", "target": "/Parking1",
+             "targetPosition": ["/ParkingLot/Place1", "/ParkingLot/Place2",
+                                "/ParkingLot/Place3"],
+             "sellBarUI": "./Bar", "sellBar": "./Bar", "moneyStack": "/ParkingLot/Pile"}],
+            children=zone_pad(ZONE, (3, 3)) + [
+                shape("Booth", BOX, (1.8, 1.2, 0), (0.8, 2.4, 2.0), WOOD),
+                bar("Bar", (0, 3, 0), box=(90, 90), radial=True, active=False)]),
+        money_pile("Pile", (6, 0, -1.5)),
+    ] + places)
+
+
+def parking_queue():
+    """Where cars wait for the desk: Parking3 is the queue's entry, Parking1 its head."""
+    spots = [("Parking3", (22, 0, 20.5), "/Parking2"), ("Parking2", (26, 0, 20.5), "/Parking1"),
+             ("Parking1", (30, 0, 20.5), None)]
+    out = []
+    for name, pos, nxt in spots:
+        c = {"type": "NpcParking"}
+        if nxt:
+            c["target"] = nxt
+        out.append(slot(name, pos, [c], size=(3, 3, 3)))
+    return out
+
+
 def build():
     scene = {"assets": [], "templates": templates() + templates_snow(), "objects": []}
     scene["navigation"] = {"agentRadius": 0.4, "cellSize": 0.3, "cellHeight": 0.1,
@@ -730,12 +770,8 @@ def build():
         box_collider((3, 3, 3), (0, 1.5, 0), trigger=True),
         {"type": "NpcIglo", "moneyStack": "/IglooPile"}]))
     o.append(money_pile("IglooPile", (-37, 0, 15)))
-    o.append(obj("ParkingLot", pos=(30, 0, 26), children=[
-        walkable("Lot", (0, 0.02, 0), (18, 0.1, 14), ROAD),
-        obj("Queue", pos=(-8, 0, -6)),
-        label("Sign", "PARKING", (0, 4, -7), size=34, color=(0.7, 0.85, 1)),
-    ] + [shape(f"Line{i}", BOX, (-6 + i * 4, 0.09, 0), (0.2, 0.02, 8), [0.95, 0.95, 0.95],
-               shadow=False) for i in range(4)]))
+    o.append(parking_lot())
+    o.extend(parking_queue())
 
     # Purchase zones.
     o.append(obj("Zones", children=[
@@ -828,12 +864,12 @@ def build():
             "type": "SpawnManager", "NpcPrefabs": "@Customer", "NpcCarPrefabs": "@Car",
             "spawnPoint": "/Road/SpawnPoint", "igloo1Time": 10, "parkingTime": 10,
             "skiTimeControl": 0, "snowObject": "/Managers/SkiSeason",
-            "parkingObject": "/ParkingLot/Queue",
+            "parkingObject": "/Parking3",
             "coffeTransform": ["/CoffeeShop/Table0/Top/Seat", "/CoffeeShop/Table1/Top/Seat",
                                "/CoffeeShop/Table2/Top/Seat"],
             "skiTransform": ["/SkiQueue/Ski1", "/SkiQueue/Ski2", "/SkiQueue/Ski3"],
             "Iglo1Transform": ["/IglooStop"],
-            "parkingTransform": ["/ParkingLot/Lot", "/ParkingLot/Lot", "/ParkingLot/Queue"]}]),
+            "parkingTransform": ["/Parking1", "/Parking2", "/Parking3"]}]),
         obj("SkiSeason"),
         obj("ObjectPooler", comps=[{"type": "ObjectPooler"}]),
         obj("CameraMan", comps=[{"type": "CameraMan", "mainCamera": ["/MainCamera"]}]),
