@@ -13,12 +13,6 @@ namespace fp {
 
 namespace {
 
-template <typename Fn>
-void ForEachObject(Transform& t, Fn& fn) {
-  fn(t.gameObject());
-  for (Transform* c : t.children()) ForEachObject(*c, fn);
-}
-
 // The store the start-up object of the scene opens, if any.
 const SaveSystem* SceneStore(Scene& scene) {
   const SaveSystem* found = nullptr;
@@ -27,7 +21,7 @@ const SaveSystem* SceneStore(Scene& scene) {
     if (auto* gm = o.GetComponent<GameManager>(); gm && gm->SaveSystem)
       found = gm->SaveSystem.get();
   };
-  for (Transform* r : scene.roots()) ForEachObject(*r, look);
+  ForEachSceneObject(scene, look);
   return found;
 }
 
@@ -54,7 +48,7 @@ void CheckEconomy(Scene& scene, std::vector<std::string>& warnings) {
       }
     }
   };
-  for (Transform* r : scene.roots()) ForEachObject(*r, check);
+  ForEachSceneObject(scene, check);
 }
 
 const bool kRegistered = [] {

@@ -12,12 +12,6 @@ namespace fp {
 
 namespace {
 
-template <typename Fn>
-void ForEachObject(Transform& t, Fn& fn) {
-  fn(t.gameObject());
-  for (Transform* c : t.children()) ForEachObject(*c, fn);
-}
-
 void CheckTargets(const GameObject& o, const char* field, const std::vector<Ref<Transform>>& list,
                   std::size_t needed, std::vector<std::string>& warnings) {
   std::size_t set = 0;
@@ -45,7 +39,7 @@ void CheckSpawnDirector(Scene& scene, std::vector<std::string>& warnings) {
     if (!d->NpcCarPrefabs || !d->NpcCarPrefabs->GetComponent<NpcCarNavMesh>())
       warnings.push_back(o.path() + ": SpawnManager.NpcCarPrefabs does not carry NpcCarNavMesh");
   };
-  for (Transform* r : scene.roots()) ForEachObject(*r, check);
+  ForEachSceneObject(scene, check);
 }
 
 const bool kRegistered = [] {

@@ -46,4 +46,17 @@ using SceneCheck = std::function<void(Scene&, std::vector<std::string>& warnings
 void RegisterSceneCheck(SceneCheck check);
 void RunSceneChecks(Scene& scene, std::vector<std::string>& warnings);
 
+// Calls `fn` for every object of the live scene, inactive ones included, parents before their
+// children. Scene checks use it to look at everything the file authored.
+template <typename Fn>
+void ForEachSceneObject(Scene& scene, Fn&& fn) {
+  std::vector<Transform*> stack(scene.roots().rbegin(), scene.roots().rend());
+  while (!stack.empty()) {
+    Transform* t = stack.back();
+    stack.pop_back();
+    fn(t->gameObject());
+    for (auto it = t->children().rbegin(); it != t->children().rend(); ++it) stack.push_back(*it);
+  }
+}
+
 }  // namespace fp

@@ -9,12 +9,6 @@ namespace fp {
 
 namespace {
 
-template <typename Fn>
-void ForEachObject(Transform& t, Fn& fn) {
-  fn(t.gameObject());
-  for (Transform* c : t.children()) ForEachObject(*c, fn);
-}
-
 void CheckGarage(Scene& scene, std::vector<std::string>& warnings) {
   auto check = [&](GameObject& o) {
     auto* garage = o.GetComponent<GarageController>();
@@ -28,7 +22,7 @@ void CheckGarage(Scene& scene, std::vector<std::string>& warnings) {
                          ": GarageController.exitTransform is not set; the plough "
                          "can never be parked");
   };
-  for (Transform* r : scene.roots()) ForEachObject(*r, check);
+  ForEachSceneObject(scene, check);
 }
 
 const bool kRegistered = [] {

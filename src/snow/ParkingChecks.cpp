@@ -13,12 +13,6 @@ namespace fp {
 
 namespace {
 
-template <typename Fn>
-void ForEachObject(Transform& t, Fn& fn) {
-  fn(t.gameObject());
-  for (Transform* c : t.children()) ForEachObject(*c, fn);
-}
-
 void CheckParking(Scene& scene, std::vector<std::string>& warnings) {
   auto check = [&](GameObject& o) {
     if (const auto* desk = o.GetComponent<ParkingStack>()) {
@@ -50,7 +44,7 @@ void CheckParking(Scene& scene, std::vector<std::string>& warnings) {
                            ": ParkingTrig needs its marking (a MeshRenderer) as child 0");
     }
   };
-  for (Transform* r : scene.roots()) ForEachObject(*r, check);
+  ForEachSceneObject(scene, check);
 }
 
 const bool kRegistered = [] {

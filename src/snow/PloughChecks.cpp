@@ -12,12 +12,6 @@ namespace fp {
 
 namespace {
 
-template <typename Fn>
-void ForEachObject(Transform& t, Fn& fn) {
-  fn(t.gameObject());
-  for (Transform* c : t.children()) ForEachObject(*c, fn);
-}
-
 void CheckPlough(Scene& scene, std::vector<std::string>& warnings) {
   auto check = [&](GameObject& o) {
     if (auto* blade = o.GetComponent<CleanerController>()) {
@@ -34,7 +28,7 @@ void CheckPlough(Scene& scene, std::vector<std::string>& warnings) {
                          ": VehicleContoller needs a BoxCollider on its object to hand the "
                          "plough to the player");
   };
-  for (Transform* r : scene.roots()) ForEachObject(*r, check);
+  ForEachSceneObject(scene, check);
 }
 
 const bool kRegistered = [] {

@@ -3,6 +3,7 @@
 // made and served, the customer pays into the table's pile, and collecting it is saved.
 #include <gtest/gtest.h>
 
+#include "../support/TempDataDir.h"
 #include "ResortDriver.h"
 #include "core/MoneyManager.h"
 #include "core/MoneyStack.h"
@@ -23,7 +24,8 @@ Vec3 Where(ResortDriver& d, const std::string& path) {
 }
 
 TEST(CoffeeVisit, NewPlayerBuysTheCoffeeShopServesATableAndCollectsThePay) {
-  std::string dir = (std::filesystem::temp_directory_path() / "fp-e2e-coffee").string();
+  TempDataDir data("fp-e2e-coffee");
+  const std::string dir = data.path;
   ResortDriver d(dir);
   ASSERT_TRUE(d.opened);
   LogCapture log;

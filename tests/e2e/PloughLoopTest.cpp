@@ -2,6 +2,7 @@
 // back into the garage, where it parks, puts the player on foot and sells its load for coins.
 #include <gtest/gtest.h>
 
+#include "../support/TempDataDir.h"
 #include "ResortDriver.h"
 #include "core/MoneyManager.h"
 #include "customers/SpawnManager.h"
@@ -12,7 +13,8 @@ namespace fp {
 namespace {
 
 TEST(PloughLoop, BoardClearSnowParkAndSellTheLoad) {
-  std::string dir = (std::filesystem::temp_directory_path() / "fp-e2e-plough").string();
+  TempDataDir data("fp-e2e-plough");
+  const std::string dir = data.path;
   ResortDriver d(dir);
   ASSERT_TRUE(d.opened);
   LogCapture log;
@@ -64,7 +66,8 @@ namespace fp {
 namespace {
 
 TEST(PloughLoop, DrivingThroughTheSnowedInWestRoadOpensItsGateAndSendsSkiCustomers) {
-  std::string dir = (std::filesystem::temp_directory_path() / "fp-e2e-gate").string();
+  TempDataDir data("fp-e2e-gate");
+  const std::string dir = data.path;
   ResortDriver d(dir);
   ASSERT_TRUE(d.opened);
   LogCapture log;

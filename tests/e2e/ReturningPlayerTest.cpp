@@ -3,6 +3,7 @@
 // tutorial level come back.
 #include <gtest/gtest.h>
 
+#include "../support/TempDataDir.h"
 #include "ResortDriver.h"
 #include "core/MoneyManager.h"
 #include "core/ObjectControl.h"
@@ -13,7 +14,8 @@ namespace fp {
 namespace {
 
 TEST(ReturningPlayer, PartPaidZoneResumesAndABoughtShopStandsAgainWithoutCustomers) {
-  std::string dir = (std::filesystem::temp_directory_path() / "fp-e2e-return").string();
+  TempDataDir data("fp-e2e-return");
+  const std::string dir = data.path;
   int leftToPay = 0;
   int balance = 0;
   {

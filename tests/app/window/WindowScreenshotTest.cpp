@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "../../support/TempDataDir.h"
 #include "app/Session.h"
 #include "platform/Graphics.h"
 #include "platform/SceneView.h"
@@ -25,12 +26,11 @@ Pixel At(const std::vector<uint8_t>& rgba, int w, float x, float y) {
 
 TEST(WindowScreenshot, DrawsVisibleObjectsAndLabelsAndSkipsHiddenOnes) {
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display (run under xvfb-run)";
-  auto dir = std::filesystem::temp_directory_path() / "fp-shot-test";
-  std::filesystem::remove_all(dir);
+  TempDataDir dir("fp-shot-test");
   Session s;
   SessionOptions o;
   o.scenePath = std::string(FP_SOURCE_DIR) + "/tests/fixtures/screenshot.json";
-  o.dataDir = dir.string();
+  o.dataDir = dir.path;
   o.logToFile = false;
   std::string err;
   ASSERT_TRUE(s.Open(o, &err)) << err;
