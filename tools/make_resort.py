@@ -559,7 +559,7 @@ def snow_gauge():
                            {"type": "UiImage", "color": [0.1, 0.15, 0.3, 0.75]}]),
         obj("Bar", comps=[{"type": "Canvas", "anchor": [0, 0, 0], "size": [180, 18, 0]},
                           {"type": "UiImage", "color": [0.3, 0.85, 0.35, 1]}]),
-        obj("Full", pos=(0, 36, 0), active=False, comps=[
+        obj("Full", pos=(110, 36, 0), active=False, comps=[
             {"type": "Canvas", "anchor": [0, 0, 0], "size": [360, 40, 0]},
             {"type": "UiText", "text": "Plough full: sell the snow at the garage",
              "fontSize": 22, "color": [1, 0.5, 0.4]}]),
@@ -720,7 +720,7 @@ def build():
     trees = []
     k = 0
     for z in range(-70, 80, 9):
-        for x in (-52, -40, 42, 54):
+        for x in (-62, -52, 50, 60):
             jitter = ((k * 37) % 7) - 3
             trees.append(pine(f"Pine{k}", x + jitter, z + ((k * 13) % 5), 5 + (k % 3)))
             k += 1
