@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "core/ProductionBar.h"
 #include "platform/Log.h"
 #include "platform/Physics.h"
 #include "platform/Registry.h"
@@ -32,9 +33,7 @@ void CoffeStack::OnTriggerStay(Collider& other) {
   PlayerMovement* player = other.gameObject().GetComponentInParent<PlayerMovement>();
   if (!player) return;
 
-  if (sellBarUI && !sellBarUI->activeSelf()) sellBarUI->SetActive(true);
-  sellTime -= 0.1f;
-  if (sellBar) sellBar->SetFillAmount(sellTime);
+  AdvanceProductionBar(sellBarUI, sellBar, sellTime);
   if (sellTime > 0 || level > 2) return;
 
   sellTime = 1;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/ProductionBar.h"
 #include "customers/NpcNavMesh.h"
 #include "platform/Physics.h"
 #include "platform/Random.h"
@@ -23,9 +24,7 @@ void SnowStack::OnTriggerStay(Collider& other) {
   PlayerMovement* player = other.gameObject().GetComponentInParent<PlayerMovement>();
   if (!player) return;
 
-  if (sellBarUI && !sellBarUI->activeSelf()) sellBarUI->SetActive(true);
-  sellTime -= 0.1f;
-  if (sellBar) sellBar->SetFillAmount(sellTime);
+  AdvanceProductionBar(sellBarUI, sellBar, sellTime);
   if (sellTime > 0 || level > 2) return;
 
   sellTime = 1;

@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "core/ProductionBar.h"
 #include "platform/Graphics.h"
 #include "platform/Log.h"
 #include "platform/Physics.h"
@@ -24,9 +25,7 @@ void TeleferikStart::OnStart() {
 
 void TeleferikStart::OnTriggerStay(Collider& other) {
   if (!other.gameObject().CompareTag("Player") || objectSell) return;
-  if (sellBarUI && !sellBarUI->activeSelf()) sellBarUI->SetActive(true);
-  sellTime -= 0.1f;
-  if (sellBar) sellBar->SetFillAmount(sellTime);
+  AdvanceProductionBar(sellBarUI, sellBar, sellTime);
   if (sellTime > 0) return;
 
   level = 0;

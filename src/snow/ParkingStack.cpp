@@ -1,6 +1,7 @@
 #include "snow/ParkingStack.h"
 
 #include "core/MoneyManager.h"
+#include "core/ProductionBar.h"
 #include "customers/NpcCarNavMesh.h"
 #include "platform/Physics.h"
 #include "platform/Registry.h"
@@ -13,7 +14,6 @@ namespace fp {
 
 namespace {
 
-constexpr float kStep = 0.1f;       // countdown per physics step in the zone
 constexpr float kNextCycle = 5.0f;  // countdown after each completed cycle
 constexpr int kCarPayment = 15;
 
@@ -38,9 +38,7 @@ void ParkingStack::ShowBar(bool on) {
 void ParkingStack::OnTriggerStay(Collider& other) {
   if (!other.gameObject().CompareTag("Player")) return;
   if (!target || target->childCount() == 0) return;
-  ShowBar(true);
-  sellTime -= kStep;
-  if (sellBar) sellBar->SetFillAmount(sellTime);
+  AdvanceProductionBar(sellBarUI, sellBar, sellTime);
   if (sellTime > 0) return;
 
   sellTime = kNextCycle;
