@@ -6,6 +6,7 @@ packages=(
   libsdl2-dev libepoxy-dev libbullet-dev librecast-dev nlohmann-json3-dev libstb-dev
   libcli11-dev libgtest-dev libgmock-dev libbenchmark-dev fonts-dejavu-core
   xvfb xauth libgl1-mesa-dri
+  python3 clang-format dpkg-dev file
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -1,12 +1,12 @@
 #include "app/Session.h"
 
 #include <cmath>
-#include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include <nlohmann/json.hpp>
 
+#include "platform/Assets.h"
 #include "platform/Joystick.h"
 #include "platform/Log.h"
 #include "platform/Random.h"
@@ -16,18 +16,7 @@
 namespace fp {
 
 std::string DefaultScenePath() {
-  namespace fs = std::filesystem;
-  if (const char* env = std::getenv("FROSTPEAK_ASSETS"))
-    return std::string(env) + "/scenes/resort.json";
-  std::error_code ec;
-  fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-  if (!ec) {
-    for (fs::path p : {exe.parent_path() / "../share/frostpeak/assets/scenes/resort.json",
-                       exe.parent_path() / "../../assets/scenes/resort.json",
-                       exe.parent_path() / "../../../assets/scenes/resort.json"})
-      if (fs::exists(p, ec)) return fs::weakly_canonical(p, ec).string();
-  }
-  return std::string(FP_SOURCE_DIR) + "/assets/scenes/resort.json";
+  return AssetPath("scenes/resort.json");
 }
 
 bool ParseKeyName(const std::string& name, Key& out) {

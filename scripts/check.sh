@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# Static checks CI runs after the tests: formatting, the generated resort matches its generator,
+# and every committed scene passes check-scene without a warning. Needs a built frostpeak
+# (default: build/debug/frostpeak).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+frostpeak="${1:-build/debug/frostpeak}"
+status=0
+
+echo "== formatting (.clang-format)"
+if ! git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror; then
+  echo "formatting differs: run clang-format -i on the files above"
+  status=1
+fi
+
+echo "== generated scenes match tools/make_resort.py"
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+mkdir -p "$tmp/tools" "$tmp/assets/scenes" "$tmp/bench/scenes"
+cp tools/make_resort.py "$tmp/tools/"
+python3 "$tmp/tools/make_resort.py" >/dev/null
+for f in assets/scenes/resort.json bench/scenes/busy_resort.json; do
+  if ! cmp -s "$f" "$tmp/$f"; then
+    echo "$f differs from what tools/make_resort.py writes: run the script and commit both"
+    diff -u "$f" "$tmp/$f" | head -20 || true
+    status=1
+  fi
+done
+
+echo "== check-scene on every committed scene"
+while IFS= read -r scene; do
+  if ! out=$("$frostpeak" check-scene "$scene" 2>&1); then
+    echo "$out"
+    status=1
+  elif grep -q '^warning:' <<<"$out"; then
+    echo "$out"
+    echo "$scene has warnings"
+    status=1
+  else
+    echo "$out"
+  fi
+done < <(git ls-files 'assets/scenes/*.json' 'bench/scenes/*.json' 'tests/fixtures/*.json')
+
+exit $status
