@@ -87,94 +87,83 @@ Task TutorialManager::LevelReset() {
   LevelControl(level);
 }
 
+namespace {
+
+// One action of a step: show or hide a marker of `okPrefab` or an authored object, start a
+// camera view of `tutorialCameras` (three seconds, not waited for), or wait seconds of game time.
+struct StepAction {
+  enum Kind { kShowMarker, kHideMarker, kShow, kHide, kCamera, kWait } kind;
+  float value = 0;                                     // marker or view index, or seconds
+  Ref<GameObject> TutorialManager::*object = nullptr;  // for kShow / kHide
+};
+
+using M = TutorialManager;
+constexpr StepAction ShowMarker(int i) {
+  return {StepAction::kShowMarker, float(i)};
+}
+constexpr StepAction HideMarker(int i) {
+  return {StepAction::kHideMarker, float(i)};
+}
+constexpr StepAction Show(Ref<GameObject> M::*o) {
+  return {StepAction::kShow, 0, o};
+}
+constexpr StepAction Hide(Ref<GameObject> M::*o) {
+  return {StepAction::kHide, 0, o};
+}
+constexpr StepAction View(int i) {
+  return {StepAction::kCamera, float(i)};
+}
+constexpr StepAction WaitFor(float s) {
+  return {StepAction::kWait, s};
+}
+
+// The fourteen steps, in the order each plays its actions.
+const std::vector<StepAction> kStepScript[TutorialManager::kLastStep + 1] = {
+    /* 0 */ {Show(&M::handObject), ShowMarker(0), WaitFor(1), View(0), WaitFor(1),
+             Hide(&M::handObject)},
+    /* 1 */
+    {HideMarker(0), ShowMarker(1), Show(&M::level2Outline), WaitFor(1), WaitFor(2),
+     Hide(&M::level2Outline)},
+    /* 2 */ {HideMarker(1), Show(&M::level3Trigger)},
+    /* 3 */ {ShowMarker(2), Hide(&M::level3Trigger), View(2)},
+    /* 4 */ {HideMarker(2), ShowMarker(3), View(3), Show(&M::coffe1)},
+    /* 5 */ {HideMarker(3), ShowMarker(4), View(4), WaitFor(3), View(5)},
+    /* 6 */ {HideMarker(4), ShowMarker(5), WaitFor(2)},
+    /* 7 */ {HideMarker(5), ShowMarker(6), WaitFor(2), Show(&M::snowBoard1), View(7)},
+    /* 8 */ {HideMarker(6), ShowMarker(7), WaitFor(3), View(9)},
+    /* 9 */ {HideMarker(7), WaitFor(3), ShowMarker(8), View(10)},
+    /* 10 */ {HideMarker(8), WaitFor(2), ShowMarker(9), View(11), Show(&M::igloo1)},
+    /* 11 */ {WaitFor(2), HideMarker(9), WaitFor(2), ShowMarker(10), View(12), Show(&M::parking)},
+    /* 12 */ {WaitFor(2), ShowMarker(11)},
+    /* 13 */ {HideMarker(11)},
+};
+
+}  // namespace
+
 Task TutorialManager::LevelControlEnum(int lvl) {
-  switch (lvl) {
-    case 0:
-      SetShown(handObject, true);
-      Marker(0, true);
-      co_await Wait(1);
-      ShowCamera(0);
-      co_await Wait(1);
-      SetShown(handObject, false);
-      break;
-    case 1:
-      Marker(0, false);
-      Marker(1, true);
-      SetShown(level2Outline, true);
-      co_await Wait(1);
-      co_await Wait(2);
-      SetShown(level2Outline, false);
-      break;
-    case 2:
-      Marker(1, false);
-      SetShown(level3Trigger, true);
-      break;
-    case 3:
-      Marker(2, true);
-      SetShown(level3Trigger, false);
-      ShowCamera(2);
-      break;
-    case 4:
-      Marker(2, false);
-      Marker(3, true);
-      ShowCamera(3);
-      SetShown(coffe1, true);
-      break;
-    case 5:
-      Marker(3, false);
-      Marker(4, true);
-      ShowCamera(4);
-      co_await Wait(3);
-      ShowCamera(5);
-      break;
-    case 6:
-      Marker(4, false);
-      Marker(5, true);
-      co_await Wait(2);
-      break;
-    case 7:
-      Marker(5, false);
-      Marker(6, true);
-      co_await Wait(2);
-      SetShown(snowBoard1, true);
-      ShowCamera(7);
-      break;
-    case 8:
-      Marker(6, false);
-      Marker(7, true);
-      co_await Wait(3);
-      ShowCamera(9);
-      break;
-    case 9:
-      Marker(7, false);
-      co_await Wait(3);
-      Marker(8, true);
-      ShowCamera(10);
-      break;
-    case 10:
-      Marker(8, false);
-      co_await Wait(2);
-      Marker(9, true);
-      ShowCamera(11);
-      SetShown(igloo1, true);
-      break;
-    case 11:
-      co_await Wait(2);
-      Marker(9, false);
-      co_await Wait(2);
-      Marker(10, true);
-      ShowCamera(12);
-      SetShown(parking, true);
-      break;
-    case 12:
-      co_await Wait(2);
-      Marker(11, true);
-      break;
-    case 13:
-      Marker(11, false);
-      break;
-    default:
-      break;
+  if (lvl < 0 || lvl > kLastStep) co_return;  // no such step: nothing is played
+  for (const StepAction& a : kStepScript[lvl]) {
+    const int index = static_cast<int>(a.value);
+    switch (a.kind) {
+      case StepAction::kShowMarker:
+        Marker(index, true);
+        break;
+      case StepAction::kHideMarker:
+        Marker(index, false);
+        break;
+      case StepAction::kShow:
+        SetShown(this->*a.object, true);
+        break;
+      case StepAction::kHide:
+        SetShown(this->*a.object, false);
+        break;
+      case StepAction::kCamera:
+        ShowCamera(index);
+        break;
+      case StepAction::kWait:
+        co_await Wait(a.value);
+        break;
+    }
   }
 }
 

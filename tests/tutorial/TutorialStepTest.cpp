@@ -62,6 +62,35 @@ TEST_F(TutorialTest, StoredLevelReplaysOnlyItsOwnStepAfterTheReset) {
   }
 }
 
+TEST_F(TutorialTest, PlayingTheStepsInTurnLeavesOnlyTheCurrentMarkerAndEveryOpenedArea) {
+  // A new player's run: each step hides the marker of the step before it, so at any time one
+  // marker at most is shown, while the areas the tutorial opened stay open.
+  const std::vector<std::pair<int, Set>> expected = {
+      {1, {"Ok1"}},
+      {2, {"Level3Trigger"}},
+      {3, {"Ok2"}},
+      {4, {"Ok3", "Coffe1"}},
+      {5, {"Ok4", "Coffe1"}},
+      {6, {"Ok5", "Coffe1"}},
+      {7, {"Ok6", "Coffe1", "SnowBoard1"}},
+      {8, {"Ok7", "Coffe1", "SnowBoard1"}},
+      {9, {"Ok8", "Coffe1", "SnowBoard1"}},
+      {10, {"Ok9", "Coffe1", "SnowBoard1", "Igloo1"}},
+      {11, {"Ok10", "Coffe1", "SnowBoard1", "Igloo1", "Parking"}},
+      {12, {"Ok10", "Ok11", "Coffe1", "SnowBoard1", "Igloo1", "Parking"}},
+      {13, {"Ok10", "Coffe1", "SnowBoard1", "Igloo1", "Parking"}},
+  };
+  Load();
+  RunUntil(8);  // step 0 and its view are over
+  for (const auto& [step, shown] : expected) {
+    SCOPED_TRACE("step " + std::to_string(step));
+    tutorial->LevelPlus(step);
+    RunUntil(scene->time() + 10);
+    EXPECT_EQ(tutorial->level, step);
+    EXPECT_EQ(ShownTutorialObjects(), shown);
+  }
+}
+
 TEST_F(TutorialTest, FirstStartHidesEverythingAfterAFifthOfASecondThenPlaysStepZero) {
   Load();
   Frames(1);
