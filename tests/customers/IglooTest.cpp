@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "ShopsFixture.h"
+#include "platform/Physics.h"
 
 namespace fp::test {
 namespace {
@@ -89,10 +90,28 @@ TEST_F(IglooTest, GuestSteppingOutAndBackInPaysOnce) {
 }
 
 TEST_F(IglooTest, OnlyCustomersPay) {
-  MovePlayer(AtIgloo() + Vec3{0, 2.75f, 0});
-  scene.CreateObject("Stray").transform().SetPosition(AtIgloo());
-  Steps(40);
-  EXPECT_TRUE(Pile("IglooPile").moneyStackObject.empty());
+  // A moving body with a collider, in the igloo's zone: only the tag "Npc" makes it a guest. The
+  // player standing there never pays either.
+  struct Case {
+    const char* tag;
+    std::size_t pieces;
+  };
+  for (const Case& c :
+       {Case{"NpcCar", 0}, Case{"Player", 0}, Case{"Untagged", 0}, Case{"Npc", 3}}) {
+    SCOPED_TRACE(c.tag);
+    MovePlayer(AtIgloo() + Vec3{0, 2.75f, 0});
+    GameObject& visitor = scene.CreateObject(std::string("Visitor") + c.tag);
+    visitor.SetTag(c.tag);
+    visitor.AddComponent<BoxCollider>()->size = {0.8f, 1.8f, 0.8f};
+    visitor.AddComponent<Rigidbody>();
+    visitor.transform().SetPosition(AtIgloo());
+    MoneyStack& pile = Pile("IglooPile");
+    const std::size_t before = pile.moneyStackObject.size();
+    Steps(40);
+    EXPECT_EQ(pile.moneyStackObject.size() - before, c.pieces);
+    scene.Destroy(visitor);
+    Steps(1);
+  }
 }
 
 }  // namespace
