@@ -14,8 +14,8 @@ void GameManager::OnCreate() {
 
 void GameManager::Update() {
   if (!DebugKeys::enabled || !SaveSystem) return;
-  if (GetKeyDown(Key::K)) SaveSystem->ClearData();
-  if (GetKeyDown(Key::M)) SaveSystem->Save();
+  if (GetKeyDown(scene(), Key::K)) SaveSystem->ClearData();
+  if (GetKeyDown(scene(), Key::M)) SaveSystem->Save();
 }
 
 FP_REGISTER_TYPE(GameManager) {

@@ -127,7 +127,7 @@ void MoneyManager::MoneyPlusUI() {
       scene().Instantiate(*moneyUiPrefabs, moneyCanvas ? &moneyCanvas->transform() : nullptr);
   Transform& t = icon.transform();
   Vec3 start = moneyTransform ? moneyTransform->position() : t.position();
-  Camera* cam = Camera::main();
+  Camera* cam = Camera::main(scene());
   if (cam && playerTransform) {
     float x, y;
     const float w = static_cast<float>(Screen::width()), h = static_cast<float>(Screen::height());

@@ -46,12 +46,12 @@ Camera::~Camera() {
   list.erase(std::remove(list.begin(), list.end(), this), list.end());
 }
 
-const std::vector<Camera*>& Camera::all() {
-  return CurrentScene().System<CameraList>().cameras;
+const std::vector<Camera*>& Camera::all(Scene& scene) {
+  return scene.System<CameraList>().cameras;
 }
 
-Camera* Camera::main() {
-  for (Camera* c : all())
+Camera* Camera::main(Scene& scene) {
+  for (Camera* c : all(scene))
     if (c->isActiveAndEnabled() && c->gameObject().CompareTag("MainCamera")) return c;
   return nullptr;
 }

@@ -25,11 +25,11 @@ class Camera : public Component {
       : Component(o), fieldOfView(o.fieldOfView), nearClip(o.nearClip), farClip(o.farClip) {}
   ~Camera() override;
 
-  // The main camera of the live scene (active, enabled, tagged "MainCamera"), or null. Cheap
-  // enough to call every frame: it walks the scene's short list of cameras.
-  static Camera* main();
-  // Every camera of the live scene, in creation order.
-  static const std::vector<Camera*>& all();
+  // The main camera of `scene` (active, enabled, tagged "MainCamera"), or null. Cheap enough to
+  // call every frame: it walks the scene's short list of cameras.
+  static Camera* main(Scene& scene);
+  // Every camera of `scene`, in creation order.
+  static const std::vector<Camera*>& all(Scene& scene);
   // Pixel position of a world point for a screen of w by h pixels (origin top-left); false when
   // the point is behind the camera.
   bool WorldToScreen(Vec3 world, float w, float h, float& x, float& y) const;

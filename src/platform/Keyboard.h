@@ -6,9 +6,9 @@
 
 namespace fp {
 
-// True when `key` went down this frame.
-inline bool GetKeyDown(Key key) {
-  return CurrentScene().input().Pressed(key);
+// True when `key` went down in this frame of `scene`.
+inline bool GetKeyDown(const Scene& scene, Key key) {
+  return scene.input().Pressed(key);
 }
 
 // Debug keys (keyboard shortcuts that change saved progress) work only when switched on: by

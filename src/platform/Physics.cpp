@@ -77,9 +77,8 @@ void CharacterMover::Move(Vec3 delta) {
 }
 
 namespace Physics {
-bool Raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, float maxDistance,
+bool Raycast(Scene& scene, Vec3 origin, Vec3 direction, RaycastHit& hit, float maxDistance,
              std::uint32_t layerMask) {
-  Scene& scene = CurrentScene();
   auto r = scene.physics().Raycast(origin, direction, maxDistance, layerMask);
   if (!r) return false;
   hit.point = r->point;

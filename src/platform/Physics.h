@@ -92,8 +92,9 @@ struct RaycastHit {
 constexpr std::uint32_t kAllLayers = 0xffffffffu;
 
 namespace Physics {
-// Nearest hit along the ray within `maxDistance` among colliders whose layer is in `layerMask`.
-bool Raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, float maxDistance = 1e6f,
+// Nearest hit along the ray within `maxDistance` among the colliders of `scene` whose layer is in
+// `layerMask`. A behaviour passes its own scene: `Physics::Raycast(scene(), ...)`.
+bool Raycast(Scene& scene, Vec3 origin, Vec3 direction, RaycastHit& hit, float maxDistance = 1e6f,
              std::uint32_t layerMask = kAllLayers);
 }  // namespace Physics
 

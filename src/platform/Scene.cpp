@@ -8,14 +8,6 @@
 #include "platform/physics/PhysicsWorld.h"
 
 namespace fp {
-namespace {
-Scene* gCurrent = nullptr;
-}
-
-Scene& CurrentScene() {
-  return *gCurrent;
-}
-
 void Behaviour::StartTask(Task task) {
   scene().tasks().Start(std::move(task), token());
 }
@@ -27,16 +19,13 @@ float Behaviour::deltaTime() const {
 }
 
 Scene::Scene()
-    : physics_(std::make_unique<PhysicsWorld>()), navigation_(std::make_unique<NavWorld>()) {
-  gCurrent = this;
-}
+    : physics_(std::make_unique<PhysicsWorld>()), navigation_(std::make_unique<NavWorld>()) {}
 
 Scene::~Scene() {
   // Components leave the physics and navigation worlds before those are torn down.
   for (auto& o : objects_) o->token_->object = nullptr;
   objects_.clear();
   systems_.clear();
-  if (gCurrent == this) gCurrent = nullptr;
 }
 
 std::size_t Scene::updateCount() const {
@@ -267,7 +256,6 @@ void Scene::ActivateTree(GameObject& root) {
 void Scene::Awake() {
   if (awoken_) return;
   awoken_ = true;
-  gCurrent = this;
   std::vector<Transform*> roots = roots_;
   std::vector<GameObject*> order;
   for (Transform* r : roots) {
@@ -503,7 +491,6 @@ void Scene::FixedStep() {
 }
 
 void Scene::Frame(float dt) {
-  gCurrent = this;
   if (!awoken_) Awake();
   if (!(dt >= 0)) dt = 0;
   deltaTime_ = dt;

@@ -192,7 +192,4 @@ class Scene {
   std::unordered_map<std::string, double> stats_;
 };
 
-// The scene being driven by the running frame loop; behaviours reach it through their object.
-Scene& CurrentScene();
-
 }  // namespace fp

@@ -33,12 +33,12 @@ CameraDesc Describe(const Camera& c) {
 }
 }  // namespace
 
-void SceneView::ChooseCamera(float dt) {
+void SceneView::ChooseCamera(Scene& scene, float dt) {
   ++frame_;
   const Camera* best = nullptr;
   long bestAt = -1;
   const Camera* main = nullptr;
-  for (Camera* c : Camera::all()) {
+  for (Camera* c : Camera::all(scene)) {
     if (!c->isActiveAndEnabled()) continue;
     auto it = activatedAt_.find(c);
     if (it == activatedAt_.end()) it = activatedAt_.emplace(c, frame_).first;
@@ -54,7 +54,7 @@ void SceneView::ChooseCamera(float dt) {
   // Forget cameras that are no longer active, so that they count as new when they come back.
   for (auto it = activatedAt_.begin(); it != activatedAt_.end();) {
     bool alive = false;
-    for (Camera* c : Camera::all())
+    for (Camera* c : Camera::all(scene))
       if (c == it->first && c->isActiveAndEnabled()) alive = true;
     it = alive ? std::next(it) : activatedAt_.erase(it);
   }
@@ -183,7 +183,7 @@ void SceneView::Build(Scene& scene, FrameDesc& frame, int w, int h, float dt) {
   frame.particles.clear();
   frame.ui.clear();
   frame.texts.clear();
-  ChooseCamera(dt);
+  ChooseCamera(scene, dt);
   frame.camera = current_;
   if (Light* l = scene.FindObjectOfType<Light>()) {
     frame.light.direction = l->transform().forward();

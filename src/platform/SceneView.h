@@ -29,7 +29,7 @@ class SceneView {
   StickOverlay joystick;  // the on-screen stick to draw, from StickInput
 
  private:
-  void ChooseCamera(float dt);
+  void ChooseCamera(Scene& scene, float dt);
   void AddParticles(Scene& scene, FrameDesc& frame, float dt);
   void AddUi(Scene& scene, FrameDesc& frame, int w, int h);
 

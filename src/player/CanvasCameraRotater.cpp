@@ -6,7 +6,7 @@
 namespace fp {
 
 void CanvasCameraRotater::Update() {
-  if (Camera* cam = Camera::main()) transform().SetRotation(cam->transform().rotation());
+  if (Camera* cam = Camera::main(scene())) transform().SetRotation(cam->transform().rotation());
 }
 
 FP_REGISTER_TYPE(CanvasCameraRotater) {}

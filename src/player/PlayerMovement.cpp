@@ -53,7 +53,7 @@ void PlayerMovement::Update() {
   // The camera's frame, flattened onto the ground.
   Vec3 flatForward{};
   Vec3 camRight{};
-  if (Camera* cam = Camera::main()) {
+  if (Camera* cam = Camera::main(scene())) {
     Vec3 f = cam->transform().forward();
     f.y = 0;
     flatForward = f.Normalized();  // zero when the camera looks straight down or up

@@ -17,8 +17,8 @@ namespace fp {
 void CleanerController::Update() {
   Transform& t = transform();
   RaycastHit hit;
-  const bool found =
-      Physics::Raycast(t.position(), -t.up(), hit, kRayLength, static_cast<std::uint32_t>(mask));
+  const bool found = Physics::Raycast(scene(), t.position(), -t.up(), hit, kRayLength,
+                                      static_cast<std::uint32_t>(mask));
   GameObject* ground = found ? hit.gameObject() : nullptr;
   if (!ground) {
     if (vehicleContoller) vehicleContoller->AnimatorControl(false);

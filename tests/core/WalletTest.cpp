@@ -242,7 +242,7 @@ TEST(Wallet, CoinIconFliesFromNearThePlayerToTheBalanceDisplayAndIsRemoved) {
   launch.Frames(1);
   GameObject& overlay = *launch.scene.Find("/Overlay");
   const std::size_t icons = overlay.transform().childCount();
-  Camera* cam = Camera::main();
+  Camera* cam = Camera::main(launch.scene);
   ASSERT_NE(cam, nullptr);
   float x = 0, y = 0;
   ASSERT_TRUE(cam->WorldToScreen(launch.player().position(), 1280, 720, x, y));

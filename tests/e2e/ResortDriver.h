@@ -74,7 +74,7 @@ class ResortDriver {
         Frame();
         return true;
       }
-      Camera* cam = Camera::main();
+      Camera* cam = Camera::main(scene());
       Vec3 f = cam ? cam->transform().forward() : Vec3::Forward();
       f.y = 0;
       f = f.Normalized();
