@@ -1,6 +1,8 @@
-// Save-file codec. The game keeps its progress (money, bought shop items, placed tables) in one
-// .NET BinaryFormatter stream, so that saves stay compatible with the tools and older builds that
-// write them. This module reads any such stream into a small record model and writes ours.
+// Save-file codec. The game keeps its progress (money, the remaining price of every shop and
+// table) in one stream in the .NET BinaryFormatter record layout (MS-NRBF), the format the save
+// file is defined in. This module writes that layout and reads any well-formed stream of it
+// (other writers order and share records differently) into a small record model; anything else
+// is rejected with a message and a byte offset.
 #pragma once
 
 #include <cstddef>
