@@ -3,14 +3,19 @@
 // and the way from the shop, and stay at their place asking for a table.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "../support/TempDataDir.h"
+#include "app/Session.h"
 #include "customers/CusmtomerManager.h"
 #include "customers/NpcController.h"
+#include "customers/NpcTable.h"
 #include "platform/Log.h"
 #include "platform/Paint.h"
+#include "platform/Physics.h"
 #include "platform/Scene.h"
 #include "platform/SceneFile.h"
 
@@ -384,6 +389,64 @@ TEST_F(RouteCustomerTest, SceneCheckNamesWhatKeepsRouteCustomersFromComing) {
         << r.warnings[0];
     EXPECT_NE(r.warnings[0].find(c.warning), std::string::npos) << r.warnings[0];
   }
+}
+
+// The resort as authored: the route customers come with the coffee shop, and once their trail is
+// half cleared they walk to standing places of their own, outside every coffee table's zone.
+TEST(ResortRouteCustomerTest, RouteCustomersComeWithTheCoffeeShopAndStandApartFromTheTables) {
+  TempDataDir dir("fp-route");
+  Session session;
+  SessionOptions o;
+  o.scenePath = std::string(FP_SOURCE_DIR) + "/assets/scenes/resort.json";
+  o.dataDir = dir.path;
+  o.logToFile = false;
+  LogCapture log;
+  std::string err;
+  ASSERT_TRUE(session.Open(o, &err)) << err;
+  Scene& scene = session.scene();
+  session.Run(1);
+  EXPECT_TRUE(scene.FindObjectsOfType<NpcController>().empty()) << "no coffee shop yet";
+
+  scene.Find("/CoffeeShop")->SetActive(true);  // as buying it does
+  session.Run(1);
+  const std::vector<NpcController*> npcs = scene.FindObjectsOfType<NpcController>();
+  ASSERT_EQ(npcs.size(), 3u);
+  for (NpcController* n : npcs) {
+    EXPECT_FALSE(n->move);
+    EXPECT_TRUE(n->orderPanel2 && n->orderPanel2->activeSelf());
+    EXPECT_EQ(n->coffeRoad.get(), scene.Find("/CoffeeRoute/CoffeeRoad"));
+  }
+
+  auto* road = scene.Find("/CoffeeRoute/CoffeeRoad")->GetComponent<PaintCoverageCounter>();
+  ASSERT_TRUE(road);
+  road->contributions = {{Color{1, 1, 1, 1}, 0.6f}};
+  session.Run(15);
+  std::vector<Vec3> places;
+  for (NpcController* n : npcs) {
+    EXPECT_EQ(n->npcRoadCategoryName, NpcController::Table);
+    EXPECT_TRUE(n->orderPanel && n->orderPanel->activeSelf());
+    places.push_back(n->transform().position());
+  }
+  EXPECT_GT(log.Count("Masama Geçebilirmiyim"), 0u);
+  for (std::size_t i = 0; i < places.size(); ++i)
+    for (std::size_t j = i + 1; j < places.size(); ++j)
+      EXPECT_GT((places[i] - places[j]).Length(), 1.0f) << "each has a place of its own";
+
+  int zones = 0;
+  for (NpcTable* table : scene.FindObjectsOfType<NpcTable>()) {
+    ++zones;
+    Transform& zone = table->transform();
+    EXPECT_EQ(zone.parent()->childCount(), 2u) << "no route customer joined a table group";
+    const auto* box = table->gameObject().GetComponent<BoxCollider>();
+    ASSERT_TRUE(box);
+    const Vec3 c = zone.position() + box->center;
+    for (const Vec3 p : places) {
+      const bool inside =
+          std::abs(p.x - c.x) <= box->size.x / 2 && std::abs(p.z - c.z) <= box->size.z / 2;
+      EXPECT_FALSE(inside) << "a route customer stands in " << zone.gameObject().path();
+    }
+  }
+  EXPECT_EQ(zones, 3);
 }
 
 }  // namespace
