@@ -347,6 +347,93 @@ def coffee_shop():
     ])
 
 
+def bubble(name, text, text_color, width, active=None):
+    """A speech bubble over a route customer's head: a world-space card with a line of text."""
+    return obj(name, pos=(0, 3.1, 0), active=active, comps=[
+        {"type": "Canvas", "worldSpace": True, "size": [width, 44, 0]},
+        {"type": "UiImage", "color": [1, 1, 1, 0.9]},
+        {"type": "UiText", "text": text, "fontSize": 24, "color": text_color}])
+
+
+def coffee_road(scene):
+    """The coffee road: a snowed-in trail from the east that the player ploughs, and the route
+    customers who wait at its far end until it is cleared (or the player nudges them on).
+
+    The road itself is always there, so the plough can clear it at any time. The three route
+    customers come with the coffee shop: their managers (one per lane, each with one table, so
+    that every customer has a lane and a standing place of its own) are put into the coffee shop
+    object, which is shown when the shop is bought. Adds the route customer's template to the
+    scene and returns the road's group.
+
+    The customers walk west along their lanes (they always face west), step onto the terrace and
+    stand on mats of their own south-east of the coffee machine, well away from the tables' seats
+    and zones, where they ask for a coffee."""
+    scene["templates"].append(obj("RouteCustomer", rot=(0, -90, 0), layer=2, comps=[
+        # Kept clear of the ground, like the walking customers; the player touches it.
+        {"type": "CapsuleCollider", "radius": 0.6, "height": 1.8, "center": [0, 1.1, 0],
+         "isTrigger": True},
+        {"type": "NpcController", "moveSpeed": 3.0, "orderPanel": "./OrderBubble",
+         "orderPanel2": "./WaitBubble"},
+    ], children=[
+        obj("Body", children=[
+            shape("Coat", CAPSULE, (0, 1.0, 0), (0.8, 0.55, 0.8), [0.55, 0.35, 0.75]),
+            shape("Pack", BOX, (0, 1.2, -0.42), (0.6, 0.7, 0.3), [0.3, 0.5, 0.35]),
+            shape("Head", SPHERE, (0, 1.85, 0), (0.5, 0.5, 0.5), SKINTONE),
+            shape("Hat", SPHERE, (0, 2.05, 0), (0.52, 0.3, 0.52), [0.95, 0.75, 0.2]),
+        ]),
+        bubble("OrderBubble", "Coffee?", [0.35, 0.2, 0.12], 110, active=False),
+        bubble("WaitBubble", "Clear the trail!", [0.2, 0.3, 0.6], 190),
+    ]))
+
+    # Each lane leaves the road at its own column, steps onto the terrace and ends at its place.
+    # Starts and places stand in slanting rows, so that neither the customers nor their bubbles
+    # cover one another (walking together they keep about two units apart), and no lane runs
+    # through another customer's waypoint.
+    lanes = [-15.4, -17.0, -18.6]  # z of each lane, north to south
+    points = []
+    mats = []
+    for k, z in enumerate(lanes):
+        x = 36.8 + 1.8 * k
+        place = (x, 0, -6.4 - 1.8 * k)
+        points += [obj(f"Start{k}", pos=(54 + 1.2 * k, 0, z)),
+                   obj(f"Road{k}a", pos=(47, 0, z)), obj(f"Road{k}b", pos=(x, 0, z)),
+                   obj(f"Step{k}", pos=(x, 0, -12)), obj(f"Place{k}", pos=place)]
+        # In the coffee shop's frame (it stands at (30, 0, 0)).
+        mats.append(shape(f"StandingMat{k}", CYLINDER, (x - 30, 0.05, place[2]), (1.1, 0.03, 1.1),
+                          WOOD, shadow=False))
+    # Snowed in until the plough clears it; layer 0, so that the plough's ray counts it as snow.
+    road = walkable("CoffeeRoad", (46, 0.03, -17), (24, 0.1, 4.2), SNOW_SHADE, tag="NpcRoad",
+                    layer=0)
+    road["components"].append({"type": "PaintCoverageCounter"})
+    # Snow poles with red tips mark the trail's edges while it lies under the snow.
+    poles = []
+    for i, x in enumerate(range(36, 58, 5)):
+        for side, z in (("N", -14.6), ("S", -19.4)):
+            poles.append(obj(f"Pole{side}{i}", pos=(x, 0, z), children=[
+                shape("Stick", CYLINDER, (0, 0.7, 0), (0.12, 0.7, 0.12), [0.95, 0.6, 0.1]),
+                shape("Tip", CYLINDER, (0, 1.5, 0), (0.14, 0.12, 0.14), ROOF_RED)]))
+    group = obj("CoffeeRoute", children=[
+        road,
+        shape("TrailPost", BOX, (61.5, 1.1, -17), (0.25, 2.2, 0.25), WOOD_DARK),
+        shape("TrailBoard", BOX, (61.5, 2.0, -17), (2.2, 0.7, 0.12), WOOD),
+        label("TrailSign", "CAFE TRAIL", (61.5, 3.0, -17), size=24, color=WOOD_DARK),
+    ] + poles + points)
+
+    managers = []
+    for k in range(len(lanes)):
+        at = "/CoffeeRoute/"
+        managers.append(obj(f"RouteLane{k}", comps=[{
+            "type": "CusmtomerManager", "customerPrefab": "@RouteCustomer",
+            "coffeRoad": at + "CoffeeRoad",
+            "coffeTransformSpawn": [at + f"Start{k}"],
+            "coffeRoadTransform": [at + f"Road{k}a", at + f"Road{k}b"],
+            "coffeTableRoadTransform": [at + f"Step{k}", at + f"Place{k}"],
+            "coffeTableTransform": [f"/CoffeeShop/Table{k}"]}]))
+    shop = next(item for item in scene["objects"] if item["name"] == "CoffeeShop")
+    shop["children"] += managers + mats
+    return group
+
+
 def marker(i, pos, zone=None):
     """A tutorial marker: a bobbing arrow over the next goal; `zone` is the tutorial zone that
     belongs to it, active only while the marker is shown."""
@@ -745,6 +832,7 @@ def build():
 
     # Businesses.
     o.append(coffee_shop())
+    o.append(coffee_road(scene))
     o.append(obj("SkiShop", pos=(-30, 0, 0), active=False, children=[
         chalet("Building", (0, 0, 6), (12, 4.5, 6), roof=ROOF_BLUE),
         label("Sign", "SKI KITS", (0, 7.8, 3), size=36, color=(0.8, 0.9, 1)),

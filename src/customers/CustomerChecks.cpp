@@ -1,11 +1,15 @@
 // Scene checks for the spawn director's authored content: every target entry a spawn uses must be
 // set, and the templates must carry their walking behaviours, or the spawns quietly make nobody.
+// Likewise for the route customers of the coffee road and their manager.
 #include <string>
 #include <vector>
 
+#include "customers/CusmtomerManager.h"
 #include "customers/NpcCarNavMesh.h"
+#include "customers/NpcController.h"
 #include "customers/NpcNavMesh.h"
 #include "customers/SpawnManager.h"
+#include "platform/Paint.h"
 #include "platform/SceneFile.h"
 
 namespace fp {
@@ -42,8 +46,51 @@ void CheckSpawnDirector(Scene& scene, std::vector<std::string>& warnings) {
   ForEachSceneObject(scene, check);
 }
 
+std::size_t SetEntries(const std::vector<Ref<Transform>>& list) {
+  std::size_t set = 0;
+  for (const auto& t : list) set += t ? 1 : 0;
+  return set;
+}
+
+// The route customers of the coffee road: one per table, each needing a start position, a
+// template that walks, and a road whose paint coverage opens the way.
+void CheckRouteCustomers(Scene& scene, std::vector<std::string>& warnings) {
+  auto check = [&](GameObject& o) {
+    const auto* m = o.GetComponent<CusmtomerManager>();
+    if (!m) return;
+    const std::string at = o.path() + ": CusmtomerManager.";
+    const std::size_t tables = m->coffeTableTransform.size();
+    std::size_t starts = 0;
+    for (std::size_t i = 0; i < tables && i < m->coffeTransformSpawn.size(); ++i)
+      starts += m->coffeTransformSpawn[i] ? 1 : 0;
+    if (starts < tables)
+      warnings.push_back(at + "coffeTransformSpawn sets " + std::to_string(starts) + " of the " +
+                         std::to_string(tables) +
+                         " start positions coffeTableTransform asks for; a table without one "
+                         "gets no customer");
+    if (!m->customerPrefab || !m->customerPrefab->GetComponent<NpcController>())
+      warnings.push_back(at + "customerPrefab does not carry NpcController");
+    if (!m->coffeRoad)
+      warnings.push_back(at + "coffeRoad is not set; its customers walk only when touched");
+    else if (!m->coffeRoad->GetComponent<PaintCoverageCounter>())
+      warnings.push_back(at + "coffeRoad " + m->coffeRoad->path() +
+                         " carries no PaintCoverageCounter; its customers walk only when touched");
+    for (const auto* list : {&m->coffeRoadTransform, &m->coffeTableRoadTransform}) {
+      const std::size_t set = SetEntries(*list);
+      if (set < list->size())
+        warnings.push_back(
+            at +
+            (list == &m->coffeRoadTransform ? "coffeRoadTransform" : "coffeTableRoadTransform") +
+            " sets " + std::to_string(set) + " of its " + std::to_string(list->size()) +
+            " waypoints; a customer stops for good before an unset one");
+    }
+  };
+  ForEachSceneObject(scene, check);
+}
+
 const bool kRegistered = [] {
   RegisterSceneCheck(CheckSpawnDirector);
+  RegisterSceneCheck(CheckRouteCustomers);
   return true;
 }();
 
