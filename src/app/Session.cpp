@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/StopSignal.h"
 #include "platform/Joystick.h"
 #include "platform/Log.h"
 #include "platform/Random.h"
@@ -138,6 +139,15 @@ void Session::Step(float dt, const InputState* polled) {
 void Session::Run(float seconds, float dt) {
   long frames = static_cast<long>(std::llround(seconds / dt));
   for (long i = 0; i < frames; ++i) Step(dt);
+}
+
+bool Session::RunUnlessStopped(float seconds, float dt) {
+  long frames = static_cast<long>(std::llround(seconds / dt));
+  for (long i = 0; i < frames; ++i) {
+    if (StopSignal::Requested()) return false;
+    Step(dt);
+  }
+  return true;
 }
 
 }  // namespace fp
