@@ -1,7 +1,9 @@
 #include "app/Commands.h"
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <iostream>
 #include <string>
 
@@ -129,7 +131,9 @@ int RunHeadless(const HeadlessArgs& a) {
 
 }  // namespace
 
-int RunMain(int argc, char** argv) {
+namespace {
+
+int Dispatch(int argc, char** argv) {
   // A write past a file-size limit then fails (and is reported) instead of killing the game.
   Storage::IgnoreFileSizeSignal();
   CLI::App app{"Frostpeak: run a snowy mountain resort."};
@@ -177,6 +181,24 @@ int RunMain(int argc, char** argv) {
   w.dataDir = h.dataDir;
   w.seed = h.seed;
   return RunWindow(w);
+}
+
+}  // namespace
+
+int RunMain(int argc, char** argv) {
+  std::clearerr(stdout);
+  int rc = Dispatch(argc, argv);
+  StopSignal::Uninstall();
+  // Output that never arrived (a full disk, a closed pipe) is a failure, not a success.
+  std::cout.flush();
+  bool flushed = std::fflush(stdout) == 0;
+  int err = errno;
+  if (!flushed || std::ferror(stdout)) {
+    std::fprintf(stderr, "frostpeak: the output could not be written%s%s\n", flushed ? "" : ": ",
+                 flushed ? "" : std::strerror(err));
+    return rc != 0 ? rc : 1;
+  }
+  return rc;
 }
 
 }  // namespace fp

@@ -95,7 +95,12 @@ bool LoadInputTimeline(const std::string& path, std::vector<InputEvent>& out, st
 
 bool Session::Open(const SessionOptions& o, std::string* error) {
   Storage::SetDataDirectory(o.dataDir.empty() ? Storage::DefaultDataDirectory() : o.dataDir);
-  if (o.logToFile) Log::OpenFile(Storage::DataDirectory() + "/frostpeak.log", 1 << 20);
+  if (o.logToFile) {
+    const std::string log = Storage::DataDirectory() + "/frostpeak.log";
+    if (!Log::OpenFile(log, 1 << 20))
+      Log::Warning("the log file " + log + " cannot be opened (" + Log::FileError() +
+                   "); the game runs without it");
+  }
   Random::Seed(o.seed);
   auto scene = std::make_unique<Scene>();
   SceneLoadResult r = LoadSceneFile(o.scenePath.empty() ? DefaultScenePath() : o.scenePath, *scene);

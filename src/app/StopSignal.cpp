@@ -7,6 +7,9 @@ namespace {
 
 volatile std::sig_atomic_t gRequested = 0;
 volatile std::sig_atomic_t gNumber = 0;
+bool gInstalled = false;
+struct sigaction gPreviousTerm {
+}, gPreviousInt{};
 
 extern "C" void OnStopSignal(int sig) {
   gNumber = sig;
@@ -21,8 +24,22 @@ void Install() {
   sa.sa_handler = OnStopSignal;
   sigemptyset(&sa.sa_mask);
   sa.sa_flags = SA_RESETHAND;
-  sigaction(SIGTERM, &sa, nullptr);
-  sigaction(SIGINT, &sa, nullptr);
+  struct sigaction term {
+  }, interrupt{};
+  sigaction(SIGTERM, &sa, &term);
+  sigaction(SIGINT, &sa, &interrupt);
+  if (!gInstalled) {
+    gPreviousTerm = term;
+    gPreviousInt = interrupt;
+    gInstalled = true;
+  }
+}
+
+void Uninstall() {
+  if (!gInstalled) return;
+  sigaction(SIGTERM, &gPreviousTerm, nullptr);
+  sigaction(SIGINT, &gPreviousInt, nullptr);
+  gInstalled = false;
 }
 
 bool Requested() {

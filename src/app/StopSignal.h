@@ -7,6 +7,8 @@ namespace fp::StopSignal {
 // Lowers the flag and routes SIGTERM and SIGINT to it. A second signal of the same kind, while
 // the first is being answered, ends the process at once (the default action again).
 void Install();
+// Gives SIGTERM and SIGINT back the handling they had before Install.
+void Uninstall();
 bool Requested();
 // The signal that raised the flag (0 when it was raised by Request).
 int Number();

@@ -198,40 +198,80 @@ TEST_F(CommandLine, SaveShowReportsWhatIsUnreadableAndChangesNothing) {
   EXPECT_EQ(j["prefs"], nlohmann::json::object());
 }
 
+// The command line run in a child process, for what acts on the whole process: a file-size
+// limit, a stdout that cannot take the output. `stdoutTo` is where the child's stdout goes;
+// `fileSizeLimit` (bytes) is set when not 0. The child's stderr comes back through a pipe, out of
+// reach of the limit.
+struct ChildResult {
+  bool exited;
+  int code;  // the exit code, or the signal that ended it
+  std::string err;
+};
+
+ChildResult InvokeInChild(std::vector<std::string> args, const char* stdoutTo,
+                          rlim_t fileSizeLimit = 0) {
+  args.insert(args.begin(), "frostpeak");
+  int errPipe[2];
+  if (::pipe(errPipe) != 0) return {false, 0, "no pipe"};
+  pid_t child = ::fork();
+  if (child < 0) return {false, 0, "no fork"};
+  if (child == 0) {
+    ::close(errPipe[0]);
+    ::dup2(errPipe[1], 2);
+    if (!std::freopen(stdoutTo, "w", stdout)) ::_exit(90);
+    if (fileSizeLimit) {
+      rlimit limit{fileSizeLimit, fileSizeLimit};
+      ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    int rc = RunMain(static_cast<int>(argv.size()), argv.data());
+    std::fflush(stderr);
+    ::_exit(rc);
+  }
+  ::close(errPipe[1]);
+  ChildResult r{false, 0, ""};
+  char buf[512];
+  for (ssize_t n; (n = ::read(errPipe[0], buf, sizeof buf)) > 0;) r.err.append(buf, n);
+  ::close(errPipe[0]);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  r.exited = WIFEXITED(status);
+  r.code = r.exited ? WEXITSTATUS(status) : WTERMSIG(status);
+  return r;
+}
+
 // Under a file-size limit too small for the save, the game reports the failed write and ends
 // normally instead of being killed by SIGXFSZ.
 TEST_F(CommandLine, FileSizeLimitMakesWritesFailInsteadOfKillingTheGame) {
   std::string scene = Write("s.json", kStore);
-  fs::path data = dir / "limited";
-  int errPipe[2];  // the limit applies to every regular file, so stderr goes through a pipe
-  ASSERT_EQ(::pipe(errPipe), 0);
-  pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    ::close(errPipe[0]);
-    ::dup2(errPipe[1], 2);
-    rlimit limit{64, 64};
-    ::setrlimit(RLIMIT_FSIZE, &limit);
-    std::vector<std::string> args = {"frostpeak", "--headless", "--seconds",  "1",
-                                     "--scene",   scene,        "--data-dir", data.string()};
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    std::FILE* quiet = std::freopen("/dev/null", "w", stdout);
-    int rc = RunMain(static_cast<int>(argv.size()), argv.data());
-    std::fflush(stderr);
-    ::_exit(quiet ? rc : 91);
+  ChildResult r = InvokeInChild(
+      {"--headless", "--seconds", "1", "--scene", scene, "--data-dir", (dir / "limited").string()},
+      "/dev/null", 64);
+  ASSERT_TRUE(r.exited) << "ended by signal " << r.code;
+  EXPECT_EQ(r.code, 0);
+  EXPECT_NE(r.err.find("warning: the save file could not be written"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("File too large"), std::string::npos) << r.err;
+}
+
+TEST_F(CommandLine, OutputThatCannotBeWrittenIsAFailure) {
+  std::string scene = Write("s.json", kStore);
+  const std::vector<std::string> commands[] = {
+      {"--version"},
+      {"check-scene", scene},
+      {"save", "show", "--data-dir", (dir / "none").string()},
+      {"--headless", "--seconds", "0", "--scene", scene, "--data-dir", (dir / "run").string()},
+  };
+  for (const auto& args : commands) {
+    SCOPED_TRACE(args[0]);
+    ChildResult full = InvokeInChild(args, "/dev/full");
+    ASSERT_TRUE(full.exited) << "ended by signal " << full.code;
+    EXPECT_NE(full.code, 0);
+    EXPECT_NE(full.err.find("frostpeak: the output could not be written"), std::string::npos)
+        << full.err;
+    ChildResult fine = InvokeInChild(args, "/dev/null");
+    EXPECT_TRUE(fine.exited && fine.code == 0) << fine.err;
   }
-  ::close(errPipe[1]);
-  std::string text;
-  char buf[512];
-  for (ssize_t n; (n = ::read(errPipe[0], buf, sizeof buf)) > 0;) text.append(buf, n);
-  ::close(errPipe[0]);
-  int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
-  EXPECT_EQ(WEXITSTATUS(status), 0);
-  EXPECT_NE(text.find("warning: the save file could not be written"), std::string::npos) << text;
-  EXPECT_NE(text.find("File too large"), std::string::npos) << text;
 }
 
 }  // namespace
