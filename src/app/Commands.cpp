@@ -1,6 +1,9 @@
 #include "app/Commands.h"
 
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <iostream>
 #include <string>
 
@@ -8,7 +11,9 @@
 #include <nlohmann/json.hpp>
 
 #include "app/Session.h"
+#include "app/StopSignal.h"
 #include "app/WindowRunner.h"
+#include "core/GameManager.h"
 #include "core/MoneyManager.h"
 #include "core/Nrbf.h"
 #include "core/SaveSystem.h"
@@ -36,13 +41,14 @@ int CheckScene(const std::string& file) {
   return 0;
 }
 
+// Shows the save and the preferences without changing anything: no directory is created and no
+// file is moved or written; what cannot be read is reported beside the rest.
 int SaveShow(const std::string& dataDir) {
-  Log::SetStderr(false);
-  Storage::SetDataDirectory(dataDir.empty() ? Storage::DefaultDataDirectory() : dataDir);
-  Log::SetStderr(true);
+  std::string dir = dataDir.empty() ? Storage::DefaultDataDirectory() : dataDir;
+  while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
   nlohmann::json out;
-  out["dataDirectory"] = Storage::DataDirectory();
-  std::string path = SaveSystem::FilePath();
+  out["dataDirectory"] = dir;
+  std::string path = SaveSystem::FilePathIn(dir);
   if (!Storage::Exists(path)) {
     out["save"] = nullptr;
   } else {
@@ -64,7 +70,13 @@ int SaveShow(const std::string& dataDir) {
                      {"tablePrice", d.tablePrice}};
     }
   }
-  out["prefs"] = nlohmann::json::parse(Prefs::Dump());
+  std::string prefs, prefsError;
+  if (Prefs::Inspect(dir + "/prefs.json", prefs, &prefsError)) {
+    out["prefs"] = nlohmann::json::parse(prefs);
+  } else {
+    out["prefs"] = nullptr;
+    out["prefsError"] = prefsError;
+  }
   std::printf("%s\n", out.dump(2).c_str());
   return 0;
 }
@@ -97,7 +109,8 @@ int RunHeadless(const HeadlessArgs& a) {
     return 1;
   }
   session.SetTimeline(std::move(timeline));
-  session.Run(static_cast<float>(a.seconds));
+  bool stopped = !session.RunUnlessStopped(static_cast<float>(a.seconds));
+  SaveProgressNow();  // the run ends as a quit does: nothing earned since the last save is lost
   Scene& s = session.scene();
   nlohmann::json out;
   out["frames"] = s.frameCount();
@@ -108,14 +121,25 @@ int RunHeadless(const HeadlessArgs& a) {
   if (MoneyManager::Instance) out["balance"] = MoneyManager::Instance->MONEY;
   if (TutorialManager::Instance) out["tutorialLevel"] = TutorialManager::Instance->level;
   for (auto& [k, v] : s.stats()) out[k] = v;
+  if (stopped)
+    out["stoppedBy"] = StopSignal::Number() == SIGINT    ? "SIGINT"
+                       : StopSignal::Number() == SIGTERM ? "SIGTERM"
+                                                         : "request";
   std::printf("%s\n", out.dump(2).c_str());
   return 0;
 }
 
 }  // namespace
 
-int RunMain(int argc, char** argv) {
+namespace {
+
+int Dispatch(int argc, char** argv) {
+  // A write past a file-size limit then fails (and is reported) instead of killing the game.
+  Storage::IgnoreFileSizeSignal();
   CLI::App app{"Frostpeak: run a snowy mountain resort."};
+  app.set_version_flag("--version", std::string("frostpeak ") + FP_VERSION);
+  bool verbose = false;
+  app.add_flag("--verbose", verbose, "show every log line on the terminal, not only warnings");
   app.require_subcommand(0, 1);
   bool headless = false, debugKeys = false;
   HeadlessArgs h;
@@ -148,13 +172,33 @@ int RunMain(int argc, char** argv) {
     return app.exit(e);
   }
   if (debugKeys) DebugKeys::enabled = true;
+  Log::SetVerbose(verbose);
   if (*check) return CheckScene(checkFile);
   if (*show) return SaveShow(showDir);
+  StopSignal::Install();  // SIGTERM and SIGINT end a run with a save
   if (headless) return RunHeadless(h);
   w.scene = h.scene;
   w.dataDir = h.dataDir;
   w.seed = h.seed;
   return RunWindow(w);
+}
+
+}  // namespace
+
+int RunMain(int argc, char** argv) {
+  std::clearerr(stdout);
+  int rc = Dispatch(argc, argv);
+  StopSignal::Uninstall();
+  // Output that never arrived (a full disk, a closed pipe) is a failure, not a success.
+  std::cout.flush();
+  bool flushed = std::fflush(stdout) == 0;
+  int err = errno;
+  if (!flushed || std::ferror(stdout)) {
+    std::fprintf(stderr, "frostpeak: the output could not be written%s%s\n", flushed ? "" : ": ",
+                 flushed ? "" : std::strerror(err));
+    return rc != 0 ? rc : 1;
+  }
+  return rc;
 }
 
 }  // namespace fp

@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/StopSignal.h"
 #include "platform/Assets.h"
 #include "platform/Joystick.h"
 #include "platform/Log.h"
@@ -83,7 +84,12 @@ bool LoadInputTimeline(const std::string& path, std::vector<InputEvent>& out, st
 
 bool Session::Open(const SessionOptions& o, std::string* error) {
   Storage::SetDataDirectory(o.dataDir.empty() ? Storage::DefaultDataDirectory() : o.dataDir);
-  if (o.logToFile) Log::OpenFile(Storage::DataDirectory() + "/frostpeak.log", 1 << 20);
+  if (o.logToFile) {
+    const std::string log = Storage::DataDirectory() + "/frostpeak.log";
+    if (!Log::OpenFile(log, 1 << 20))
+      Log::Warning("the log file " + log + " cannot be opened (" + Log::FileError() +
+                   "); the game runs without it");
+  }
   Random::Seed(o.seed);
   auto scene = std::make_unique<Scene>();
   SceneLoadResult r = LoadSceneFile(o.scenePath.empty() ? DefaultScenePath() : o.scenePath, *scene);
@@ -127,6 +133,15 @@ void Session::Step(float dt, const InputState* polled) {
 void Session::Run(float seconds, float dt) {
   long frames = static_cast<long>(std::llround(seconds / dt));
   for (long i = 0; i < frames; ++i) Step(dt);
+}
+
+bool Session::RunUnlessStopped(float seconds, float dt) {
+  long frames = static_cast<long>(std::llround(seconds / dt));
+  for (long i = 0; i < frames; ++i) {
+    if (StopSignal::Requested()) return false;
+    Step(dt);
+  }
+  return true;
 }
 
 }  // namespace fp

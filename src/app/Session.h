@@ -46,6 +46,9 @@ class Session {
   }
   // Runs frames of `dt` until `seconds` of game time have passed.
   void Run(float seconds, float dt = 1.0f / 60.0f);
+  // The same, but checks the stop flag (SIGTERM, SIGINT) before every frame and ends early when
+  // it is raised; true when the whole time was played. It does not save: the caller does.
+  bool RunUnlessStopped(float seconds, float dt = 1.0f / 60.0f);
   const std::vector<std::string>& warnings() const { return warnings_; }
 
  private:

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "app/Session.h"
+#include "app/StopSignal.h"
+#include "core/GameManager.h"
 #include "platform/Graphics.h"
 #include "platform/Log.h"
 #include "platform/SceneView.h"
@@ -54,6 +56,21 @@ void Overlay(FrameDesc& f, int w, int h, bool paused, bool stats, double fps, do
 
 }  // namespace
 
+void WindowControls::Apply(const InputState& in, bool stopRequested) {
+  bool save = false;
+  if (in.quitRequested || stopRequested) quit = save = true;
+  if (in.Pressed(Key::Escape)) {
+    paused = !paused;
+    save = save || paused;
+  }
+  if (in.focusLost) {
+    if (!capture) paused = true;
+    save = true;
+  }
+  if (in.Pressed(Key::F3)) stats = !stats;
+  if (save) SaveProgressNow();
+}
+
 int RunWindow(const WindowArgs& a) {
   Session session;
   SessionOptions o;
@@ -77,7 +94,8 @@ int RunWindow(const WindowArgs& a) {
       std::fprintf(stderr,
                    "frostpeak: no display here, so the resort runs headless for 60 seconds of "
                    "game time (use --headless --seconds N to choose).\n");
-      session.Run(60);
+      session.RunUnlessStopped(60);
+      SaveProgressNow();
       std::printf("played %ld frames headless; the save is in %s\n", scene.frameCount(),
                   Storage::DataDirectory().c_str());
       return 0;
@@ -93,13 +111,14 @@ int RunWindow(const WindowArgs& a) {
   SceneView view;
   FrameDesc frame;
   InputState input;
-  bool paused = false, stats = false, quit = false;
+  WindowControls controls;
+  controls.capture = a.frames > 0 || a.benchFrames > 0;
   StickInput stick;
   int frames = 0;
   std::vector<double> frameTimes;
   auto last = Clock::now();
   double fps = 0, frameMs = 0;
-  while (!quit) {
+  for (;;) {
     auto start = Clock::now();
     float dt = std::chrono::duration<float>(start - last).count();
     last = start;
@@ -107,11 +126,10 @@ int RunWindow(const WindowArgs& a) {
     if (a.frames > 0 || a.benchFrames > 0) dt = 1.0f / 60;  // reproducible captures
 
     window->PollEvents(input);
-    if (input.quitRequested) quit = true;
-    if (input.Pressed(Key::Escape)) paused = !paused;
-    if (input.focusLost && a.frames == 0 && a.benchFrames == 0) paused = true;
+    controls.Apply(input, StopSignal::Requested());
+    if (controls.quit) break;  // saved: no frame may run after the save
+    const bool paused = controls.paused;
     if (input.Pressed(Key::F11)) window->SetFullscreen(!window->IsFullscreen());
-    if (input.Pressed(Key::F3)) stats = !stats;
 
     // A new press on a button presses it (a greyed-out one ignores it); anywhere else it starts
     // the on-screen stick there.
@@ -130,7 +148,7 @@ int RunWindow(const WindowArgs& a) {
     Screen::SetSize(w, h);
     if (!paused) session.Step(dt, &input);
     view.Build(scene, frame, w, h, paused ? 0.0f : dt);
-    Overlay(frame, w, h, paused, stats, fps, frameMs);
+    Overlay(frame, w, h, paused, controls.stats, fps, frameMs);
     renderer->Render(frame, w, h);
     ++frames;
     if (!a.screenshot.empty() && frames >= std::max(1, a.frames)) {

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/render/Input.h"
+
 namespace fp {
 
 struct WindowArgs {
@@ -13,6 +15,18 @@ struct WindowArgs {
   int frames = 0;
   int benchFrames = 0;  // render this many frames and print frame-time figures
   bool fullscreen = false;
+};
+
+// The window loop's own state, changed by one frame's input alone (plain data: no window needed).
+struct WindowControls {
+  bool paused = false;
+  bool stats = false;    // the frame-time overlay (F3)
+  bool quit = false;     // the loop ends after this frame
+  bool capture = false;  // a screenshot or benchmark run: losing focus does not pause it
+  // Applies one frame's input and the stop flag (SIGTERM, SIGINT). Nothing in the game saves when
+  // the player walks away, so the progress is saved here: when the game pauses (Esc), when the
+  // window loses focus, and when it quits (the window closed, or a stop signal).
+  void Apply(const InputState& in, bool stopRequested);
 };
 
 int RunWindow(const WindowArgs& args);

@@ -1,5 +1,7 @@
 #include "core/GameManager.h"
 
+#include "core/MoneyManager.h"
+#include "core/ObjectControl.h"
 #include "platform/Keyboard.h"
 #include "platform/Registry.h"
 #include "platform/Scene.h"
@@ -16,6 +18,27 @@ void GameManager::Update() {
   if (!DebugKeys::enabled || !SaveSystem) return;
   if (GetKeyDown(scene(), Key::K)) SaveSystem->ClearData();
   if (GetKeyDown(scene(), Key::M)) SaveSystem->Save();
+}
+
+void SaveProgressNow() {
+  GameManager* game = GameManager::Instance.get();
+  if (!game || !game->SaveSystem) return;
+  ::fp::SaveSystem& store = *game->SaveSystem;
+  // A zone hands its price over only when the player leaves it; the coins already taken from the
+  // wallet must not vanish with a quit while standing in it. A zone that has not started yet
+  // holds no price of its own, and a bought business (price 0 on record) stays bought.
+  auto bought = [&](int id) {
+    for (const ShopDatas& shop : store.shops)
+      if (shop.ID == id && shop.price == 0) return true;
+    return false;
+  };
+  for (ObjectControl* zone : game->scene().FindObjectsOfType<ObjectControl>())
+    if (zone->started() && !zone->objectSell && !bought(zone->ID))
+      store.ShopMoney(zone->ID, zone->sellPrice);
+  if (MoneyManager::Instance)
+    MoneyManager::Instance->MoneySave();
+  else
+    store.Save();
 }
 
 FP_REGISTER_TYPE(GameManager) {

@@ -16,4 +16,10 @@ class GameManager : public Behaviour {
   void Update() override;
 };
 
+// Saves what the running game holds only in memory: the remaining price of every purchase zone
+// being paid goes into its shop record, the wallet's balance into the store, then the store is
+// written to the save file (atomically, as every save). For quitting, pausing and losing focus,
+// when no game event would save. Does nothing without a start-up object and its store.
+void SaveProgressNow();
+
 }  // namespace fp

@@ -8,7 +8,11 @@
 namespace fp {
 
 std::string SaveSystem::FilePath() {
-  return Storage::DataDirectory() + "/data";
+  return FilePathIn(Storage::DataDirectory());
+}
+
+std::string SaveSystem::FilePathIn(const std::string& dataDirectory) {
+  return dataDirectory + "/data";
 }
 
 void SaveSystem::Open() {
@@ -31,9 +35,14 @@ void SaveSystem::Save() {
   }
   std::vector<std::uint8_t> bytes = nrbf::WriteSaveDatas(d);
   std::string error;
-  if (!Storage::WriteFileAtomic(FilePath(), bytes, &error)) {
-    // The last good save stays on disk; say so rather than claim the save happened.
-    Log::Warning("the save file could not be written (" + error + "); the previous save is kept");
+  const std::string path = FilePath();
+  if (!Storage::WriteFileAtomic(path, bytes, &error)) {
+    // The last good save, if there is one, stays on disk; say which rather than claim the save
+    // happened.
+    Log::Warning("the save file could not be written (" + error + "); " +
+                 (Storage::Exists(path)
+                      ? std::string("the previous save is kept")
+                      : std::string("there is no earlier save, so this progress is not on disk")));
     return;
   }
   Log::Info("--Save Data--");

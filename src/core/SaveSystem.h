@@ -48,6 +48,8 @@ class SaveSystem : public Component {
 
   // The data directory's path followed by "/data".
   static std::string FilePath();
+  // The same for a given data directory (for inspecting a save without opening the game).
+  static std::string FilePathIn(const std::string& dataDirectory);
 };
 
 }  // namespace fp

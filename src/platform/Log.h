@@ -1,7 +1,8 @@
 // The game's log: information and warning lines.
 //
-// Lines go to stderr (unless silenced), to a size-bounded log file in the data directory once one
-// is opened, and to any capture that a test has installed.
+// Every line goes to a size-bounded log file in the data directory once one is opened, and to any
+// capture that a test has installed. The terminal (stderr, unless silenced) shows warnings only;
+// in verbose mode it shows every line.
 #pragma once
 
 #include <cstddef>
@@ -29,7 +30,14 @@ class Log {
   static bool OpenFile(const std::string& path, std::size_t maxBytes = 1 << 20);
   static void CloseFile();
   static void SetStderr(bool on);
+  // Information lines on the terminal too (--verbose).
+  static void SetVerbose(bool on);
+  static bool Verbose();
   static std::size_t WarningCount();
+  // Why the log file refused a write (a full disk, a file-size limit), or why it could not be
+  // opened; empty while it works. After a refused write the file takes no more lines and one
+  // warning says so.
+  static const std::string& FileError();
 };
 
 // Collects every line written while it lives (tests read `lines`). Captures nest.

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cmath>
+#include <csignal>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -121,6 +122,10 @@ bool WriteFileAtomic(const std::string& path, std::span<const std::uint8_t> byte
   return true;
 }
 
+void IgnoreFileSizeSignal() {
+  std::signal(SIGXFSZ, SIG_IGN);
+}
+
 std::string MoveAside(const std::string& path) {
   for (int i = 1; i < 1000; ++i) {
     std::string aside = path + ".unreadable-" + std::to_string(i);
@@ -163,52 +168,80 @@ std::string Prefs::Path() {
   return Storage::DataDirectory() + "/prefs.json";
 }
 
+namespace {
+// Reads a preference file into `out`. Every value is checked before it is taken: a hand-edited or
+// damaged file must not wrap an integer or turn a fraction into a level.
+bool ParsePrefsFile(const std::string& path, std::map<std::string, PrefValue>& out,
+                    std::string& err) {
+  std::vector<std::uint8_t> bytes;
+  if (!Storage::ReadFile(path, bytes, &err)) return false;
+  try {
+    auto j = nlohmann::json::parse(bytes.begin(), bytes.end());
+    if (!j.is_object()) throw std::runtime_error("not an object");
+    for (auto& [key, v] : j.items()) {
+      if (key != "ints" && key != "floats") throw std::runtime_error("unknown key " + key);
+      if (!v.is_object()) throw std::runtime_error(key + " is not an object");
+    }
+    if (j.contains("ints"))
+      for (auto& [k, v] : j["ints"].items()) {
+        if (!v.is_number_integer()) throw std::runtime_error(k + " is not an integer");
+        if (v.is_number_unsigned()
+                ? v.get<std::uint64_t>() > 0x7fffffffu
+                : (v.get<std::int64_t>() < INT32_MIN || v.get<std::int64_t>() > INT32_MAX))
+          throw std::runtime_error(k + " is out of the 32-bit range");
+        out[k] = static_cast<int>(v.get<std::int64_t>());
+      }
+    if (j.contains("floats"))
+      for (auto& [k, v] : j["floats"].items()) {
+        if (!v.is_number()) throw std::runtime_error(k + " is not a number");
+        double d = v.get<double>();
+        if (!std::isfinite(d) || std::fabs(d) > 3.4e38)
+          throw std::runtime_error(k + " is out of range");
+        out[k] = static_cast<float>(d);
+      }
+  } catch (const std::exception& e) {
+    out.clear();
+    err = e.what();
+    return false;
+  }
+  return true;
+}
+
+std::string DumpValues(const std::map<std::string, PrefValue>& values) {
+  nlohmann::json j = nlohmann::json::object();
+  for (auto& [k, v] : values) {
+    if (std::holds_alternative<int>(v))
+      j[k] = std::get<int>(v);
+    else
+      j[k] = std::get<float>(v);
+  }
+  return j.dump(2);
+}
+}  // namespace
+
 void Prefs::Reload() {
   std::string path = Path();  // may set the default directory, which reloads; clear after it
   Values().clear();
   if (!Storage::Exists(path)) return;
-  std::vector<std::uint8_t> bytes;
   std::string err;
-  bool ok = Storage::ReadFile(path, bytes, &err);
-  if (ok) {
-    try {
-      auto j = nlohmann::json::parse(bytes.begin(), bytes.end());
-      if (!j.is_object()) throw std::runtime_error("not an object");
-      // Every value is checked before it is taken: a hand-edited or damaged file must not
-      // wrap an integer or turn a fraction into a level.
-      for (auto& [key, v] : j.items()) {
-        if (key != "ints" && key != "floats") throw std::runtime_error("unknown key " + key);
-        if (!v.is_object()) throw std::runtime_error(key + " is not an object");
-      }
-      if (j.contains("ints"))
-        for (auto& [k, v] : j["ints"].items()) {
-          if (!v.is_number_integer()) throw std::runtime_error(k + " is not an integer");
-          if (v.is_number_unsigned()
-                  ? v.get<std::uint64_t>() > 0x7fffffffu
-                  : (v.get<std::int64_t>() < INT32_MIN || v.get<std::int64_t>() > INT32_MAX))
-            throw std::runtime_error(k + " is out of the 32-bit range");
-          Values()[k] = static_cast<int>(v.get<std::int64_t>());
-        }
-      if (j.contains("floats"))
-        for (auto& [k, v] : j["floats"].items()) {
-          if (!v.is_number()) throw std::runtime_error(k + " is not a number");
-          double d = v.get<double>();
-          if (!std::isfinite(d) || std::fabs(d) > 3.4e38)
-            throw std::runtime_error(k + " is out of range");
-          Values()[k] = static_cast<float>(d);
-        }
-    } catch (const std::exception& e) {
-      ok = false;
-      err = e.what();
-    }
-  }
-  if (!ok) {
+  if (!ParsePrefsFile(path, Values(), err)) {
     Values().clear();
     std::string aside = Storage::MoveAside(path);
     Log::Warning("the preference file " + path + " cannot be read (" + err + "); it was kept as " +
                  (aside.empty() ? std::string("is") : aside) +
                  " and the game starts from defaults");
   }
+}
+
+bool Prefs::Inspect(const std::string& path, std::string& json, std::string* error) {
+  std::map<std::string, PrefValue> values;
+  std::string err;
+  if (Storage::Exists(path) && !ParsePrefsFile(path, values, err)) {
+    if (error) *error = err;
+    return false;
+  }
+  json = DumpValues(values);
+  return true;
 }
 
 namespace {
@@ -262,14 +295,7 @@ void Prefs::DeleteAll() {
 }
 
 std::string Prefs::Dump() {
-  nlohmann::json j = nlohmann::json::object();
-  for (auto& [k, v] : Values()) {
-    if (std::holds_alternative<int>(v))
-      j[k] = std::get<int>(v);
-    else
-      j[k] = std::get<float>(v);
-  }
-  return j.dump(2);
+  return DumpValues(Values());
 }
 
 }  // namespace fp

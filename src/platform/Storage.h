@@ -26,6 +26,9 @@ bool WriteFileAtomic(const std::string& path, std::span<const std::uint8_t> byte
 // Renames an unreadable file out of the way ("data" -> "data.unreadable-1", -2, ...) and returns
 // the new path, or an empty string when even that failed.
 std::string MoveAside(const std::string& path);
+// Makes a write past the process's file-size limit (RLIMIT_FSIZE) fail with EFBIG, which every
+// writer reports as an error, instead of killing the process with SIGXFSZ. Called at start-up.
+void IgnoreFileSizeSignal();
 
 }  // namespace Storage
 
@@ -42,8 +45,12 @@ class Prefs {
   // Reads the store of the current data directory (called when the directory is set).
   static void Reload();
   static std::string Path();
-  // The whole store as JSON text, for `save show`.
+  // The whole store as JSON text.
   static std::string Dump();
+  // Reads the preference file at `path` as Dump would show it, without loading it into the store
+  // and without touching the file: an unreadable file stays where it is and `error` says why. A
+  // missing file is an empty store.
+  static bool Inspect(const std::string& path, std::string& json, std::string* error);
 };
 
 }  // namespace fp

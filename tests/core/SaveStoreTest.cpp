@@ -7,6 +7,7 @@
 
 #include "EconomyFixture.h"
 #include "core/GameSceneManager.h"
+#include "core/ObjectControl.h"
 #include "platform/PublisherSdk.h"
 
 namespace fp::test {
@@ -245,8 +246,44 @@ TEST(SaveStore, FailedWriteKeepsTheLastGoodFileAndDoesNotClaimASave) {
   EXPECT_FALSE(launch.log.Contains("--Save Data--"));
   ASSERT_EQ(launch.log.lines.size(), 1u);
   EXPECT_EQ(launch.log.lines[0].level, LogLevel::Warning);
+  EXPECT_NE(launch.log.lines[0].text.find("the previous save is kept"), std::string::npos);
   EXPECT_EQ(ReadBytes(dir.File("data")), good);
   EXPECT_EQ(ReadSave().Money, 8);
+}
+
+TEST(SaveStore, FailedFirstWriteDoesNotClaimAnEarlierSaveIsKept) {
+  TempDataDir dir;
+  fs::create_directory(dir.File("data.tmp"));  // the first launch's write cannot happen
+  Launch launch(StartupSceneJson(StoreAsset(8, {{1001, 50, 50}})));
+  EXPECT_FALSE(fs::exists(dir.File("data")));
+  EXPECT_FALSE(launch.log.Contains("--Save Data--"));
+  ASSERT_EQ(launch.log.lines.size(), 1u);
+  const std::string& warning = launch.log.lines[0].text;
+  EXPECT_EQ(launch.log.lines[0].level, LogLevel::Warning);
+  EXPECT_EQ(warning.find("previous save is kept"), std::string::npos) << warning;
+  EXPECT_NE(warning.find("no earlier save"), std::string::npos) << warning;
+}
+
+// Quitting while paying into a purchase zone: the coins that left the wallet are on file as paid.
+TEST(SaveStore, SaveNowHandsOverTheZoneBeingPaidWithTheWallet) {
+  TempDataDir dir;
+  const std::string json = ZoneSceneJson(100, {{1002, 50, 50}, {1001, 80, 0}}, 1002);
+  {
+    Launch launch(json);
+    launch.Frames(1);
+    launch.PlacePlayer(kZoneSpot);
+    launch.PhysicsSteps(10);
+    ASSERT_EQ(launch.wallet().MONEY, 90);
+    ASSERT_EQ(ReadSave(), (nrbf::SaveDatas{100, {1002, 1001}, {50, 0}, {}, {}}))
+        << "nothing has saved the payment yet";
+    SaveProgressNow();
+    EXPECT_EQ(ReadSave(), (nrbf::SaveDatas{90, {1002, 1001}, {40, 0}, {}, {}}))
+        << "shop 1001, bought earlier, stays bought";
+  }
+  Launch again(json);
+  again.Frames(1);
+  EXPECT_EQ(again.wallet().MONEY, 90);
+  EXPECT_EQ(again.scene.Find("/Zone")->GetComponent<ObjectControl>()->sellPrice, 40);
 }
 
 TEST(SaveStore, PublisherSdkSetUpAndDenemeLogLine) {

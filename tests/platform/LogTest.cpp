@@ -1,5 +1,8 @@
 // The log: captures in tests and the size-bounded log file.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -54,6 +57,80 @@ TEST(Log, ReopenedFileCountsWhatIsAlreadyThere) {
   Log::CloseFile();
   EXPECT_EQ(ReadText(path), "warning: a warning that does not fit\n");
   EXPECT_EQ(std::filesystem::file_size(path + ".1"), 1001u);
+}
+
+TEST(Log, TerminalShowsWarningsOnlyUnlessVerboseAndTheFileKeepsEveryLine) {
+  struct Case {
+    bool verbose;
+    const char* terminal;
+  } cases[] = {
+      {false, "warning: pool missing\n"},
+      {true, "Kar Miktar\xc4\xb1 Artt\xc4\xb1\nwarning: pool missing\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.verbose ? "verbose" : "quiet");
+    TempDataDir dir;
+    std::string path = dir.File("frostpeak.log");
+    ASSERT_TRUE(Log::OpenFile(path));
+    Log::SetVerbose(c.verbose);
+    testing::internal::CaptureStderr();
+    Log::Info("Kar Miktar\xc4\xb1 Artt\xc4\xb1");
+    Log::Warning("pool missing");
+    std::string terminal = testing::internal::GetCapturedStderr();
+    Log::SetVerbose(false);
+    Log::CloseFile();
+    EXPECT_EQ(terminal, c.terminal);
+    EXPECT_EQ(ReadText(path), "Kar Miktar\xc4\xb1 Artt\xc4\xb1\nwarning: pool missing\n");
+  }
+}
+
+// A log that runs into the process's file-size limit: the write fails and is reported, where the
+// default action of SIGXFSZ would end the game on the spot.
+TEST(Log, WritePastTheFileSizeLimitIsAReportedErrorNotACrash) {
+  TempDataDir dir;
+  const std::string path = dir.File("frostpeak.log");
+  int report[2];
+  ASSERT_EQ(::pipe(report), 0);
+  pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::close(report[0]);
+    rlimit limit{2000, 2000};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    Storage::IgnoreFileSizeSignal();
+    std::string out;
+    {
+      LogCapture log;
+      Log::OpenFile(path);
+      for (int i = 0; i < 100; ++i) Log::Info(std::string(60, 'x'));
+      Log::Info("after the limit");
+      for (const LogLine& l : log.lines)
+        if (l.level == LogLevel::Warning) out += "log: " + l.text + "\n";
+      std::string error;
+      std::vector<std::uint8_t> big(4000, 7);
+      if (!Storage::WriteFileAtomic(dir.File("data"), big, &error)) out += "save: " + error + "\n";
+    }
+    (void)!::write(report[1], out.data(), out.size());
+    ::_exit(0);
+  }
+  ::close(report[1]);
+  std::string got;
+  char buf[512];
+  for (ssize_t n; (n = ::read(report[0], buf, sizeof buf)) > 0;) got.append(buf, n);
+  ::close(report[0]);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+  EXPECT_NE(got.find("log: the log file " + path + " cannot be written (File too large)"),
+            std::string::npos)
+      << got;
+  EXPECT_EQ(got.find("log: ", got.find("log: ") + 1), std::string::npos) << "said once: " << got;
+  const std::size_t save = got.find("save: cannot write");
+  ASSERT_NE(save, std::string::npos) << got;
+  EXPECT_NE(got.substr(save, got.find('\n', save) - save).find("File too large"), std::string::npos)
+      << got;
+  EXPECT_LE(std::filesystem::file_size(path), 2000u);
+  EXPECT_FALSE(std::filesystem::exists(dir.File("data"))) << "a failed save leaves nothing";
 }
 
 }  // namespace
