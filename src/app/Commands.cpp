@@ -1,5 +1,6 @@
 #include "app/Commands.h"
 
+#include <cmath>
 #include <cstdio>
 #include <iostream>
 #include <string>
@@ -14,6 +15,7 @@
 #include "core/SaveSystem.h"
 #include "platform/Keyboard.h"
 #include "platform/Log.h"
+#include "platform/Paint.h"
 #include "platform/SceneFile.h"
 #include "platform/Storage.h"
 #include "tutorial/TutorialManager.h"
@@ -108,6 +110,8 @@ int RunHeadless(const HeadlessArgs& a) {
   if (MoneyManager::Instance) out["balance"] = MoneyManager::Instance->MONEY;
   if (TutorialManager::Instance) out["tutorialLevel"] = TutorialManager::Instance->level;
   for (auto& [k, v] : s.stats()) out[k] = v;
+  // Each counted road's cleared share (its counter's first colour).
+  for (auto& [path, r] : PaintCoverageByPath(s)) out["coverage"][path] = std::round(r * 1e4) / 1e4;
   std::printf("%s\n", out.dump(2).c_str());
   return 0;
 }
