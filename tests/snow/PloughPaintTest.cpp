@@ -9,6 +9,7 @@
 #include "app/Session.h"
 #include "platform/Log.h"
 #include "platform/Paint.h"
+#include "platform/SceneFile.h"
 #include "snow/VehicleContoller.h"
 
 namespace fp {
@@ -118,6 +119,47 @@ TEST(PloughPaint, ThreeOverlappingPassesClearTheWholeWestRoad) {
   for (float z : {-12.0f, -10.0f, -8.0f}) r.Drive({-28, 2.75f, z}, {-12, 2.75f, z}, 0.3f);
   EXPECT_GT(r.Cleared("/Road/WestRoad"), 0.99f);
   EXPECT_LE(r.Cleared("/Road/WestRoad"), 1.0f);
+}
+
+TEST(PloughPaintSceneCheck, NamesTheSnowPaintObjectAndBladeModelsWithoutABrush) {
+  struct Case {
+    bool brush[3];  // on blade models 0, 1, 2 (the snow-paint object is model 0)
+    std::vector<std::string> warnings;
+  };
+  const std::vector<Case> cases = {
+      {{true, true, true}, {}},
+      {{true, false, true},
+       {"/Upgrades: UpgradeManager.upgradeScaleObjects[1] /Plough/B1 carries "
+        "no PaintBrush"}},
+      {{false, true, true},
+       {"/Plough: VehicleContoller.snowPaint /Plough/B0 carries no PaintBrush",
+        "/Upgrades: UpgradeManager.upgradeScaleObjects[0] /Plough/B0 carries no PaintBrush"}},
+      {{false, false, false}, {"/Plough: VehicleContoller.snowPaint /Plough/B0 carries no"}},
+  };
+  for (const auto& c : cases) {
+    std::string blades;
+    for (int i = 0; i < 3; ++i) {
+      std::string brush = c.brush[i] ? R"([{"type": "PaintBrush"}])" : "[]";
+      blades += std::string(i ? ", " : "") + R"({"name": "B)" + std::to_string(i) +
+                R"(", "components": )" + brush + "}";
+    }
+    std::string json = R"({"objects": [
+      {"name": "Road", "components": [{"type": "PaintSurface"}]},
+      {"name": "Plough", "components": [{"type": "BoxCollider"},
+        {"type": "VehicleContoller", "snowPaint": "./B0"}], "children": [)" +
+                       blades + R"(]},
+      {"name": "Upgrades", "components": [{"type": "UpgradeManager",
+        "upgradeScaleObjects": ["/Plough/B0", "/Plough/B1", "/Plough/B2"]}]}]})";
+    Scene scene;
+    SceneLoadResult r = LoadSceneText(json, "fixture", scene);
+    ASSERT_TRUE(r.ok) << r.error;
+    std::vector<std::string> found;
+    for (const auto& w : r.warnings)
+      if (w.find("carries no PaintBrush") != std::string::npos) found.push_back(w);
+    ASSERT_EQ(found.size(), c.warnings.size());
+    for (std::size_t i = 0; i < found.size(); ++i)
+      EXPECT_EQ(found[i].rfind(c.warnings[i], 0), 0u) << found[i];
+  }
 }
 
 }  // namespace
