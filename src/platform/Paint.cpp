@@ -326,6 +326,11 @@ long PaintSurface::StampPlaced(const Placement& p, Vec3 from, Vec3 to, float rad
   if (aMax < 0 || bMax < 0 || aMin > static_cast<float>(width_) ||
       bMin > static_cast<float>(height_))
     return 0;
+  // Keep the texel bounds representable however large the brush is.
+  aMin = std::max(aMin, -1.0f);
+  bMin = std::max(bMin, -1.0f);
+  aMax = std::min(aMax, static_cast<float>(width_) + 1);
+  bMax = std::min(bMax, static_cast<float>(height_) + 1);
   const int x0 = static_cast<int>(std::max(0L, first(aMin)));
   const int x1 = static_cast<int>(std::min(static_cast<long>(width_) - 1, last(aMax)));
   const int y0 = static_cast<int>(std::max(0L, first(bMin)));

@@ -52,115 +52,69 @@ struct StampSpec {
   float radius;   // world metres
   Color color;
 };
+// A dab at (x, z) of a box's top face, and a sweep across it.
+StampSpec Dab(float x, float z, float radius, Color c = kRed) {
+  return {{x, 0.5f, z}, {x, 0.5f, z}, radius, c};
+}
+StampSpec Sweep(float x0, float z0, float x1, float z1, float radius, Color c = kRed) {
+  return {{x0, 0.5f, z0}, {x1, 0.5f, z1}, radius, c};
+}
+
+struct Pose {
+  Vec3 rotation, scale;
+  MeshKind kind = MeshKind::Box;
+  float density = 10;
+};
 
 struct CoverageCase {
   const char* name;
-  Vec3 rotation, scale;
-  MeshKind kind;
-  float density;
+  Pose pose;
   std::vector<StampSpec> stamps;
   std::vector<std::pair<Color, float>> expected;  // share of the surface per colour
 };
 
 TEST(PaintCoverage, StampsCoverTheAreaTheyPassOverOnAnySurface) {
   const float pi = kPi;
-  const Vec3 flat{}, square{10, 1, 10};
+  const Pose square{{}, {10, 1, 10}};
   const float cos40 = std::cos(40 * kDeg2Rad);
   const std::vector<CoverageCase> cases = {
-      {"disc inside",
-       flat,
-       square,
-       MeshKind::Box,
-       10,
-       {{{0, 0.5f, 0}, {0, 0.5f, 0}, 1, kRed}},
-       {{kRed, pi / 100}}},
-      {"disc across an edge",
-       flat,
-       square,
-       MeshKind::Box,
-       10,
-       {{{0.5f, 0.5f, 0}, {0.5f, 0.5f, 0}, 1, kRed}},
-       {{kRed, pi / 200}}},
-      {"disc over a corner",
-       flat,
-       square,
-       MeshKind::Box,
-       10,
-       {{{0.5f, 0.5f, 0.5f}, {0.5f, 0.5f, 0.5f}, 1, kRed}},
-       {{kRed, pi / 400}}},
-      {"non-square surface",
-       flat,
-       {20, 1, 5},
-       MeshKind::Box,
-       10,
-       {{{0.1f, 0.5f, 0.1f}, {0.1f, 0.5f, 0.1f}, 1, kRed}},
-       {{kRed, pi / 100}}},
+      {"disc inside", square, {Dab(0, 0, 1)}, {{kRed, pi / 100}}},
+      {"disc across an edge", square, {Dab(0.5f, 0, 1)}, {{kRed, pi / 200}}},
+      {"disc over a corner", square, {Dab(0.5f, 0.5f, 1)}, {{kRed, pi / 400}}},
+      {"non-square surface", {{}, {20, 1, 5}}, {Dab(0.1f, 0.1f, 1)}, {{kRed, pi / 100}}},
       // Centred on the rotated face's long edge: half the disc lies on the surface.
       {"rotated and scaled, on its edge",
-       {0, 30, 0},
-       {10, 1, 4},
-       MeshKind::Box,
-       10,
-       {{{0.2f, 0.5f, 0.5f}, {0.2f, 0.5f, 0.5f}, 1, kRed}},
+       {{0, 30, 0}, {10, 1, 4}},
+       {Dab(0.2f, 0.5f, 1)},
        {{kRed, pi / 2 / 40}}},
-      {"mirrored",
-       flat,
-       {-10, 1, 10},
-       MeshKind::Box,
-       10,
-       {{{0.5f, 0.5f, 0}, {0.5f, 0.5f, 0}, 1, kRed}},
-       {{kRed, pi / 200}}},
+      {"mirrored", {{}, {-10, 1, 10}}, {Dab(0.5f, 0, 1)}, {{kRed, pi / 200}}},
       // Seen from above the disc stretches over the slope: 1 / cos 40 as much face.
-      {"tilted face",
-       {40, 0, 0},
-       square,
-       MeshKind::Box,
-       10,
-       {{{0, 0.5f, 0}, {0, 0.5f, 0}, 1, kRed}},
-       {{kRed, pi / cos40 / 100}}},
+      {"tilted face", {{40, 0, 0}, {10, 1, 10}}, {Dab(0, 0, 1)}, {{kRed, pi / cos40 / 100}}},
       {"plane mesh",
-       flat,
-       {2, 1, 1},
-       MeshKind::Plane,
-       5,
+       {{}, {2, 1, 1}, MeshKind::Plane, 5},
        {{{0, 0, 0}, {0, 0, 0}, 2, kRed}},
        {{kRed, 4 * pi / 200}}},
       // A sweep from off the surface: a 5 m by 2 m strip and the half disc at its end.
       {"sweep coming in over an edge",
-       flat,
        square,
-       MeshKind::Box,
-       10,
-       {{{-0.8f, 0.5f, 0}, {0, 0.5f, 0}, 1, kRed}},
+       {Sweep(-0.8f, 0, 0, 0, 1)},
        {{kRed, (10 + pi / 2) / 100}}},
       {"the same spot three times",
-       flat,
        square,
-       MeshKind::Box,
-       10,
-       {{{0, 0.5f, 0}, {0, 0.5f, 0}, 1, kRed},
-        {{0, 0.5f, 0}, {0, 0.5f, 0}, 1, kRed},
-        {{0, 0.5f, 0}, {0, 0.5f, 0}, 1, kRed}},
+       {Dab(0, 0, 1), Dab(0, 0, 1), Dab(0, 0, 1)},
        {{kRed, pi / 100}}},
       {"two colours, one over the other",
-       flat,
        square,
-       MeshKind::Box,
-       10,
-       {{{0, 0.5f, 0}, {0, 0.5f, 0}, 2, kRed}, {{0, 0.5f, 0}, {0, 0.5f, 0}, 1, kBlue}},
+       {Dab(0, 0, 2), Dab(0, 0, 1, kBlue)},
        {{kRed, 3 * pi / 100}, {kBlue, pi / 100}}},
-      {"a disc entirely off the surface",
-       flat,
-       square,
-       MeshKind::Box,
-       10,
-       {{{0.8f, 0.5f, 0}, {0.8f, 0.5f, 0}, 1, kRed}},
-       {{kRed, 0}}},
+      {"a disc entirely off the surface", square, {Dab(0.8f, 0, 1)}, {{kRed, 0}}},
+      {"a brush larger than the world", square, {Dab(0, 0, 1e20f)}, {{kRed, 1}}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     Scene scene;
-    PaintSurface& s = MakeSurface(scene, c.rotation, c.scale, c.density, c.kind);
+    PaintSurface& s =
+        MakeSurface(scene, c.pose.rotation, c.pose.scale, c.pose.density, c.pose.kind);
     const Transform& t = s.transform();
     for (const auto& st : c.stamps)
       s.Stamp(t.TransformPoint(st.from), t.TransformPoint(st.to), st.radius,
@@ -240,6 +194,23 @@ TEST(PaintCoverage, IncrementalCountsAndCounterRatiosEqualAFullRecount) {
     EXPECT_FLOAT_EQ(counter->contributions[0].ratio, static_cast<float>(Recount(s, 2) / n));
     EXPECT_FLOAT_EQ(counter->contributions[1].ratio, static_cast<float>(Recount(s, 1) / n));
     EXPECT_FLOAT_EQ(counter->contributions[2].ratio, static_cast<float>(Recount(s, 0) / n));
+  }
+}
+
+TEST(PaintCoverage, NonsenseStampsPaintNothing) {
+  Scene scene;
+  PaintSurface& s = MakeSurface(scene, {}, {10, 1, 10}, 10);
+  const int red = s.ColorIndex(kRed);
+  struct Case {
+    Vec3 at;
+    float radius;
+    int index;
+  };
+  for (const Case& c : {Case{{NAN, 0, 0}, 1, red}, Case{{0, 0, INFINITY}, 1, red},
+                        Case{{0, 0, 0}, NAN, red}, Case{{0, 0, 0}, -1, red},
+                        Case{{0, 0, 0}, 0, red}, Case{{0, 0, 0}, 1, -1}, Case{{0, 0, 0}, 1, 256}}) {
+    EXPECT_EQ(s.Stamp(c.at, c.radius, c.index), 0);
+    EXPECT_EQ(s.CountOf(0), s.texelCount());
   }
 }
 
