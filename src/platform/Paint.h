@@ -12,9 +12,12 @@
 // A `PaintBrush` paints a horizontal disc: every surface whose layer it paints and that lies at
 // most `reach` metres below it gets the texels whose centres fall, seen from straight above,
 // within `radius` of the brush's path since the previous frame (a swept disc, so a fast brush
-// leaves no gaps). Brushes paint once per frame in the paint phase, after animation and before
-// LateUpdate. A disabled brush, one on an inactive object or one with `active` false paints
-// nothing, and its next stroke starts where it is then.
+// leaves no gaps). A move longer than `maxStep` in one frame (a teleport), or one that comes
+// within reach of a surface only at its end, paints from where the brush is now. Brushes paint
+// once per frame in the paint phase, after animation and before LateUpdate. A disabled brush, one
+// on an inactive object or one with `active` false paints nothing, and its next stroke starts
+// where it is then. Surfaces, brushes and counters join the paint phase's lists when they join
+// the live scene and leave them when destroyed; nothing scans the scene.
 //
 // A `PaintCoverageCounter` on a surface's object keeps `contributions` current: per authored
 // colour, the share of the surface's texels painted in that colour. Every stamp updates the
