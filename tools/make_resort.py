@@ -46,6 +46,23 @@ SKINTONE = [0.96, 0.80, 0.66]
 
 BOX, SPHERE, CYLINDER, CAPSULE, CONE, PLANE, QUAD = range(7)
 
+# Snow clearing as paint: the snowed-in roads and the snowy ground carry a paint surface that
+# starts white; the plough's blade paints the cleared colour onto it.
+CLEARED = [0.74, 0.78, 0.86]
+PAINT_LAYER_SNOW = 0
+BLADE_WIDTH = 2.6
+
+
+def snow_surface(o, density, counted=False):
+    """Makes a ground or road box paintable: its top starts snowed in. A counted road also
+    reports the share the plough has cleared."""
+    comps = o.setdefault("components", [])
+    comps.append({"type": "PaintSurface", "density": density, "baseColor": SNOW,
+                  "colors": [CLEARED], "layer": PAINT_LAYER_SNOW})
+    if counted:
+        comps.append({"type": "PaintCoverageCounter", "contributions": [{"color": CLEARED}]})
+    return o
+
 # Eases, as the engine numbers them (platform/Tween.h).
 EASE_LINEAR, EASE_OUT_QUAD, EASE_OUT_BACK = 0, 2, 11
 
@@ -566,15 +583,25 @@ def plough():
     """The snow plough, waiting in the garage. Touching it boards it. Its root sits at the
     driver's height (2.75), where the player's pivot is held while driving; everything else
     hangs below it."""
-    blades = [obj(f"Blade{i}", pos=(0, 0.55 - PIVOT, 2.2), active=None if i == 0 else False, children=[
-        shape("Edge", BOX, (0, 0, 0), (2.6 + 0.8 * i, 0.9, 0.3), [0.3, 0.3, 0.32])])
-        for i in range(3)]
+    # The three blade models the upgrades show, each scaled to its width. Each carries the brush
+    # that clears the snow it passes over; its radius is half the base blade's width, so the
+    # wider models clear wider tracks.
+    blades = []
+    for i in range(3):
+        width = BLADE_WIDTH + 0.8 * i
+        blades.append(obj(
+            f"Blade{i}", pos=(0, 0.55 - PIVOT, 2.2), scale=(width / BLADE_WIDTH, 1, 1),
+            active=None if i == 0 else False,
+            comps=[{"type": "PaintBrush", "radius": BLADE_WIDTH / 2, "color": CLEARED,
+                    "layers": 1 << PAINT_LAYER_SNOW, "reach": 1.0}],
+            children=[shape("Edge", BOX, (0, 0, 0), (BLADE_WIDTH, 0.9, 0.3), [0.3, 0.3, 0.32])]))
     return obj("Plough", pos=(18, PIVOT, 37), rot=(0, -90, 0), tag="Vehicle", layer=8, comps=[
         box_collider((2.6, 2.2, 4.4), (0, 1.1 - PIVOT, 0), trigger=True),
         {"type": "Rigidbody"},
-        {"type": "VehicleContoller", "gameSceneManager": "/Managers/GameManager",
+        {"type": "VehicleContoller", "paintColorCount1": "/Road/WestRoad",
+         "paintColorCount2": "/Road/NorthRoad", "gameSceneManager": "/Managers/GameManager",
          "playerMovement": "/Player", "particleSnow": "./SnowSpray",
-         "particleSnowFront": "./FrontSpray", "vehicleAnimator": "./Body"},
+         "particleSnowFront": "./FrontSpray", "snowPaint": "./Blade0", "vehicleAnimator": "./Body"},
         {"type": "CleanerController", "vehicleContoller": ".", "snowSell": "/Managers/SnowSell",
          "objectPooler": "/Managers/ObjectPooler", "Vehicle": ".",
          "mask": (1 << 0) | (1 << LAYER_NO_SNOW)},
@@ -784,7 +811,7 @@ def build():
          "area": [120, 2, 120]}]))
 
     # Ground and roads.
-    ground = [walkable("Valley", (0, 0, 0), (180, 1, 200), SNOW)]
+    ground = [snow_surface(walkable("Valley", (0, 0, 0), (180, 1, 200), SNOW), 4)]
     ground.append(walkable("Plaza", (0, 0.02, -10), (30, 0.1, 30), PLAZA, tag="NpcRoad",
                            layer=LAYER_NO_SNOW))
     o.append(obj("Ground", children=ground))
@@ -792,8 +819,10 @@ def build():
     road = [
         walkable("MainRoad", (0, 0.03, -45), (7, 0.1, 40), ROAD, tag="NpcRoad", layer=LAYER_NO_SNOW),
         walkable("EastRoad", (20, 0.03, -8), (14, 0.1, 6), ROAD, tag="NpcRoad", layer=LAYER_NO_SNOW),
-        walkable("WestRoad", (-20, 0.03, -8), (14, 0.1, 6), ROAD, tag="NpcRoad"),
-        walkable("NorthRoad", (0, 0.03, 20), (7, 0.1, 30), ROAD, tag="NpcRoad"),
+        snow_surface(walkable("WestRoad", (-20, 0.03, -8), (14, 0.1, 6), ROAD, tag="NpcRoad"), 8,
+                     counted=True),
+        snow_surface(walkable("NorthRoad", (0, 0.03, 20), (7, 0.1, 30), ROAD, tag="NpcRoad"), 8,
+                     counted=True),
         obj("SpawnPoint", pos=(0, 0, -62)),
         obj("ExitPoint", pos=(6, 0, -64)),
         obj("Exit", pos=(6, 0, -64), tag="NpcFinish",

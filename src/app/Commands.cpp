@@ -1,6 +1,7 @@
 #include "app/Commands.h"
 
 #include <cerrno>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -19,6 +20,7 @@
 #include "core/SaveSystem.h"
 #include "platform/Keyboard.h"
 #include "platform/Log.h"
+#include "platform/Paint.h"
 #include "platform/SceneFile.h"
 #include "platform/Storage.h"
 #include "tutorial/TutorialManager.h"
@@ -125,6 +127,8 @@ int RunHeadless(const HeadlessArgs& a) {
     out["stoppedBy"] = StopSignal::Number() == SIGINT    ? "SIGINT"
                        : StopSignal::Number() == SIGTERM ? "SIGTERM"
                                                          : "request";
+  // Each counted road's cleared share (its counter's first colour).
+  for (auto& [path, r] : PaintCoverageByPath(s)) out["coverage"][path] = std::round(r * 1e4) / 1e4;
   std::printf("%s\n", out.dump(2).c_str());
   return 0;
 }
