@@ -419,9 +419,8 @@ def coffee_road(scene):
         mats.append(shape(f"StandingMat{k}", CYLINDER, (x - 30, 0.05, place[2]), (1.1, 0.03, 1.1),
                           WOOD, shadow=False))
     # Snowed in until the plough clears it; layer 0, so that the plough's ray counts it as snow.
-    road = walkable("CoffeeRoad", (46, 0.03, -17), (24, 0.1, 4.2), SNOW_SHADE, tag="NpcRoad",
-                    layer=0)
-    road["components"].append({"type": "PaintCoverageCounter"})
+    road = snow_surface(walkable("CoffeeRoad", (46, 0.03, -17), (24, 0.1, 4.2), ROAD,
+                                 tag="NpcRoad", layer=0), 8, counted=True)
     # Snow poles with red tips mark the trail's edges while it lies under the snow.
     poles = []
     for i, x in enumerate(range(36, 58, 5)):
@@ -599,7 +598,8 @@ def plough():
         box_collider((2.6, 2.2, 4.4), (0, 1.1 - PIVOT, 0), trigger=True),
         {"type": "Rigidbody"},
         {"type": "VehicleContoller", "paintColorCount1": "/Road/WestRoad",
-         "paintColorCount2": "/Road/NorthRoad", "gameSceneManager": "/Managers/GameManager",
+         "paintColorCount2": "/Road/NorthRoad", "paintColorCount3": "/CoffeeRoute/CoffeeRoad",
+         "gameSceneManager": "/Managers/GameManager",
          "playerMovement": "/Player", "particleSnow": "./SnowSpray",
          "particleSnowFront": "./FrontSpray", "snowPaint": "./Blade0", "vehicleAnimator": "./Body"},
         {"type": "CleanerController", "vehicleContoller": ".", "snowSell": "/Managers/SnowSell",
