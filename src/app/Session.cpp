@@ -30,6 +30,10 @@ std::string DefaultScenePath() {
   return std::string(FP_SOURCE_DIR) + "/assets/scenes/resort.json";
 }
 
+std::string AssetsDirectory() {
+  return std::filesystem::path(DefaultScenePath()).parent_path().parent_path().string();
+}
+
 bool ParseKeyName(const std::string& name, Key& out) {
   if (name.size() == 1 && name[0] >= 'A' && name[0] <= 'Z') {
     out = static_cast<Key>(static_cast<int>(Key::A) + (name[0] - 'A'));

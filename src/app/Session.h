@@ -60,6 +60,8 @@ class Session {
 
 // The resort scene shipped with the game.
 std::string DefaultScenePath();
+// The game's assets directory (scenes/, sounds/): the one that holds the resort scene.
+std::string AssetsDirectory();
 bool ParseKeyName(const std::string& name, Key& out);
 
 }  // namespace fp

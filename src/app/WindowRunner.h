@@ -13,6 +13,7 @@ struct WindowArgs {
   int frames = 0;
   int benchFrames = 0;  // render this many frames and print frame-time figures
   bool fullscreen = false;
+  bool mute = false;  // open no sound device
 };
 
 int RunWindow(const WindowArgs& args);
