@@ -148,6 +148,7 @@ bool Audio::Open(const std::string& soundsDirectory) {
 void Audio::Close() {
   AudioState& s = State();
   s.device.reset();
+  s.saidSilent = false;  // the next Open says again why it is silent
   s.loops.clear();
   s.music.clear();
 }

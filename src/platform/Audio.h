@@ -57,8 +57,8 @@ class Audio {
   static float Volume(Bus bus);
 
   // Opens the sound device and loads every sound of `soundsDirectory`. Without a device (or
-  // with no sounds) it returns false, logs once why the game is silent, and everything stays
-  // silent and harmless.
+  // with no sounds) it returns false, logs why the game is silent (once, until Close), and
+  // everything stays silent and harmless.
   static bool Open(const std::string& soundsDirectory);
   static void Close();
   static bool IsOpen();
