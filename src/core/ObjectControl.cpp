@@ -67,7 +67,7 @@ void ObjectControl::OnTriggerStay(Collider& other) {
     return;
   Log::Info("Girdi");
   --sellPrice;
-  Audio::Play("zone_coin", sellTime > 0 ? 2.0f - sellPrice / sellTime : 1.0f);
+  Audio::Play("zone_coin", 1.0f + 1.0f / (1.0f + 0.05f * static_cast<float>(sellPrice)));
   ShowPrice();
   moneyManager->MoneyDecals(1);
   _time -= deltaTime();

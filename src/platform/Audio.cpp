@@ -157,8 +157,13 @@ bool Audio::IsOpen() {
   return State().device != nullptr;
 }
 
-bool Audio::IsLooping(std::string_view cue) {
-  return State().loops.count(cue) > 0;
+bool Audio::IsLooping(std::string_view cue, float* volume, float* pitch) {
+  const auto& loops = State().loops;
+  auto it = loops.find(cue);
+  if (it == loops.end()) return false;
+  if (volume) *volume = it->second.volume;
+  if (pitch) *pitch = it->second.pitch;
+  return true;
 }
 
 // Without a device the loops and the music exist only for the log, so each log starts and ends

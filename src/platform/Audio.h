@@ -63,8 +63,9 @@ class Audio {
   static void Close();
   static bool IsOpen();
 
-  // Loops held at the last EndFrame (or since), for tests and the overlay.
-  static bool IsLooping(std::string_view cue);
+  // Whether `cue` is a loop held at the last EndFrame (or since), and at what volume and pitch;
+  // for tests and the overlay.
+  static bool IsLooping(std::string_view cue, float* volume = nullptr, float* pitch = nullptr);
 };
 
 // Records every cue asked for while it lives, with or without a device (tests read `cues`).
