@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -233,7 +234,8 @@ TEST(AudioDevice, DummyDevicePlaysEveryKindOfCueAndWarnsOnceAboutAMissingSound) 
 // The disk driver writes what the mixer plays into a file: a held loop is heard at full
 // volume and not at all with the master volume at zero.
 TEST(AudioDevice, HeldLoopReachesTheOutputScaledByTheMasterVolume) {
-  const std::string out = ::testing::TempDir() + "/fp-audio-out.raw";
+  const std::string out =
+      ::testing::TempDir() + "/fp-audio-out-" + std::to_string(getpid()) + ".raw";
   EnvSetting driver("SDL_AUDIODRIVER", "disk");
   EnvSetting file("SDL_DISKAUDIOFILE", out.c_str());
   VolumesRestored restore;
@@ -250,6 +252,7 @@ TEST(AudioDevice, HeldLoopReachesTheOutputScaledByTheMasterVolume) {
     Audio::Close();
     std::ifstream in(out, std::ios::binary);
     std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::filesystem::remove(out);
     ASSERT_GT(bytes.size(), 4096u) << "the mixer ran";
     int peak = 0;
     for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
