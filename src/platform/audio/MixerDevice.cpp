@@ -6,11 +6,14 @@
 // loop's own sound resampled at the current rate, so the rate can glide while it plays.
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -64,9 +67,34 @@ void LoopEffect(int /*channel*/, void* stream, int len, void* udata) {
   v->lastRate = to;
 }
 
+// While SDL probes the sound drivers, libasound prints its own complaints about a missing card
+// straight to stderr; the game says once, in its log, why it is silent instead.
+class QuietStderr {
+ public:
+  QuietStderr() {
+    std::fflush(stderr);
+    saved_ = dup(STDERR_FILENO);
+    const int null = open("/dev/null", O_WRONLY);
+    if (saved_ >= 0 && null >= 0) dup2(null, STDERR_FILENO);
+    if (null >= 0) close(null);
+  }
+  ~QuietStderr() {
+    std::fflush(stderr);
+    if (saved_ < 0) return;
+    dup2(saved_, STDERR_FILENO);
+    close(saved_);
+  }
+  QuietStderr(const QuietStderr&) = delete;
+  QuietStderr& operator=(const QuietStderr&) = delete;
+
+ private:
+  int saved_ = -1;
+};
+
 class MixerDevice final : public AudioDevice {
  public:
   bool Start(const std::string& directory, std::string& error) {
+    QuietStderr quiet;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
       error = std::string("no audio driver: ") + SDL_GetError();
       return false;
