@@ -165,7 +165,8 @@ def cup_serve():
 
 def customer_pay():
     buf = silence(0.5)
-    mix_into(buf, noise(0.04, 5, lowpass=0.8), gain=0.3)
+    mix_into(buf, shaped(noise(0.04, 5, lowpass=0.8), envelope(int(0.04 * RATE), 0.003, 0, 2)),
+             gain=0.3)
     mix_into(buf, bell(note(19), 0.45), at=0.03, gain=0.6)  # E6
     mix_into(buf, bell(note(24), 0.4), at=0.1, gain=0.5)  # A6
     return buf
