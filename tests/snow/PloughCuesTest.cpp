@@ -1,6 +1,6 @@
 // The plough's sounds: the blade scrapes while it clears snow and stops the frame it does not,
-// the load-full warning sounds once as the load reaches its limit, and every coin of a sale in
-// the garage ticks.
+// the load-full warning sounds once as the load reaches its limit, every coin of a sale in the
+// garage ticks, and an upgrade bought chimes (one not paid for does not).
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -8,6 +8,7 @@
 #include "PloughFixture.h"
 #include "SnowFixture.h"
 #include "platform/Audio.h"
+#include "platform/Ui.h"
 
 namespace fp::test {
 namespace {
@@ -74,6 +75,24 @@ TEST(PloughCues, EveryCoinOfASaleInTheGarageTicks) {
   EXPECT_EQ(load.snowCount, 0);
   EXPECT_EQ(l.wallet().MONEY, 55);
   EXPECT_EQ(cues.Count("sell_coin"), 50u) << "one tick per coin";
+}
+
+TEST(PloughCues, OnlyAnUpgradePaidForChimes) {
+  TempDataDir dir;
+  Launch l(UpgradeSceneJson(500, UpgradeObjects()));
+  l.Frames(1);
+  AudioCueLog cues;
+  auto press = [&](const char* button) {
+    return l.scene.Find(std::string("/View/") + button)->GetComponent<UiButton>()->Press();
+  };
+  press("SpeedBuy");  // 100 of 500
+  EXPECT_EQ(cues.Count("upgrade"), 1u);
+  press("ScaleBuy");  // 400 of the 400 left
+  EXPECT_EQ(cues.Count("upgrade"), 2u);
+  press("SpeedBuy");  // 200 with nothing left
+  press("ScaleBuy");
+  EXPECT_EQ(l.wallet().MONEY, 0);
+  EXPECT_EQ(cues.Count("upgrade"), 2u);
 }
 
 }  // namespace
