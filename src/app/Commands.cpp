@@ -159,6 +159,7 @@ int Dispatch(int argc, char** argv) {
   app.add_option("--frames", w.frames, "frames to run before the screenshot, then quit");
   app.add_option("--bench-frames", w.benchFrames, "render N frames and report frame times");
   app.add_flag("--fullscreen", w.fullscreen, "start in fullscreen");
+  app.add_flag("--mute", w.mute, "play without sound");
 
   auto* check = app.add_subcommand("check-scene", "validate a scene file");
   std::string checkFile;

@@ -11,6 +11,8 @@
 #include "app/Session.h"
 #include "app/StopSignal.h"
 #include "core/GameManager.h"
+#include "platform/Assets.h"
+#include "platform/Audio.h"
 #include "platform/Graphics.h"
 #include "platform/Log.h"
 #include "platform/SceneView.h"
@@ -53,6 +55,15 @@ void Overlay(FrameDesc& f, int w, int h, bool paused, bool stats, double fps, do
     f.texts.push_back(t);
   }
 }
+
+// Sound while the window plays: opened after the window, closed before it. Screenshot captures
+// and the muted game open no device.
+struct WindowAudio {
+  explicit WindowAudio(bool on) {
+    if (on && Audio::Open(AssetPath("sounds"))) Audio::PlayMusic("music_winter");
+  }
+  ~WindowAudio() { Audio::Close(); }
+};
 
 }  // namespace
 
@@ -108,6 +119,7 @@ int RunWindow(const WindowArgs& a) {
     std::fprintf(stderr, "frostpeak: the renderer could not start: %s\n", err.c_str());
     return 1;
   }
+  WindowAudio audio(!a.mute && a.screenshot.empty());
   SceneView view;
   FrameDesc frame;
   InputState input;
@@ -137,6 +149,7 @@ int RunWindow(const WindowArgs& a) {
     if (input.pointer.pressed && !paused)
       if (UiButton* b = view.ButtonAt(input.pointer.x, input.pointer.y)) {
         b->Press();
+        Audio::Play("click");
         pressTaken = true;
       }
     stick.Update(input, static_cast<float>(std::min(window->Width(), window->Height())),
@@ -147,6 +160,7 @@ int RunWindow(const WindowArgs& a) {
     int w = window->Width(), h = window->Height();
     Screen::SetSize(w, h);
     if (!paused) session.Step(dt, &input);
+    Audio::EndFrame();  // loops nobody held this frame (all of them while paused) stop
     view.Build(scene, frame, w, h, paused ? 0.0f : dt);
     Overlay(frame, w, h, paused, controls.stats, fps, frameMs);
     renderer->Render(frame, w, h);

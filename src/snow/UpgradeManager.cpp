@@ -1,6 +1,7 @@
 #include "snow/UpgradeManager.h"
 
 #include "core/MoneyManager.h"
+#include "platform/Audio.h"
 #include "platform/Registry.h"
 #include "platform/Storage.h"
 #include "platform/Ui.h"
@@ -80,6 +81,7 @@ bool UpgradeManager::Pay(const std::vector<int>& prices, std::size_t index) {
   const int price = prices[index];
   if (price < 0 || wallet->MONEY < price) return false;
   wallet->MoneyDecals(price);
+  Audio::Play("upgrade");
   wallet->MoneySave();
   return true;
 }
