@@ -667,8 +667,9 @@ def snow_gauge():
                            {"type": "UiImage", "color": [0.1, 0.15, 0.3, 0.75]}]),
         obj("Bar", comps=[{"type": "Canvas", "anchor": [0, 0, 0], "size": [180, 18, 0]},
                           {"type": "UiImage", "color": [0.3, 0.85, 0.35, 1]}]),
-        obj("Label", pos=(126, 0, 0), comps=[
-            {"type": "Canvas", "anchor": [0, 0, 0], "size": [60, 26, 0]},
+        obj("Label", pos=(130, 0, 0), comps=[
+            {"type": "Canvas", "anchor": [0, 0, 0], "size": [64, 26, 0]},
+            {"type": "UiImage", "color": [0.1, 0.15, 0.3, 0.75]},
             {"type": "UiText", "text": "Snow", "fontSize": 20, "color": [0.85, 0.92, 1]}]),
         obj("Full", pos=(110, 36, 0), active=False, comps=[
             {"type": "Canvas", "anchor": [0, 0, 0], "size": [360, 40, 0]},
@@ -685,8 +686,8 @@ def guidance_overlay():
         {"type": "Canvas", "anchor": [0.5, 0, 0], "size": [620, 50, 0]},
         {"type": "UiImage", "color": [0.1, 0.15, 0.3, 0.8]},
         {"type": "UiText", "text": "", "fontSize": 28, "color": [1, 0.93, 0.75]}])
-    dots = [(34, 0, 30), (16, -18, 24), (16, 18, 24), (-2, -36, 20), (-2, 36, 20),
-            (0, 0, 20), (-20, 0, 20), (-40, 0, 20)]
+    dots = [(36, 0, 24), (18, -18, 18), (0, -36, 16), (18, 18, 18), (0, 36, 16),
+            (12, 0, 16), (-12, 0, 16), (-36, 0, 16)]
     arrow = obj("GoalArrow", active=False, children=[
         obj(f"Dot{i}", pos=(x, y, 0), comps=[
             {"type": "Canvas", "anchor": [0, 0, 0], "size": [d, d, 0]},
