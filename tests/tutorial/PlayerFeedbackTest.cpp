@@ -101,3 +101,36 @@ TEST(PlayerFeedback, MaxShowsExactlyWhileTheTrayIsFull) {
 
 }  // namespace
 }  // namespace fp::test
+
+namespace fp::test {
+namespace {
+
+TEST(GuidanceChecks, MisauthoredGuidanceIsReportedWhenTheSceneLoads) {
+  Scene scene;
+  SceneLoadResult r = LoadSceneText(R"({
+  "templates": [ { "name": "Bare" } ],
+  "objects": [
+    { "name": "NotAPile" },
+    { "name": "Arrow" },
+    { "name": "Guidance", "components": [
+      { "type": "TutorialGoals", "arrow": "/Arrow" },
+      { "type": "MoneyPopups", "piles": ["/NotAPile"], "popupPrefab": "@Bare" } ] }
+  ]
+})",
+                                    "fixture", scene);
+  ASSERT_TRUE(r.ok) << r.error;
+  auto has = [&](const std::string& part) {
+    for (const auto& w : r.warnings)
+      if (w.find(part) != std::string::npos) return true;
+    return false;
+  };
+  EXPECT_TRUE(has("TutorialGoals.tutorial is not set"));
+  EXPECT_TRUE(has("TutorialGoals.goalText is not set"));
+  EXPECT_TRUE(has("TutorialGoals.arrow has no children"));
+  EXPECT_TRUE(has("/NotAPile is not a money pile"));
+  EXPECT_TRUE(has("MoneyPopups.popupPrefab needs a UiText"));
+  EXPECT_EQ(r.warnings.size(), 5u);
+}
+
+}  // namespace
+}  // namespace fp::test
