@@ -295,30 +295,35 @@ def coffee_shop():
     tables = []
     piles = []
     for i in range(3):
-        z = 5 - i * 7
-        # Tables stand in a column with their seats on the west side, where customers arrive
-        # from the road, so that no customer passes another table's seat on its way.
+        x = -3 + i * 7
+        # Tables stand in a row across the terrace, south of the machine, with their seats on
+        # the south side. Customers come up from the road in the south-west and leave that way
+        # again; the row keeps the way to and from each seat clear of the other tables' zones
+        # (customers walking through a zone would join that table's group). Each zone reaches
+        # only just past its seat on the south side, so that customers walking past stay out.
         # The table group's child order matters: 0 the table itself (with its seat and cup
         # point), 1 the zone with the table behaviour (and nothing under it but served cups),
         # 2 the seated customer once one has arrived.
-        tables.append(obj(f"Table{i}", pos=(-6, 0, z), children=[
+        tables.append(obj(f"Table{i}", pos=(x, 0, -7), children=[
             obj("Top", children=[
                 shape("Leg", CYLINDER, (0, 0.5, 0), (0.25, 0.5, 0.25), WOOD_DARK),
                 shape("Board", CYLINDER, (0, 1.05, 0), (1.6, 0.06, 1.6), WOOD),
-                obj("CupPoint", pos=(-0.3, 1.12, 0)),
-                obj("Seat", pos=(-1.3, 0, 0), rot=(0, 90, 0), tag="Chair",
+                obj("CupPoint", pos=(0, 1.12, -0.3)),
+                obj("Seat", pos=(0, 0, -1.3), tag="Chair",
                     comps=[box_collider((0.8, 2, 0.8), (0, 1, 0), trigger=True)], children=[
                         shape("Stool", CYLINDER, (0, 0.35, 0), (0.7, 0.35, 0.7), ROOF_RED)]),
             ]),
             obj("Zone", comps=[
-                box_collider((4.6, 3, 4.0), (-0.6, 1.5, 0), trigger=True),
+                box_collider((4.0, 3, 4.0), (0, 1.5, -0.3), trigger=True),
                 {"type": "NpcTable", "spawnManager": "/Managers/SpawnManager",
                  "coffeStack": "/CoffeeShop/Machine", "target": "../Top/CupPoint",
                  "npcCoffeFinishTarget": "/Road/ExitPoint", "moneyStack": f"/CoffeeShop/Pile{i}",
                  "ID": i},
             ]),
         ]))
-        piles.append(money_pile(f"Pile{i}", (-1.5, 0, z)))
+        # Each table's pile north of it, on the player's way to the machine; the middle one a
+        # little to the west, clear of the machine's zone.
+        piles.append(money_pile(f"Pile{i}", (x - (3.2 if i == 1 else 0), 0, -3.6)))
     machine = obj("Machine", pos=(5, 0, 0), comps=[
         box_collider((4, 3, 3), (0, 1.5, -1.5), trigger=True),
         {"type": "CoffeStack", "coffePrefab": "@Cup", "coffePrefabSpawn": "./Spout",
@@ -339,7 +344,7 @@ def coffee_shop():
         chalet("Building", (7, 0, 6), (10, 4.5, 6), roof=ROOF_RED),
         label("Sign", "COFFEE", (7, 7.8, 3), size=36, color=(1, 0.9, 0.7)),
         machine,
-        walkable("Terrace", (0, 0.02, -3), (22, 0.1, 22), PLAZA),
+        walkable("Terrace", (1.5, 0.02, -3), (25, 0.1, 22), PLAZA),
     ] + tables + piles + [
         obj("Tables", comps=[{"type": "SceneOneObjetManager",
                               "tables": ["/CoffeeShop/Table0", "/CoffeeShop/Table1",
