@@ -627,13 +627,17 @@ def cable_car():
         obj("Switch", pos=(-16, 0, 43), comps=[
             box_collider((3, 3, 3), (0, 1.5, 0), trigger=True),
             {"type": "TeleferikStart", "sellBarUI": "./Bar", "sellBar": "./Bar",
-             "telLightObject": "/CableCar/Lamp", "pauseColor": [220, 60, 50, 255],
+             "telLight": "/CableCar/Lamp", "telLightObject": "/CableCar/Lamp",
+             "pauseColor": [220, 60, 50, 255],
              "moveColor": [60, 220, 90, 255]}],
             children=zone_pad([0.4, 0.9, 0.5], (3, 3)) + [
                 bar("Bar", (0, 2.6, 0), box=(90, 90), radial=True, active=False),
                 label("Label", "CABLE CAR", (0, 3.6, 0), size=24)]),
-        shape("Lamp", SPHERE, (-18.5, 4.8, 45.5), (0.6, 0.6, 0.6), [0.9, 0.3, 0.3],
-              emission=[0.9, 0.2, 0.2, 0.8]),
+        # The station lamp: its material and its own light take the station's colour. (The
+        # scene is lit by the first light, the sun, which stays first in the file.)
+        obj("Lamp", pos=(-18.5, 4.8, 45.5), scale=(0.6, 0.6, 0.6), comps=[
+            mesh(SPHERE, [0.9, 0.3, 0.3], emission=[0.9, 0.2, 0.2, 0.8]),
+            {"type": "Light", "color": [0.86, 0.24, 0.2], "intensity": 0.8}]),
     ])
 
 
