@@ -790,7 +790,9 @@ def build():
     ]))
 
     # Road gates on the snowed-in roads: driving the plough through one removes it and sends
-    # that business's first customers (or cars). They stand again at every start.
+    # that business's first customers (or cars). They stand again at every start. Each gate's
+    # navigation obstacle keeps walking customers off its road; the gate opener hides the whole
+    # gate, obstacle and all, which frees the road.
     gates = []
     for name, x, z, gid, flag in [("CoffeeGate", 14, -15, 0, "coffe"),
                                   ("WestGate", -13, -8, 1, "snow"),
@@ -800,6 +802,7 @@ def build():
         flags[flag] = True
         gates.append(obj(name, pos=(x, 0, z), tag="NpcGate", comps=[
             box_collider((7, 3, 3), (0, 1.5, 0), trigger=True),
+            {"type": "NavMeshObstacle", "size": [7, 3, 3], "center": [0, 1.5, 0]},
             {"type": "RoadActiveFalse", "gate": True, "gateID": gid} | flags], children=[
             shape("Drift", SPHERE, (0, 0.2, 0), (7, 2.2, 3), SNOW),
             shape("PostL", BOX, (-3.3, 1, 0), (0.3, 2, 0.3), ROOF_RED),
