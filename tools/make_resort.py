@@ -757,7 +757,9 @@ def build():
     o.append(obj("SkiShop", pos=(-30, 0, 0), active=False, children=[
         chalet("Building", (0, 0, 6), (12, 4.5, 6), roof=ROOF_BLUE),
         label("Sign", "SKI KITS", (0, 7.8, 3), size=36, color=(0.8, 0.9, 1)),
-        walkable("Yard", (0, 0.02, -5), (20, 0.1, 12), PLAZA),
+        # The yard reaches well past the shop's queue (slots "Ski1" to "Ski3"), so that the
+        # player serving the queue never works along the yard's edge.
+        walkable("Yard", (1.5, 0.02, -7), (23, 0.1, 16), PLAZA),
         obj("Stack", pos=(-3, 0, 1), comps=[
             box_collider((3.5, 3, 3), (0, 1.5, 0), trigger=True),
             {"type": "SnowStack", "snowListPrefabs": ["@SkiKit"],
@@ -766,7 +768,8 @@ def build():
             shape("Rack", BOX, (0, 1.0, 1.8), (3.2, 2.0, 0.5), WOOD),
             bar("Bar", (0, 3.2, 0), box=(110, 110), radial=True, color=(0.5, 0.8, 1),
                 active=False)]),
-        money_pile("Pile", (6, 0, -10)),
+        # The pile beside the queue, clear of the slots' zones.
+        money_pile("Pile", (2, 0, -12)),
     ]))
     o.append(obj("Igloo", pos=(-42, 0, 22), active=False, children=[
         shape("Dome", SPHERE, (0, 0, 0), (9, 7, 9), [0.9, 0.95, 1.0]),
