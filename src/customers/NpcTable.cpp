@@ -71,8 +71,10 @@ GameObject* NpcTable::WaitingCustomer() const {
   for (std::size_t i = 2; i < group->childCount(); ++i) {
     GameObject& o = group->GetChild(i)->gameObject();
     const auto* npc = o.GetComponent<NpcNavMesh>();
-    // A paid customer, of this table or one passing from another, is no longer waiting.
+    // A paid customer, of this table or one passing from another, is no longer waiting; nor is
+    // a customer passing on its way to another table.
     if (npc && npc->target && npc->target == npcCoffeFinishTarget) continue;
+    if (npc && npc->ID != ID) continue;
     if (npc && npc->sitBool) return &o;
     if (!waiting) waiting = &o;
   }

@@ -221,5 +221,20 @@ TEST_F(CoffeeTableTest, PaymentReleasesTheServedCustomerWhileAPaidOneIsStillInTh
   EXPECT_FALSE(second._animator->GetBool("Sit"));
 }
 
+TEST_F(CoffeeTableTest, CustomerPassingOnItsWayToAnotherTableIsNotServed) {
+  // A customer for table 1 walking through table 0's zone joins that group for a while.
+  GameObject& npc =
+      scene.Instantiate(*scene.FindTemplate("Npc"), ZoneCentre(0) - Vec3{0, 2.75f, 0}, Quat());
+  auto* walker = npc.GetComponent<NpcNavMesh>();
+  walker->ID = 1;  // standing still here, as if caught between two steps of its way
+  Steps(3);
+  ASSERT_EQ(npc.transform().parent(), &Group(0));
+  FetchCups(1);
+  ASSERT_TRUE(tables[0]->npcControl);
+  Serve(0);
+  EXPECT_FALSE(tables[0]->isObject);
+  EXPECT_EQ(player->handList.size(), 1u);
+}
+
 }  // namespace
 }  // namespace fp::test
