@@ -505,6 +505,10 @@ void Scene::Frame(float dt) {
   // Only a backlog left over after the cap is dropped; the remainder of an ordinary frame is kept.
   int maxSteps = static_cast<int>(0.25f / fixedDeltaTime_) + 1;
   int steps = 0;
+  // Pending starts run before every physics step: a zone or pile restores its saved state before
+  // the first trigger hook can reach it, and an object made by a trigger hook in one step is
+  // started before the next step touches it.
+  RunStarts();
   while (accumulator_ >= fixedDeltaTime_ - 1e-6f) {
     if (steps == maxSteps) {
       accumulator_ = 0;
@@ -513,9 +517,8 @@ void Scene::Frame(float dt) {
     accumulator_ -= fixedDeltaTime_;
     FixedStep();
     ++steps;
+    RunStarts();
   }
-
-  RunStarts();
 
   walking_ = true;
   std::size_t n = updates_.size();
