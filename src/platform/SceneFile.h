@@ -47,7 +47,7 @@ inline constexpr int kMaxSceneJsonNesting = 1024;
 inline constexpr std::size_t kMaxSceneObjects = 100000;
 // Authored values instances may copy in all: each JSON value of a copied template counts one,
 // each character of its strings and keys one more.
-inline constexpr std::size_t kMaxSceneCopiedValues = 4000000;
+inline constexpr std::size_t kMaxSceneCopiedValues = 2000000;
 
 struct SceneLoadResult {
   bool ok = false;
