@@ -148,15 +148,32 @@ std::string GrowingTemplates(int n, int copies) {
   return s + "]}";
 }
 
-TEST(SceneFileLimits, ExpansionPastTheObjectLimitNamesTheTemplate) {
-  // Each template doubles the one before: T17 would reach 2^17 objects by itself.
+TEST(SceneFileLimits, ExpansionIsStoppedAtTheTemplateThatGoesTooFar) {
+  // Each template doubles the one before: T17 alone would hold 2^17 objects.
   Scene scene;
   SceneLoadResult r = LoadSceneText(GrowingTemplates(40, 2), "grow.json", scene);
   ASSERT_FALSE(r.ok);
   EXPECT_NE(r.error.find("grow.json: @T"), std::string::npos) << r.error;
-  EXPECT_NE(r.error.find(": instance: "), std::string::npos) << r.error;
-  EXPECT_NE(r.error.find(std::to_string(kMaxSceneObjects)), std::string::npos) << r.error;
+  EXPECT_NE(r.error.find(": instance: copies of the template 'T"), std::string::npos) << r.error;
   EXPECT_LE(scene.objectCount(), kMaxSceneObjects);
+}
+
+TEST(SceneFileLimits, ObjectsPastTheLimitNameTheTemplate) {
+  // A crowd of a thousand: the template and 99 copies are exactly the limit, the 100th copy is not.
+  std::string text = "{\"templates\":[{\"name\":\"Crowd\",\"children\":[";
+  for (int i = 0; i < 999; ++i) text += std::string(i ? "," : "") + "{\"name\":\"a\"}";
+  text += "]}],\"objects\":[";
+  for (int i = 0; i < 101; ++i)
+    text += std::string(i ? "," : "") + "{\"name\":\"I" + std::to_string(i) +
+            "\",\"instance\":\"Crowd\"}";
+  text += "]}";
+  Scene scene;
+  SceneLoadResult r = LoadSceneText(text, "crowd.json", scene);
+  ASSERT_FALSE(r.ok);
+  EXPECT_NE(r.error.find("crowd.json: /I99: instance:"), std::string::npos) << r.error;
+  EXPECT_NE(r.error.find("'Crowd'"), std::string::npos) << r.error;
+  EXPECT_NE(r.error.find(std::to_string(kMaxSceneObjects) + " objects"), std::string::npos)
+      << r.error;
 }
 
 TEST(SceneFileLimits, CopiedValuesAreBounded) {
