@@ -282,14 +282,21 @@ class Loader {
       for (auto& o : Array(root["objects"], "/", "objects"))
         BuildObject(o, nullptr, Kind::Live, "/", 1);
     ResolvePending();
+    current_ = nullptr;
+    currentField_.clear();
     CheckTemplateRefs();
+    current_ = nullptr;
+    currentField_ = "navigation";
     if (root.contains("navigation")) ReadNavSettings(root["navigation"]);
     std::string navError;
     if (!scene_.System<NavigationSystem>().Build(&navError)) Fail("/", "navigation", navError);
   }
 
   // The object being read, for errors the readers did not foresee.
-  std::string Location() const { return current_ ? Path(*current_) : "/"; }
+  std::string Location() const {
+    std::string at = current_ ? Path(*current_) : "/";
+    return currentField_.empty() ? at : at + ": " + currentField_;
+  }
 
  private:
   enum class Kind { Asset, Template, Live };
@@ -488,6 +495,7 @@ class Loader {
         obj = &scene_.CreateObject(name, parent);
     }
     current_ = obj;
+    currentField_.clear();
     std::string where = Path(*obj);
     for (auto& [key, v] : j.items()) {
       static const char* known[] = {"name",       "instance", "tag",      "layer",
@@ -520,6 +528,7 @@ class Loader {
         const TypeInfo* type = Registry::Find(tname);
         if (!type) Fail(where, tname, "unknown component type");
         if (!type->create) Fail(where, tname, "component type cannot be created (abstract)");
+        currentField_ = tname;
         Component* c = obj->AddComponent(*type);
         for (auto& [key, v] : cj.items()) {
           if (key == "type" || key == "comment") continue;
@@ -547,6 +556,7 @@ class Loader {
       for (auto& c : Array(j["children"], where, "children"))
         BuildObject(c, &t, kind, prefix, depth + 1);
     current_ = obj;
+    currentField_.clear();
     return *obj;
   }
 
@@ -583,6 +593,7 @@ class Loader {
 
   void ReadField(const FieldDesc& f, void* addr, const json& v, GameObject& context,
                  const std::string& where, const std::string& field, Kind kind) {
+    currentField_ = field;
     auto expect = [&](bool ok, const char* what) {
       if (!ok) Fail(where, field, std::string("expected ") + what + ", found " + Describe(v));
     };
@@ -747,6 +758,8 @@ class Loader {
     std::vector<PendingRef> list;
     list.swap(pending_);
     for (auto& p : list) {
+      current_ = p.context;
+      currentField_ = p.fieldName;
       if (p.value.is_string()) {
         ResolveOne(p, p.value.get<std::string>());
       } else if (p.value.is_array()) {
@@ -797,6 +810,7 @@ class Loader {
   std::size_t copiedValues_ = 0;      // by every instance of the file
   std::size_t copiedInTemplate_ = 0;  // by the instances inside the template being read
   const GameObject* current_ = nullptr;
+  std::string currentField_;
 };
 
 std::vector<SceneCheck>& Checks() {
@@ -840,7 +854,13 @@ SceneLoadResult LoadSceneText(const std::string& text, const std::string& name, 
     r.error = name + ": " + loader.Location() + ": " + e.what();
     return r;
   }
-  RunSceneChecks(scene, r.warnings);
+  try {
+    RunSceneChecks(scene, r.warnings);
+  } catch (const std::exception& e) {
+    r.error = name + ": a scene check failed: " + e.what();
+    r.warnings.clear();
+    return r;
+  }
   r.ok = true;
   return r;
 }

@@ -2,6 +2,7 @@
 // each is a load error naming the file, the object and the field, never a crash or a runaway.
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,14 @@ FP_REGISTER_TYPE(Spawner) {
   t.Field("lookPrefabs", &Spawner::lookPrefabs);
   t.Field("target", &Spawner::target);
 }
+
+// A component that cannot be made, as when memory runs out.
+class Unmakeable : public Behaviour {
+ public:
+  Unmakeable() { throw std::runtime_error("no room for an Unmakeable"); }
+};
+
+FP_REGISTER_TYPE(Unmakeable) {}
 
 namespace {
 
@@ -205,6 +214,15 @@ TEST(SceneFileLimits, ScenesWithinTheLimitsLoad) {
   // 6 templates of 1, 3, 7, 15, 31, 63 objects, two copies of the last.
   EXPECT_EQ(scene.objectCount(), 1u + 3 + 7 + 15 + 31 + 63 + 2 * 63);
   EXPECT_NE(scene.Find("/A/C1/C0/C1/C0/C1"), nullptr);
+}
+
+TEST(SceneFileLimits, AnUnforeseenFailureStillNamesTheObjectAndField) {
+  Scene scene;
+  SceneLoadResult r = LoadSceneText(
+      R"({"objects":[{"name":"A","children":[{"name":"B","components":[{"type":"Unmakeable"}]}]}]})",
+      "odd.json", scene);
+  ASSERT_FALSE(r.ok);
+  EXPECT_EQ(r.error, "odd.json: /A/B: Unmakeable: no room for an Unmakeable");
 }
 
 TEST(Instantiate, CopiesTreesDeeperThanTheStackWouldAllow) {
