@@ -226,7 +226,8 @@ std::size_t JsonWeight(const json& j) {
 }
 
 // A reference field naming a template the behaviour copies.
-bool IsTemplateField(const FieldDesc& f, const std::string& name) {
+bool IsTemplateField(const FieldDesc& f) {
+  const std::string& name = f.name;
   if (f.transformRef || (f.kind != FieldKind::ObjectRef && f.kind != FieldKind::ObjectRefList))
     return false;
   auto endsWith = [&](const char* tail) {
@@ -742,7 +743,7 @@ class Loader {
     const FieldDesc& f = *p.field;
     if (f.kind == FieldKind::ObjectRef || f.kind == FieldKind::ObjectRefList) {
       f.assign(p.address, o, nullptr);
-      if (IsTemplateField(f, f.name)) templateRefs_.push_back({p.context, p.fieldName, o});
+      if (IsTemplateField(f)) templateRefs_.push_back({p.context, p.fieldName, o});
       return;
     }
     const TypeInfo* target = Registry::TargetOf(f);
