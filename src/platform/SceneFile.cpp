@@ -312,8 +312,20 @@ class Loader {
     return parent + "/" + name;
   }
 
+  // "/A/B", "@Template/B" or "$Asset/B", built in one pass: names may be long and deep.
   static std::string Path(const GameObject& o) {
-    std::string p = o.path();  // always starts with '/'
+    std::vector<const std::string*> names;
+    std::size_t length = 0;
+    for (const Transform* t = &o.transform(); t; t = t->parent()) {
+      names.push_back(&t->gameObject().name());
+      length += names.back()->size() + 1;
+    }
+    std::string p;
+    p.reserve(length);
+    for (auto it = names.rbegin(); it != names.rend(); ++it) {
+      p += '/';
+      p += **it;
+    }
     if (o.isTemplate())
       p.front() = '@';
     else if (o.isAsset())
