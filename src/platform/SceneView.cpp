@@ -11,9 +11,9 @@ namespace fp {
 
 namespace {
 constexpr float kBlendSeconds = 0.35f;
-// A dark, soft edge around the stick's ring and knob (pixels, colour).
+// The dark lines that edge the stick's ring and knob (pixels wide, colour).
 constexpr float kStickOutline = 2.0f;
-constexpr Color kStickShade{0.05f, 0.08f, 0.15f, 0.55f};
+constexpr Color kStickShade{0.05f, 0.08f, 0.15f, 0.6f};
 // The shadow under floating labels.
 constexpr Color kLabelShadow{0.05f, 0.08f, 0.15f, 0.75f};
 
@@ -231,16 +231,18 @@ void SceneView::AddCanvas(const Canvas& c, FrameDesc& frame, int w, int h) {
   }
 }
 
-// The on-screen stick: a white ring and knob, each over a dark outline so that it reads on snow
-// as well as on roads.
+// The on-screen stick: a white ring and knob, each edged with thin dark lines so that it reads on
+// snow as well as on roads.
 void SceneView::AddJoystick(FrameDesc& frame) {
   if (!joystick.held) return;
-  float r = joystick.radius;
-  const float o = kStickOutline;
-  frame.ui.push_back({UiShapeKind::Ring, joystick.cx - r - o, joystick.cy - r - o, 2 * (r + o),
-                      2 * (r + o), 0, 5 + 2 * o, 1, UiFill::Horizontal, kStickShade});
-  frame.ui.push_back({UiShapeKind::Ring, joystick.cx - r, joystick.cy - r, 2 * r, 2 * r, 0, 5, 1,
-                      UiFill::Horizontal, Color{1, 1, 1, 0.7f}});
+  const float r = joystick.radius, band = 5, o = kStickOutline;
+  auto ring = [&](float cx, float cy, float radius, float thickness, Color c) {
+    frame.ui.push_back({UiShapeKind::Ring, cx - radius, cy - radius, 2 * radius, 2 * radius, 0,
+                        thickness, 1, UiFill::Horizontal, c});
+  };
+  ring(joystick.cx, joystick.cy, r, band, Color{1, 1, 1, 0.7f});
+  ring(joystick.cx, joystick.cy, r + o, o, kStickShade);
+  ring(joystick.cx, joystick.cy, r - band, o, kStickShade);
   float dx = joystick.x - joystick.cx, dy = joystick.y - joystick.cy;
   float len = std::sqrt(dx * dx + dy * dy);
   if (len > r) {
@@ -248,10 +250,10 @@ void SceneView::AddJoystick(FrameDesc& frame) {
     dy *= r / len;
   }
   float k = r * 0.45f;
-  frame.ui.push_back({UiShapeKind::Circle, joystick.cx + dx - k - o, joystick.cy + dy - k - o,
-                      2 * (k + o), 2 * (k + o), 0, 4, 1, UiFill::Horizontal, kStickShade});
-  frame.ui.push_back({UiShapeKind::Circle, joystick.cx + dx - k, joystick.cy + dy - k, 2 * k, 2 * k,
-                      0, 4, 1, UiFill::Horizontal, Color{1, 1, 1, 0.85f}});
+  float kx = joystick.cx + dx, ky = joystick.cy + dy;
+  frame.ui.push_back({UiShapeKind::Circle, kx - k, ky - k, 2 * k, 2 * k, 0, 4, 1,
+                      UiFill::Horizontal, Color{1, 1, 1, 0.85f}});
+  ring(kx, ky, k + o, o, kStickShade);
 }
 
 void SceneView::Build(Scene& scene, FrameDesc& frame, int w, int h, float dt) {
