@@ -154,9 +154,11 @@ bool MeshRenderer::SwapMaterial(int index) {
   return true;
 }
 
-void ParticleSystem::OnAttach() {
+void ParticleSystem::OnActiveChanged() {
+  RenderComponent::OnActiveChanged();
+  if (awake_ || !gameObject().activeInHierarchy()) return;
+  awake_ = true;
   if (playOnAwake) Play();
-  RenderComponent::OnAttach();
 }
 
 bool ParticleSystem::WantsListing() const {

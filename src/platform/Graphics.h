@@ -142,9 +142,22 @@ enum class ParticleKind { SnowSpray = 0, Snowfall = 1, Sparkle = 2 };
 
 // Listed while its object is active, enabled or not: a disabled system stops emitting, but the
 // particles already out keep falling until they fade.
+//
+// `playOnAwake` starts it the first time its object is live and active: when the loaded scene
+// wakes, when a copy is made, or when an inactive object is first switched on.
 class ParticleSystem : public RenderComponent {
  public:
   ParticleSystem() : RenderComponent(RenderKind::Particles) {}
+  // A copy is a new system: it plays on awake again.
+  ParticleSystem(const ParticleSystem& o)
+      : RenderComponent(o),
+        kind(o.kind),
+        playOnAwake(o.playOnAwake),
+        rate(o.rate),
+        color(o.color),
+        area(o.area),
+        playing_(o.playing_),
+        plays_(o.plays_) {}
   int kind = static_cast<int>(ParticleKind::SnowSpray);
   bool playOnAwake = false;
   float rate = 40.0f;  // particles per second
@@ -157,12 +170,13 @@ class ParticleSystem : public RenderComponent {
   long plays() const { return plays_; }
 
  protected:
-  void OnAttach() override;
+  void OnActiveChanged() override;
   bool WantsListing() const override;
 
  private:
   bool playing_ = false;
   long plays_ = 0;
+  bool awake_ = false;
 };
 
 }  // namespace fp

@@ -284,6 +284,11 @@ void Scene::Awake() {
         stack.push_back(&(*it)->gameObject());
     }
   }
+  // The loaded scene goes live: engine components of its active objects hear it (their authored
+  // fields are all read by now), before any behaviour's OnCreate.
+  for (GameObject* o : order)
+    for (std::size_t i = 0; i < o->components_.size(); ++i)
+      if (!o->components_[i]->IsBehaviour()) o->components_[i]->OnActiveChanged();
   for (GameObject* o : order)
     for (std::size_t i = 0; i < o->components_.size(); ++i)
       if (o->components_[i]->IsBehaviour() && o->activeInHierarchy_)

@@ -145,6 +145,31 @@ TEST(SceneViewParticles, EmittersBelongToTheirSystemAndEndWithIt) {
   EXPECT_EQ(build(1), 0u);
 }
 
+TEST(SceneViewParticles, PlayOnAwakeStartsASystemTheFirstTimeItIsLive) {
+  Scene scene;
+  Load(scene, R"({
+    "templates": [{"name": "Puff", "components": [{"type": "ParticleSystem", "playOnAwake": true}]}],
+    "objects": [
+      {"name": "Snowfall", "components": [{"type": "ParticleSystem", "playOnAwake": true}]},
+      {"name": "Later", "active": false,
+       "components": [{"type": "ParticleSystem", "playOnAwake": true}]},
+      {"name": "Manual", "components": [{"type": "ParticleSystem"}]}
+    ]})");
+  auto system = [&](const char* path) { return scene.Find(path)->GetComponent<ParticleSystem>(); };
+  EXPECT_TRUE(system("/Snowfall")->isPlaying()) << "a loaded system plays when the scene wakes";
+  EXPECT_FALSE(system("/Later")->isPlaying()) << "not while its object is inactive";
+  EXPECT_FALSE(system("/Manual")->isPlaying());
+  scene.Find("/Later")->SetActive(true);
+  EXPECT_TRUE(system("/Later")->isPlaying()) << "but once it is first switched on";
+  system("/Later")->Stop();
+  scene.Find("/Later")->SetActive(false);
+  scene.Find("/Later")->SetActive(true);
+  EXPECT_FALSE(system("/Later")->isPlaying()) << "only the first time";
+  GameObject& copy = scene.Instantiate(*scene.FindTemplate("Puff"));
+  EXPECT_TRUE(copy.GetComponent<ParticleSystem>()->isPlaying()) << "a copy plays on its awake";
+  EXPECT_EQ(copy.GetComponent<ParticleSystem>()->plays(), 1);
+}
+
 TEST(SceneViewLight, TheFirstActiveEnabledLightLightsTheFrame) {
   Scene scene;
   Load(scene, R"({"objects": [
