@@ -319,6 +319,11 @@ struct Renderer::Impl {
   void BeginFrame(const FrameDesc& frame);
   void UploadPlan();
   void EnterPass(const FrameDesc& frame, DrawPass pass);
+  void UseMeshPass(const FrameDesc& frame, DrawPass pass);
+  void UseBlending();
+  void UseShadowPass(const FrameDesc& frame);
+  void UseParticlePass(const FrameDesc& frame);
+  void UseScreenPass(DrawPass pass);
   void DrawBatch(const struct DrawBatch& b);
   void EndFrame();
 };
@@ -483,86 +488,98 @@ void Renderer::Impl::UploadPlan() {
 
 // The GL state and program of a pass.
 void Renderer::Impl::EnterPass(const FrameDesc& frame, DrawPass pass) {
-  const Mat4& vp = plan.viewProj;
   switch (pass) {
     case DrawPass::OpaqueMeshes:
     case DrawPass::MirroredMeshes:
     case DrawPass::BlendedMeshes:
-    case DrawPass::BlendedMirroredMeshes: {
-      bool blended = pass == DrawPass::BlendedMeshes || pass == DrawPass::BlendedMirroredMeshes;
-      bool mirrored = pass == DrawPass::MirroredMeshes || pass == DrawPass::BlendedMirroredMeshes;
-      glEnable(GL_DEPTH_TEST);
-      glDepthFunc(GL_LEQUAL);
-      glDisable(GL_POLYGON_OFFSET_FILL);
-      glEnable(GL_CULL_FACE);
-      glCullFace(GL_BACK);
-      // The world is left-handed and the projection flips no axis, so outward faces arrive on
-      // screen clockwise (counter-clockwise for mirrored models).
-      glFrontFace(mirrored ? GL_CCW : GL_CW);
-      if (blended) {
-        glEnable(GL_BLEND);
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-        glDepthMask(GL_FALSE);
-      } else {
-        glDisable(GL_BLEND);
-        glDepthMask(GL_TRUE);
-      }
-      Vec3 toLight = (-frame.light.direction).Normalized();
-      glUseProgram(meshProg);
-      glUniformMatrix4fv(meshViewProj, 1, GL_FALSE, vp.m);
-      glUniform3f(meshToLight, toLight.x, toLight.y, toLight.z);
-      glUniform3f(meshLightColor, frame.light.color.r, frame.light.color.g, frame.light.color.b);
-      glUniform3f(meshAmbient, frame.light.ambient.r, frame.light.ambient.g, frame.light.ambient.b);
+    case DrawPass::BlendedMirroredMeshes:
+      UseMeshPass(frame, pass);
       break;
-    }
     case DrawPass::Shadows:
-      // Blob shadows, nudged towards the camera so they win against the ground they lie on.
-      glEnable(GL_DEPTH_TEST);
-      glEnable(GL_BLEND);
-      glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-      glDepthMask(GL_FALSE);
-      glDisable(GL_CULL_FACE);
-      glEnable(GL_POLYGON_OFFSET_FILL);
-      glPolygonOffset(-1.0f, -4.0f);
-      glUseProgram(shadowProg);
-      glUniformMatrix4fv(shadowViewProj, 1, GL_FALSE, vp.m);
-      glUniform1f(shadowGround, frame.groundY);
+      UseShadowPass(frame);
       break;
-    case DrawPass::Particles: {
-      glEnable(GL_DEPTH_TEST);
-      glEnable(GL_BLEND);
-      glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-      glDepthMask(GL_FALSE);
-      glDisable(GL_CULL_FACE);
-      glDisable(GL_POLYGON_OFFSET_FILL);
-      Vec3 right = frame.camera.rotation.Normalized().Rotate({1, 0, 0});
-      Vec3 up = frame.camera.rotation.Normalized().Rotate({0, 1, 0});
-      glUseProgram(particleProg);
-      glUniformMatrix4fv(particleViewProj, 1, GL_FALSE, vp.m);
-      glUniform3f(particleRight, right.x, right.y, right.z);
-      glUniform3f(particleUp, up.x, up.y, up.z);
+    case DrawPass::Particles:
+      UseParticlePass(frame);
       break;
-    }
     case DrawPass::UiShapes:
     case DrawPass::Text:
-      // Screen space: no depth test, so nothing in the world cuts a label.
-      glDisable(GL_DEPTH_TEST);
-      glEnable(GL_BLEND);
-      glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-      glDepthMask(GL_FALSE);
-      glDisable(GL_CULL_FACE);
-      glDisable(GL_POLYGON_OFFSET_FILL);
-      if (pass == DrawPass::UiShapes) {
-        glUseProgram(uiProg);
-        glUniform2f(uiScreen, static_cast<float>(width), static_cast<float>(height));
-      } else {
-        glUseProgram(textProg);
-        glUniform2f(textScreen, static_cast<float>(width), static_cast<float>(height));
-        glUniform1i(textAtlas, 0);
-        glActiveTexture(GL_TEXTURE0);
-        glBindTexture(GL_TEXTURE_2D, atlasTex);
-      }
+      UseScreenPass(pass);
       break;
+  }
+}
+
+void Renderer::Impl::UseMeshPass(const FrameDesc& frame, DrawPass pass) {
+  bool blended = pass == DrawPass::BlendedMeshes || pass == DrawPass::BlendedMirroredMeshes;
+  bool mirrored = pass == DrawPass::MirroredMeshes || pass == DrawPass::BlendedMirroredMeshes;
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glDisable(GL_POLYGON_OFFSET_FILL);
+  glEnable(GL_CULL_FACE);
+  glCullFace(GL_BACK);
+  // The world is left-handed and the projection flips no axis, so outward faces arrive on
+  // screen clockwise (counter-clockwise for mirrored models).
+  glFrontFace(mirrored ? GL_CCW : GL_CW);
+  if (blended) {
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+  } else {
+    glDisable(GL_BLEND);
+    glDepthMask(GL_TRUE);
+  }
+  Vec3 toLight = (-frame.light.direction).Normalized();
+  glUseProgram(meshProg);
+  glUniformMatrix4fv(meshViewProj, 1, GL_FALSE, plan.viewProj.m);
+  glUniform3f(meshToLight, toLight.x, toLight.y, toLight.z);
+  glUniform3f(meshLightColor, frame.light.color.r, frame.light.color.g, frame.light.color.b);
+  glUniform3f(meshAmbient, frame.light.ambient.r, frame.light.ambient.g, frame.light.ambient.b);
+}
+
+// Blended over what is drawn, depth-tested but leaving the depth buffer as it is.
+void Renderer::Impl::UseBlending() {
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  glDepthMask(GL_FALSE);
+  glDisable(GL_CULL_FACE);
+}
+
+void Renderer::Impl::UseShadowPass(const FrameDesc& frame) {
+  // Blob shadows, nudged towards the camera so they win against the ground they lie on.
+  glEnable(GL_DEPTH_TEST);
+  UseBlending();
+  glEnable(GL_POLYGON_OFFSET_FILL);
+  glPolygonOffset(-1.0f, -4.0f);
+  glUseProgram(shadowProg);
+  glUniformMatrix4fv(shadowViewProj, 1, GL_FALSE, plan.viewProj.m);
+  glUniform1f(shadowGround, frame.groundY);
+}
+
+void Renderer::Impl::UseParticlePass(const FrameDesc& frame) {
+  glEnable(GL_DEPTH_TEST);
+  UseBlending();
+  glDisable(GL_POLYGON_OFFSET_FILL);
+  Vec3 right = frame.camera.rotation.Normalized().Rotate({1, 0, 0});
+  Vec3 up = frame.camera.rotation.Normalized().Rotate({0, 1, 0});
+  glUseProgram(particleProg);
+  glUniformMatrix4fv(particleViewProj, 1, GL_FALSE, plan.viewProj.m);
+  glUniform3f(particleRight, right.x, right.y, right.z);
+  glUniform3f(particleUp, up.x, up.y, up.z);
+}
+
+// Screen space: no depth test, so nothing in the world cuts a label.
+void Renderer::Impl::UseScreenPass(DrawPass pass) {
+  glDisable(GL_DEPTH_TEST);
+  UseBlending();
+  glDisable(GL_POLYGON_OFFSET_FILL);
+  if (pass == DrawPass::UiShapes) {
+    glUseProgram(uiProg);
+    glUniform2f(uiScreen, static_cast<float>(width), static_cast<float>(height));
+  } else {
+    glUseProgram(textProg);
+    glUniform2f(textScreen, static_cast<float>(width), static_cast<float>(height));
+    glUniform1i(textAtlas, 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, atlasTex);
   }
 }
 
