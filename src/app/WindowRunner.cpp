@@ -48,16 +48,17 @@ void Overlay(FrameDesc& f, const Renderer& r, int w, int h, bool paused, bool st
   if (stats) {
     char buf[80];
     std::snprintf(buf, sizeof buf, "%.0f fps  %.1f ms frame  %.1f ms work", fps, frameMs, workMs);
+    // Top right, clear of the game's own counters, on a dark box so that it reads over snow.
     TextItem& t = f.AddText();
     t.text = buf;
     t.size = 18;
-    t.x = 16;
+    float width = r.MeasureText(t.text, t.size);
+    t.x = static_cast<float>(w) - width - 16;
     t.y = 14;
     t.color = {1, 1, 1, 1};
     t.layer = UiLayer::Overlay;
-    // A dark box behind it, so that it reads over snow.
-    f.ui.push_back({UiShapeKind::Rect, 8, 8, r.MeasureText(t.text, t.size) + 16, t.size + 12, 6, 4,
-                    1, UiFill::Horizontal, Color{0.05f, 0.08f, 0.15f, 0.75f}, UiLayer::Overlay});
+    f.ui.push_back({UiShapeKind::Rect, t.x - 8, 8, width + 16, t.size + 12, 6, 4, 1,
+                    UiFill::Horizontal, Color{0.05f, 0.08f, 0.15f, 0.75f}, UiLayer::Overlay});
   }
 }
 
