@@ -201,6 +201,9 @@ void GameObject::RefreshActive(bool parentActive) {
   bool now = !isTemplate_ && !isAsset_ && parentActive && activeSelf_;
   if (now != activeInHierarchy_) {
     activeInHierarchy_ = now;
+    // Engine components first, so that the behaviours' hooks find them up to date.
+    for (std::size_t i = 0; i < components_.size(); ++i)
+      if (!components_[i]->IsBehaviour()) components_[i]->OnActiveChanged();
     scene_->Notify(*this, now);
   }
   // Children see the state this object has after its own hooks.
@@ -270,6 +273,11 @@ void Scene::Awake() {
         stack.push_back(&(*it)->gameObject());
     }
   }
+  // The loaded scene goes live: engine components of its active objects hear it (their authored
+  // fields are all read by now), before any behaviour's OnCreate.
+  for (GameObject* o : order)
+    for (std::size_t i = 0; i < o->components_.size(); ++i)
+      if (!o->components_[i]->IsBehaviour()) o->components_[i]->OnActiveChanged();
   for (GameObject* o : order)
     for (std::size_t i = 0; i < o->components_.size(); ++i)
       if (o->components_[i]->IsBehaviour() && o->activeInHierarchy_)
@@ -417,6 +425,9 @@ GameObject& Scene::InstantiateAt(const GameObject& original, Transform* parent,
     o->activeInHierarchy_ = !o->isTemplate_ && pa && o->activeSelf_;
     for (Transform* c : o->transform_.children_) stack.push_back(&c->gameObject());
   }
+  for (auto& [from, to] : map)
+    for (std::size_t i = 0; i < to->components_.size(); ++i)
+      if (!to->components_[i]->IsBehaviour()) to->components_[i]->OnActiveChanged();
   if (awoken_ && root->activeInHierarchy_) ActivateTree(*root);
   return *root;
 }
