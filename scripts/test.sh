@@ -11,4 +11,4 @@ export SDL_AUDIODRIVER=dummy
 if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null; then
   exec xvfb-run -a -s "-screen 0 1280x720x24" ctest --preset "$preset"
 fi
-exec ctest --preset "$preset"
+exec ctest --preset "$preset" -LE soak

@@ -1,0 +1,227 @@
+// The autoplay bot in the real resort, headless: a new player's whole tutorial and what the save
+// keeps of it afterwards; the bot's way-finding around buildings; and an hour of play (the soak
+// test, label `soak`, left out of the normal runs) that must keep the scene and memory bounded.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <map>
+
+#include <nlohmann/json.hpp>
+
+#include "../support/TempDataDir.h"
+#include "app/Autoplay.h"
+#include "app/Session.h"
+#include "core/MoneyManager.h"
+#include "core/Nrbf.h"
+#include "customers/NpcCarNavMesh.h"
+#include "customers/NpcNavMesh.h"
+#include "customers/SpawnManager.h"
+#include "platform/Log.h"
+#include "platform/Scene.h"
+#include "platform/Storage.h"
+#include "tutorial/TutorialManager.h"
+
+namespace fp {
+namespace {
+
+constexpr float kFrame = 1.0f / 60;
+
+std::unique_ptr<Session> OpenResort(const std::string& dir) {
+  auto s = std::make_unique<Session>();
+  SessionOptions o;
+  o.scenePath = std::string(FP_SOURCE_DIR) + "/assets/scenes/resort.json";
+  o.dataDir = dir;
+  o.logToFile = false;
+  std::string err;
+  EXPECT_TRUE(s->Open(o, &err)) << err;
+  return s;
+}
+
+// Plays until `done` holds or `seconds` of game time have passed; true when it held.
+bool PlayUntil(Autoplay& bot, Session& s, float seconds, const std::function<bool()>& done) {
+  for (float t = 0; t < seconds; t += kFrame) {
+    if (done()) return true;
+    bot.Step(s, kFrame);
+  }
+  return done();
+}
+
+nlohmann::json ReadPrefs(const std::string& dir) {
+  std::ifstream in(dir + "/prefs.json");
+  return in ? nlohmann::json::parse(in) : nlohmann::json{};
+}
+
+TEST(Autoplay, NewPlayerFinishesTheTutorialAndTheSaveKeepsBalancePricesAndLevel) {
+  TempDataDir data("fp-e2e-autoplay");
+  int balance = 0;
+  {
+    auto s = OpenResort(data.path);
+    std::vector<std::string> lines;
+    Autoplay bot(s->scene(), [&](const std::string& l) { lines.push_back(l); });
+    ASSERT_TRUE(PlayUntil(
+        bot, *s, 600,
+        [] { return TutorialManager::Instance && TutorialManager::Instance->level >= 13; }))
+        << "the bot got stuck at step " << bot.stats().tutorialLevel << " doing '" << bot.goal()
+        << "'";
+    EXPECT_EQ(TutorialManager::Instance->level, 13);
+    EXPECT_EQ(bot.stats().businessesOpen, 3) << "coffee shop, ski-kit shop and igloo bought";
+    EXPECT_GE(bot.stats().coffeeServed, 9) << "the ninth cup leads on from step 6";
+    EXPECT_GE(bot.stats().kitsHandedOver, 2) << "the second kit leads on from step 8";
+
+    // Play on a little (collecting the last piles) and compare the wallet with the save.
+    PlayUntil(bot, *s, 30, [] { return false; });
+    // Progress lines: one per tutorial step at least, each naming step and balance.
+    int stepLines = 0;
+    for (int step = 1; step <= 13; ++step)
+      stepLines += std::any_of(lines.begin(), lines.end(), [&](const std::string& l) {
+        return l.find("tutorial step " + std::to_string(step) + " ") != std::string::npos;
+      });
+    std::string all;
+    for (auto& l : lines) all += l + "\n";
+    EXPECT_EQ(stepLines, 13) << all;
+    EXPECT_NE(lines.back().find("balance "), std::string::npos);
+
+    balance = MoneyManager::Instance->MONEY;
+    std::vector<std::uint8_t> bytes;
+    ASSERT_TRUE(Storage::ReadFile(data.File("data"), bytes, nullptr));
+    nrbf::SaveDatas saved;
+    ASSERT_TRUE(nrbf::ReadSaveDatas(bytes, saved).ok);
+    ASSERT_EQ(saved.shopID.size(), saved.shopPrice.size());
+    std::map<int, int> prices;
+    for (std::size_t k = 0; k < saved.shopID.size(); ++k)
+      prices[saved.shopID[k]] = saved.shopPrice[k];
+    EXPECT_EQ(prices, (std::map<int, int>{{1001, 0}, {1002, 0}, {1003, 0}})) << "every shop paid";
+    // Money that arrived since the last save (a pile not yet walked into) is at most a few piles.
+    EXPECT_LE(saved.Money, balance);
+    EXPECT_GE(saved.Money, 0);
+    balance = saved.Money;
+
+    nlohmann::json prefs = ReadPrefs(data.path);
+    EXPECT_EQ(prefs["ints"]["LEVEL"], 13);
+  }
+  {
+    // The next start: the tutorial is over, the saved balance is back, no zone stands.
+    auto s = OpenResort(data.path);
+    s->Run(1.0f);
+    EXPECT_EQ(TutorialManager::Instance->level, 13);
+    EXPECT_EQ(MoneyManager::Instance->MONEY, balance);
+    for (const char* zone : {"/Zones/CoffeeZone", "/Zones/SkiZone", "/Zones/IglooZone"})
+      EXPECT_EQ(s->scene().Find(zone), nullptr) << zone;
+  }
+}
+
+// Way-finding on the ground plane: segments against boxes, and ways around them.
+TEST(AutoplayWay, SegmentsAgainstABox) {
+  const GroundBox box{0, 0, 4, 2};
+  struct Case {
+    Vec3 a, b;
+    bool crosses;
+    const char* what;
+  } cases[] = {
+      {{-2, 0, 1}, {6, 0, 1}, true, "straight through"},
+      {{-2, 0, 3}, {6, 0, 3}, false, "passes above"},
+      {{-1, 0, -1}, {5, 0, 3}, true, "diagonal through"},
+      {{-1, 0, 1}, {-0.5f, 0, 1}, false, "stops short"},
+      {{2, 0, 1}, {2, 0, 1.5f}, true, "wholly inside"},
+      {{-2, 0, 0}, {6, 0, 0}, false, "grazes the edge"},
+      {{1, 0, -3}, {1, 0, -1}, false, "vertical, short of it"},
+      {{1, 0, -3}, {1, 0, 5}, true, "vertical, through"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(SegmentCrossesBox(c.a, c.b, box), c.crosses) << c.what;
+}
+
+TEST(AutoplayWay, GoesAroundBuildingsAndStraightWhenOpen) {
+  const std::vector<GroundBox> town{{-5, -1, 5, 1}, {10, -10, 12, 10}};
+  // Open ground: one step, straight to the goal.
+  auto open = FindWay({-10, 0, 5}, {10, 0, 5}, town, 0.5f);
+  ASSERT_EQ(open.size(), 1u);
+  EXPECT_EQ(open[0].x, 10);
+
+  // Behind the first building: the way bends round a corner, keeps clear of both, and arrives.
+  Vec3 from{0, 0, -6}, to{0, 0, 6};
+  auto way = FindWay(from, to, town, 0.5f);
+  ASSERT_GE(way.size(), 2u);
+  EXPECT_EQ(way.back().x, to.x);
+  EXPECT_EQ(way.back().z, to.z);
+  Vec3 at = from;
+  float length = 0;
+  for (Vec3 p : way) {
+    for (const GroundBox& b : town) EXPECT_FALSE(SegmentCrossesBox(at, p, b));
+    length += Distance(at, p);
+    at = p;
+  }
+  EXPECT_LT(length, 12 + 2 * 5.5f + 1) << "round the short side, not the long way";
+
+  // A goal inside a building (a zone in front of a counter) is still reached: that building is
+  // not in the way of its own inside.
+  auto inside = FindWay({0, 0, -6}, {0, 0, 0}, town, 0.5f);
+  EXPECT_EQ(inside.back().z, 0);
+
+  // Walled in completely: head straight for the goal and let the mover slide.
+  auto walled =
+      FindWay({0, 0, 0.0f}, {30, 0, 0},
+              {{-2, -2, -1, 2}, {1, -2, 2, 2}, {-2, 1.5f, 2, 2}, {-2, -2, 2, -1.5f}}, 0.5f);
+  EXPECT_EQ(walled.size(), 1u);
+}
+
+// Reads the resident set size of this process, in KiB.
+long ResidentKiB() {
+  std::ifstream in("/proc/self/status");
+  std::string line;
+  while (std::getline(in, line))
+    if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
+  return 0;
+}
+
+struct Census {
+  std::size_t objects = 0, walkers = 0, cars = 0, pending = 0;
+  long rssKiB = 0;
+};
+
+Census Count(Session& s) {
+  Census c;
+  c.objects = s.scene().objectCount();
+  c.walkers = s.scene().FindObjectsOfType<NpcNavMesh>().size();
+  c.cars = s.scene().FindObjectsOfType<NpcCarNavMesh>().size();
+  if (auto* d = SpawnManager::Instance.get())
+    c.pending = d->npcCoffe.size() + d->npcSki.size() + d->npcIglo1.size();
+  c.rssKiB = ResidentKiB();
+  return c;
+}
+
+// An hour of play: after the first quarter of an hour (everything bought, the plough's roads
+// open) the scene must stop growing: objects, customers and memory stay within bounds.
+TEST(SoakAutoplay, AnHourOfPlayKeepsObjectsCustomersAndMemoryBounded) {
+  TempDataDir data("fp-soak-autoplay");
+  auto s = OpenResort(data.path);
+  Log::SetStderr(false);
+  Autoplay bot(s->scene());
+  PlayUntil(bot, *s, 900, [] { return false; });
+  ASSERT_EQ(bot.stats().tutorialLevel, 13);
+  const Census settled = Count(*s);
+  Census peak = settled;
+  for (int minute = 15; minute < 60; ++minute) {
+    PlayUntil(bot, *s, 60, [] { return false; });
+    Census c = Count(*s);
+    peak.objects = std::max(peak.objects, c.objects);
+    peak.walkers = std::max(peak.walkers, c.walkers);
+    peak.cars = std::max(peak.cars, c.cars);
+    peak.pending = std::max(peak.pending, c.pending);
+    peak.rssKiB = std::max(peak.rssKiB, c.rssKiB);
+    std::printf("minute %d: %zu objects, %zu walking customers, %zu cars, %zu pending, %ld KiB\n",
+                minute + 1, c.objects, c.walkers, c.cars, c.pending, c.rssKiB);
+  }
+  Log::SetStderr(true);
+  EXPECT_EQ(bot.stats().gatesOpened, 4);
+  EXPECT_GT(bot.stats().balance, 1000) << "the businesses earn while the bot plays";
+  EXPECT_LE(peak.objects, settled.objects + 600) << "objects keep piling up";
+  EXPECT_LE(peak.walkers, 40u) << "customers keep piling up";
+  EXPECT_LE(peak.cars, 6u);
+  EXPECT_LE(peak.pending, 7u) << "the pending lists are capped (3 + 3 + 1)";
+  EXPECT_LE(peak.rssKiB, settled.rssKiB + 64 * 1024) << "memory keeps growing";
+}
+
+}  // namespace
+}  // namespace fp
