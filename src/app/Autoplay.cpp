@@ -272,8 +272,14 @@ void Autoplay::Observe() {
   if (live < liveGates_) stats_.gatesOpened += liveGates_ - live;
   liveGates_ = live;
   int cleared = 0;
-  for (auto& p : places_)
-    if (p) cleared += p->GetComponent<ParkingTrig>()->clearBool ? 1 : 0;
+  lastSent_.resize(places_.size(), false);
+  for (std::size_t i = 0; i < places_.size(); ++i) {
+    auto* place = places_[i] ? places_[i]->GetComponent<ParkingTrig>() : nullptr;
+    if (!place) continue;
+    cleared += place->clearBool ? 1 : 0;
+    if (place->isBool && !lastSent_[i]) ++stats_.carsSent;
+    lastSent_[i] = place->isBool;
+  }
   if (cleared > clearedPlaces_) stats_.placesCleared += cleared - clearedPlaces_;
   clearedPlaces_ = cleared;
   if (TeleferikStart::Instance) {
@@ -615,10 +621,6 @@ BotControls Autoplay::Steer(const Goal& g, float dt) {
 
   Vec3 d = target - me;
   float dist = d.Length();
-  if (std::getenv("FP_BOT_DEBUG") && static_cast<int>(time_ * 60) % 60 == 0)
-    std::fprintf(stderr,
-                 "bot %s me (%.2f %.2f) target (%.2f %.2f) within %.2f leaving %d inside %.1f\n",
-                 g.key.c_str(), me.x, me.z, target.x, target.z, within, leaving_, insideSince_);
   if (dist <= within) {
     stuckFor_ = 0;
     return c;  // standing where it should
@@ -716,14 +718,12 @@ void Autoplay::Step(Session& session, float dt) {
 }
 
 std::string Autoplay::ProgressLine() const {
-  std::string open;
-  for (auto& z : purchaseZones_) (void)z;
   char buf[256];
   std::snprintf(buf, sizeof buf,
                 "t %5.0fs | tutorial step %d | balance %d | businesses open %d | served %d cups, "
-                "%d kits | gates opened %d | upgrades %d | at (%.1f, %.1f) | goal: %s",
+                "%d kits, %d cars | gates opened %d | upgrades %d | at (%.1f, %.1f) | goal: %s",
                 time_, stats_.tutorialLevel, stats_.balance, stats_.businessesOpen,
-                stats_.coffeeServed, stats_.kitsHandedOver, stats_.gatesOpened,
+                stats_.coffeeServed, stats_.kitsHandedOver, stats_.carsSent, stats_.gatesOpened,
                 stats_.upgradesBought, PlayerPos().x, PlayerPos().z, goal_.c_str());
   return buf;
 }
@@ -740,7 +740,7 @@ void Autoplay::Report(bool force) {
 // The command
 
 int RunAutoplay(const AutoplayArgs& a) {
-  if (!(a.seconds >= 0) || a.seconds > 1e6) {
+  if (a.seconds != -1 && (!(a.seconds >= 0) || a.seconds > 1e6)) {
     std::fprintf(stderr, "error: --seconds must be between 0 and 1000000\n");
     return 2;
   }
@@ -757,7 +757,8 @@ int RunAutoplay(const AutoplayArgs& a) {
     w.dataDir = a.dataDir;
     w.seed = a.seed;
     w.benchFrames = a.benchFrames;
-    w.frames = a.benchFrames > 0 ? 0 : static_cast<int>(std::lround(a.seconds * 60));
+    if (a.benchFrames == 0 && a.seconds >= 0)
+      w.frames = std::max(1, static_cast<int>(std::lround(a.seconds * 60)));
     std::unique_ptr<Autoplay> bot;
     w.drive = [&](Session& session, float dt) {
       if (!bot) bot = std::make_unique<Autoplay>(session.scene(), print);
@@ -781,7 +782,7 @@ int RunAutoplay(const AutoplayArgs& a) {
   Log::SetStderr(false);
   Autoplay bot(session.scene(), print);
   const float dt = 1.0f / 60;
-  const long frames = std::lround(a.seconds / dt);
+  const long frames = std::lround((a.seconds >= 0 ? a.seconds : 900.0) / dt);
   for (long i = 0; i < frames; ++i) bot.Step(session, dt);
   print(bot.ProgressLine());
   Scene& s = session.scene();
@@ -802,6 +803,7 @@ int RunAutoplay(const AutoplayArgs& a) {
   out["upgradesBought"] = st.upgradesBought;
   out["ploughTrips"] = st.ploughTrips;
   out["cableCarSwitches"] = st.cableCarSwitches;
+  out["carsSent"] = st.carsSent;
   out["dataDirectory"] = Storage::DataDirectory();
   std::printf("%s\n", out.dump(2).c_str());
   return 0;

@@ -142,6 +142,7 @@ class Autoplay {
   // Counters for the progress lines and tests.
   AutoplayStats stats_;
   std::vector<int> lastPieces_;
+  std::vector<bool> lastSent_;
   int lastCups_ = 0, lastKits_ = 0;
   int liveGates_ = 0, clearedPlaces_ = 0;
   bool switchOn_ = false;
@@ -150,7 +151,7 @@ class Autoplay {
 struct AutoplayArgs {
   std::string scene, dataDir;
   std::uint64_t seed = 1;
-  double seconds = 900;
+  double seconds = -1;  // game time to play; headless 900 unless given, a window until closed
   bool headless = false, window = false;
   int benchFrames = 0;  // window: report frame times after this many frames
 };

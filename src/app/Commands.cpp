@@ -148,7 +148,8 @@ int RunMain(int argc, char** argv) {
   AutoplayArgs ap;
   autoplay->add_flag("--headless", ap.headless, "simulate without a window");
   autoplay->add_flag("--window", ap.window, "play in a window");
-  autoplay->add_option("--seconds", ap.seconds, "game time to play (default 900)");
+  autoplay->add_option("--seconds", ap.seconds,
+                       "game time to play (headless default 900; a window plays until closed)");
   autoplay->add_option("--scene", ap.scene, "scene file (default: the resort)");
   autoplay->add_option("--data-dir", ap.dataDir, "where the save and preferences live");
   autoplay->add_option("--seed", ap.seed, "seed of the random source");

@@ -178,12 +178,20 @@ long ResidentKiB() {
 struct Census {
   std::size_t objects = 0, walkers = 0, cars = 0, pending = 0;
   long rssKiB = 0;
+  std::map<std::string, int> walkersAt;  // by the object they are a child of
 };
 
 Census Count(Session& s) {
   Census c;
   c.objects = s.scene().objectCount();
-  c.walkers = s.scene().FindObjectsOfType<NpcNavMesh>().size();
+  auto walkers = s.scene().FindObjectsOfType<NpcNavMesh>();
+  c.walkers = walkers.size();
+  for (NpcNavMesh* w : walkers) {
+    Transform* p = w->transform().parent();
+    std::string where = p ? p->gameObject().name() : "(root)";
+    if (w->target) where += "->" + w->target->gameObject().name();
+    ++c.walkersAt[where];
+  }
   c.cars = s.scene().FindObjectsOfType<NpcCarNavMesh>().size();
   if (auto* d = SpawnManager::Instance.get())
     c.pending = d->npcCoffe.size() + d->npcSki.size() + d->npcIglo1.size();
@@ -212,6 +220,8 @@ TEST(SoakAutoplay, AnHourOfPlayKeepsObjectsCustomersAndMemoryBounded) {
     peak.rssKiB = std::max(peak.rssKiB, c.rssKiB);
     std::printf("minute %d: %zu objects, %zu walking customers, %zu cars, %zu pending, %ld KiB\n",
                 minute + 1, c.objects, c.walkers, c.cars, c.pending, c.rssKiB);
+    if (minute % 15 == 14)
+      for (auto& [where, n] : c.walkersAt) std::printf("  %3d at %s\n", n, where.c_str());
   }
   Log::SetStderr(true);
   EXPECT_EQ(bot.stats().gatesOpened, 4);
