@@ -116,8 +116,7 @@ std::vector<Vec3> FindWay(Vec3 from, Vec3 to, const std::vector<GroundBox>& obst
   return way;
 }
 
-void StickTowards(Scene& scene, Vec3 dir, float push, float& x, float& y) {
-  (void)scene;
+void StickTowards(Vec3 dir, float push, float& x, float& y) {
   Camera* cam = Camera::main();
   Vec3 f = cam ? cam->transform().forward() : Vec3::Forward();
   f.y = 0;
@@ -234,6 +233,7 @@ void Autoplay::Scan() {
         if (b->op == "VehicleUpgradeExit") closeButton_ = b->ref<UiButton>();
       }
       if (auto* u = o.GetComponent<UpgradeManager>()) {
+        upgrades_ = u->ref<UpgradeManager>();
         if (u->speedMoneyButton && u->speedMoneyText) {
           upgradeButtons_.push_back(u->speedMoneyButton);
           upgradePrices_.push_back(u->speedMoneyText->gameObject().ref());
@@ -296,7 +296,7 @@ void Autoplay::Observe() {
     lastCups_ = cups;
     lastKits_ = kits;
   }
-  if (UpgradeManager* u = scene_.FindObjectOfType<UpgradeManager>())
+  if (UpgradeManager* u = upgrades_.get())
     stats_.upgradesBought = std::max(0, static_cast<int>(u->speed) - 8) + u->scale;
   stats_.tutorialLevel = TutorialManager::Instance ? TutorialManager::Instance->level : 0;
   stats_.balance = MoneyManager::Instance ? MoneyManager::Instance->MONEY : 0;
@@ -644,7 +644,7 @@ BotControls Autoplay::Steer(const Goal& g, float dt) {
   lastPos_ = me;
   if (dodgeFor_ > 0) {
     dodgeFor_ -= dt;
-    StickTowards(scene_, dodge_, 1.0f, c.x, c.y);
+    StickTowards(dodge_, 1.0f, c.x, c.y);
     return c;
   }
   if (moved < 0.02f)
@@ -657,14 +657,14 @@ BotControls Autoplay::Steer(const Goal& g, float dt) {
     Vec3 to = (next - me).Normalized();
     float side = (static_cast<int>(time_ * 7) % 2) ? 1.0f : -1.0f;
     dodge_ = Vec3{-to.z * side, 0, to.x * side} - to * 0.3f;
-    StickTowards(scene_, dodge_, 1.0f, c.x, c.y);
+    StickTowards(dodge_, 1.0f, c.x, c.y);
     return c;
   }
 
   // Slow down near the end so that small zones are not overshot.
   float push = 1.0f;
   if (way_.size() <= 1 && dist < 2.0f) push = 0.35f + 0.3f * dist;
-  StickTowards(scene_, next - me, push, c.x, c.y);
+  StickTowards(next - me, push, c.x, c.y);
   return c;
 }
 

@@ -18,6 +18,7 @@ namespace fp {
 class Scene;
 class Session;
 class UiButton;
+class UpgradeManager;
 
 // What the bot does with the controls in the coming frame.
 struct BotControls {
@@ -44,7 +45,7 @@ std::vector<Vec3> FindWay(Vec3 from, Vec3 to, const std::vector<GroundBox>& obst
 
 // The stick values that walk a character towards `dir` (on the ground) as the camera shows it:
 // forward is up on the stick, the camera's right is right. Scaled by `push`.
-void StickTowards(Scene& scene, Vec3 dir, float push, float& x, float& y);
+void StickTowards(Vec3 dir, float push, float& x, float& y);
 
 struct AutoplayStats {
   int tutorialLevel = 0;
@@ -115,6 +116,7 @@ class Autoplay {
   std::vector<Ref<UiButton>> upgradeButtons_;
   std::vector<Ref<GameObject>> upgradePrices_;
   Ref<UiButton> closeButton_;
+  Ref<UpgradeManager> upgrades_;
   std::vector<GroundBox> obstacles_;
   bool scanned_ = false;
 
