@@ -785,6 +785,7 @@ int RunAutoplay(const AutoplayArgs& a) {
   const long frames = std::lround((a.seconds >= 0 ? a.seconds : 900.0) / dt);
   for (long i = 0; i < frames; ++i) bot.Step(session, dt);
   print(bot.ProgressLine());
+  Log::SetStderr(true);
   Scene& s = session.scene();
   const AutoplayStats& st = bot.stats();
   nlohmann::json out;

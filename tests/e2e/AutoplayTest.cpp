@@ -12,6 +12,7 @@
 
 #include "../support/TempDataDir.h"
 #include "app/Autoplay.h"
+#include "app/Commands.h"
 #include "app/Session.h"
 #include "core/MoneyManager.h"
 #include "core/Nrbf.h"
@@ -231,6 +232,53 @@ TEST(SoakAutoplay, AnHourOfPlayKeepsObjectsCustomersAndMemoryBounded) {
   EXPECT_LE(peak.cars, 6u);
   EXPECT_LE(peak.pending, 7u) << "the pending lists are capped (3 + 3 + 1)";
   EXPECT_LE(peak.rssKiB, settled.rssKiB + 64 * 1024) << "memory keeps growing";
+}
+
+}  // namespace
+}  // namespace fp
+
+namespace fp {
+namespace {
+
+int RunCommand(std::vector<std::string> args) {
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  return RunMain(static_cast<int>(argv.size()), argv.data());
+}
+
+// The command: headless without a display, progress lines, then a summary of what was played.
+TEST(AutoplayCommand, PlaysHeadlessPrintsProgressAndASummary) {
+  TempDataDir data("fp-e2e-autoplay-cmd");
+  const char* display = std::getenv("DISPLAY");
+  std::string saved = display ? display : "";
+  unsetenv("DISPLAY");
+  testing::internal::CaptureStdout();
+  int rc = RunCommand({"frostpeak", "autoplay", "--seconds", "40", "--data-dir", data.path,
+                       "--scene", std::string(FP_SOURCE_DIR) + "/assets/scenes/resort.json"});
+  std::string out = testing::internal::GetCapturedStdout();
+  if (display) setenv("DISPLAY", saved.c_str(), 1);
+  Log::SetStderr(true);
+  ASSERT_EQ(rc, 0) << out;
+  // Lines at every step change and every 30 game seconds.
+  EXPECT_NE(out.find("autoplay: t     0s | tutorial step 1 | balance 60"), std::string::npos)
+      << out;
+  EXPECT_NE(out.find("autoplay: t    30s | tutorial step 6"), std::string::npos) << out;
+  auto summary = nlohmann::json::parse(out.substr(out.find("\n{") + 1));
+  EXPECT_EQ(summary["tutorialLevel"], 6);
+  EXPECT_EQ(summary["businessesOpen"], 1);
+  EXPECT_GE(summary["coffeeServed"].get<int>(), 3);
+  EXPECT_EQ(summary["dataDirectory"], data.path);
+  EXPECT_EQ(ReadPrefs(data.path)["ints"]["LEVEL"], 6);
+}
+
+TEST(AutoplayCommand, RefusesATimeOutOfRange) {
+  for (const char* seconds : {"-5", "2e6", "nan"}) {
+    testing::internal::CaptureStderr();
+    int rc = RunCommand({"frostpeak", "autoplay", "--headless", "--seconds", seconds});
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(rc, 0) << seconds;
+    EXPECT_NE(err.find("--seconds"), std::string::npos) << seconds << ": " << err;
+  }
 }
 
 }  // namespace
