@@ -745,7 +745,15 @@ int RunAutoplay(const AutoplayArgs& a) {
     return 2;
   }
   const bool display = std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
-  const bool window = a.window || (display && !a.headless);
+  if (a.window && a.headless) {
+    std::fprintf(stderr, "error: --window and --headless exclude each other\n");
+    return 2;
+  }
+  if (a.window && !display)
+    std::fprintf(stderr,
+                 "frostpeak: no display here (DISPLAY and WAYLAND_DISPLAY are unset), so "
+                 "the bot plays headless.\n");
+  const bool window = display && !a.headless;
   auto print = [](const std::string& line) {
     std::printf("autoplay: %s\n", line.c_str());
     std::fflush(stdout);

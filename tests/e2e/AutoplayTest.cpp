@@ -271,13 +271,41 @@ TEST(AutoplayCommand, PlaysHeadlessPrintsProgressAndASummary) {
   EXPECT_EQ(ReadPrefs(data.path)["ints"]["LEVEL"], 6);
 }
 
-TEST(AutoplayCommand, RefusesATimeOutOfRange) {
-  for (const char* seconds : {"-5", "2e6", "nan"}) {
+// With a display the bot plays in the window runner's loop, in place of the player's stick.
+TEST(AutoplayCommand, PlaysInTheWindowWhenADisplayIsPresent) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the GL driver's own allocations would fail the leak check of this program";
+#endif
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display (the test scripts run under Xvfb)";
+  TempDataDir data("fp-e2e-autoplay-window");
+  testing::internal::CaptureStdout();
+  int rc = RunCommand({"frostpeak", "autoplay", "--bench-frames", "240", "--data-dir", data.path});
+  std::string out = testing::internal::GetCapturedStdout();
+  Log::SetStderr(true);
+  ASSERT_EQ(rc, 0) << out;
+  EXPECT_NE(out.find("| tutorial step 3 |"), std::string::npos) << out;
+  EXPECT_NE(out.find("\"frames\": 240"), std::string::npos) << out;
+  EXPECT_GE(ReadPrefs(data.path)["ints"]["LEVEL"].get<int>(), 3);
+}
+
+TEST(AutoplayCommand, RefusesBadArguments) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* names;
+  } cases[] = {
+      {{"--headless", "--seconds", "-5"}, "--seconds"},
+      {{"--headless", "--seconds", "2e6"}, "--seconds"},
+      {{"--headless", "--seconds", "nan"}, "--seconds"},
+      {{"--headless", "--window", "--seconds", "1"}, "--window and --headless"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args{"frostpeak", "autoplay"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
     testing::internal::CaptureStderr();
-    int rc = RunCommand({"frostpeak", "autoplay", "--headless", "--seconds", seconds});
+    int rc = RunCommand(args);
     std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_NE(rc, 0) << seconds;
-    EXPECT_NE(err.find("--seconds"), std::string::npos) << seconds << ": " << err;
+    EXPECT_NE(rc, 0) << c.args.back();
+    EXPECT_NE(err.find(c.names), std::string::npos) << c.args.back() << ": " << err;
   }
 }
 
