@@ -4,7 +4,11 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <limits>
+#include <vector>
+
+#include <stdlib.h>
 
 #include <nlohmann/json.hpp>
 
@@ -754,6 +758,22 @@ int RunAutoplay(const AutoplayArgs& a) {
                  "frostpeak: no display here (DISPLAY and WAYLAND_DISPLAY are unset), so "
                  "the bot plays headless.\n");
   const bool window = display && !a.headless;
+
+  // Never the player's own save: without --data-dir the bot starts in a new empty directory.
+  std::string dataDir = a.dataDir;
+  if (dataDir.empty()) {
+    std::error_code ec;
+    std::string pattern =
+        (std::filesystem::temp_directory_path(ec) / "frostpeak-autoplay-XXXXXX").string();
+    std::vector<char> buf(pattern.begin(), pattern.end());
+    buf.push_back('\0');
+    if (!::mkdtemp(buf.data())) {
+      std::fprintf(stderr, "error: cannot make a data directory from %s\n", pattern.c_str());
+      return 1;
+    }
+    dataDir = buf.data();
+  }
+  std::printf("autoplay: data directory %s\n", dataDir.c_str());
   auto print = [](const std::string& line) {
     std::printf("autoplay: %s\n", line.c_str());
     std::fflush(stdout);
@@ -762,7 +782,7 @@ int RunAutoplay(const AutoplayArgs& a) {
   if (window) {
     WindowArgs w;
     w.scene = a.scene;
-    w.dataDir = a.dataDir;
+    w.dataDir = dataDir;
     w.seed = a.seed;
     w.benchFrames = a.benchFrames;
     if (a.benchFrames == 0 && a.seconds >= 0)
@@ -778,7 +798,7 @@ int RunAutoplay(const AutoplayArgs& a) {
   Session session;
   SessionOptions o;
   o.scenePath = a.scene;
-  o.dataDir = a.dataDir;
+  o.dataDir = dataDir;
   o.seed = a.seed;
   std::string err;
   std::size_t warningsBefore = Log::WarningCount();

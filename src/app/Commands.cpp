@@ -151,7 +151,8 @@ int RunMain(int argc, char** argv) {
   autoplay->add_option("--seconds", ap.seconds,
                        "game time to play (headless default 900; a window plays until closed)");
   autoplay->add_option("--scene", ap.scene, "scene file (default: the resort)");
-  autoplay->add_option("--data-dir", ap.dataDir, "where the save and preferences live");
+  autoplay->add_option("--data-dir", ap.dataDir,
+                       "where the save and preferences live (default: a new temporary directory)");
   autoplay->add_option("--seed", ap.seed, "seed of the random source");
   autoplay->add_option("--bench-frames", ap.benchFrames,
                        "window: play N frames and report frame times");

@@ -271,6 +271,30 @@ TEST(AutoplayCommand, PlaysHeadlessPrintsProgressAndASummary) {
   EXPECT_EQ(ReadPrefs(data.path)["ints"]["LEVEL"], 6);
 }
 
+// Without --data-dir the bot starts in a new directory and leaves the player's own save alone.
+TEST(AutoplayCommand, WithoutADataDirectoryNeverTouchesThePlayersSave) {
+  TempDataDir home("fp-e2e-autoplay-home");
+  const char* xdg = std::getenv("XDG_DATA_HOME");
+  std::string savedXdg = xdg ? xdg : "";
+  setenv("XDG_DATA_HOME", home.path.c_str(), 1);
+  testing::internal::CaptureStdout();
+  int rc = RunCommand({"frostpeak", "autoplay", "--headless", "--seconds", "2"});
+  std::string out = testing::internal::GetCapturedStdout();
+  if (xdg)
+    setenv("XDG_DATA_HOME", savedXdg.c_str(), 1);
+  else
+    unsetenv("XDG_DATA_HOME");
+  Log::SetStderr(true);
+  ASSERT_EQ(rc, 0) << out;
+  auto summary = nlohmann::json::parse(out.substr(out.find("\n{") + 1));
+  std::string used = summary["dataDirectory"];
+  EXPECT_NE(used.find("frostpeak-autoplay-"), std::string::npos) << used;
+  EXPECT_NE(out.find("autoplay: data directory " + used), std::string::npos) << out;
+  EXPECT_TRUE(std::filesystem::exists(used + "/prefs.json"));
+  EXPECT_TRUE(std::filesystem::is_empty(home.path)) << "the player's data directory was written";
+  std::filesystem::remove_all(used);
+}
+
 // With a display the bot plays in the window runner's loop, in place of the player's stick.
 TEST(AutoplayCommand, PlaysInTheWindowWhenADisplayIsPresent) {
 #if defined(__SANITIZE_ADDRESS__)
