@@ -139,8 +139,8 @@ void StickTowards(Vec3 dir, float push, float& x, float& y) {
 
 namespace {
 
-constexpr float kThinkClearanceFoot = 0.9f;
-constexpr float kThinkClearancePlough = 2.0f;
+constexpr float kClearanceOnFoot = 0.9f;
+constexpr float kClearanceDriving = 2.0f;
 constexpr float kPlayerRadius = 0.5f;
 
 // The ground rectangle a box collider covers in the world.
@@ -198,10 +198,6 @@ void Walk(Transform& t, const std::function<void(GameObject&)>& fn) {
 
 Autoplay::Autoplay(Scene& scene, std::function<void(const std::string&)> print, float reportEvery)
     : scene_(scene), print_(std::move(print)), reportEvery_(reportEvery) {}
-
-GameObject* Autoplay::Player() const {
-  return player_.get();
-}
 
 Vec3 Autoplay::PlayerPos() const {
   return player_ ? Flat(player_->transform().position()) : Vec3{};
@@ -612,12 +608,11 @@ BotControls Autoplay::Steer(const Goal& g, float dt) {
         p.z = out.minZ - 0.8f;
       else
         p.z = out.maxZ + 0.8f;
-      leaveTo_ = p;
       if (!out.Contains(me)) {
         leaving_ = false;
         insideSince_ = -1;
       } else {
-        target = leaveTo_;
+        target = p;
         within = 0.3f;
       }
     }
@@ -635,7 +630,7 @@ BotControls Autoplay::Steer(const Goal& g, float dt) {
   blocks.insert(blocks.end(), g.avoid.begin(), g.avoid.end());
   wayAge_ += dt;
   if (way_.empty() || Distance(wayTo_, target) > 0.5f || wayAge_ > 0.5f) {
-    way_ = FindWay(me, target, blocks, driving ? kThinkClearancePlough : kThinkClearanceFoot);
+    way_ = FindWay(me, target, blocks, driving ? kClearanceDriving : kClearanceOnFoot);
     wayTo_ = target;
     wayAge_ = 0;
   }

@@ -92,7 +92,6 @@ class Autoplay {
   BotControls Steer(const Goal& g, float dt);
   void Report(bool force);
 
-  GameObject* Player() const;
   Vec3 PlayerPos() const;
 
   Scene& scene_;
@@ -103,7 +102,7 @@ class Autoplay {
   int lastLevel_ = -1;
 
   // What the bot found in the scene when it started (references test false once removed).
-  Ref<GameObject> player_, plough_, garageDoor_, upgradeArea_, upgradePanel_, switch_, desk_;
+  Ref<GameObject> player_, plough_, garageDoor_, upgradeArea_, switch_, desk_;
   Ref<GameObject> machine_, kitStack_;
   struct Zone {
     Ref<GameObject> object;
@@ -125,7 +124,6 @@ class Autoplay {
   std::string goalKey_;
   float goalSince_ = 0, insideSince_ = -1;
   bool leaving_ = false;  // stepping out of the trigger before entering it again
-  Vec3 leaveTo_{};
   std::vector<Vec3> way_;
   Vec3 wayTo_{};
   float wayAge_ = 0;
@@ -138,7 +136,6 @@ class Autoplay {
   std::vector<std::string> tripStops_;
   bool upgradeDone_ = false;
   float lastTripEnd_ = 0;
-  float switchDoneAt_ = -1e9f;
   bool wasDriving_ = false;
 
   // Counters for the progress lines and tests.
