@@ -94,9 +94,10 @@ TEST(Autoplay, NewPlayerFinishesTheTutorialAndTheSaveKeepsBalancePricesAndLevel)
     for (std::size_t k = 0; k < saved.shopID.size(); ++k)
       prices[saved.shopID[k]] = saved.shopPrice[k];
     EXPECT_EQ(prices, (std::map<int, int>{{1001, 0}, {1002, 0}, {1003, 0}})) << "every shop paid";
-    // Money that arrived since the last save (a pile not yet walked into) is at most a few piles.
+    // Every coin is saved as it comes, except the snow sale's: those reach the file when the
+    // plough leaves the garage's unloading zone, so the save may trail by one load (50 coins).
     EXPECT_LE(saved.Money, balance);
-    EXPECT_GE(saved.Money, 0);
+    EXPECT_GE(saved.Money, balance - 50);
     balance = saved.Money;
 
     nlohmann::json prefs = ReadPrefs(data.path);
