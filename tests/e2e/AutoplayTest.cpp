@@ -1,6 +1,7 @@
-// The autoplay bot in the real resort, headless: a new player's whole tutorial and what the save
-// keeps of it afterwards; the bot's way-finding around buildings; and an hour of play (the soak
-// test, label `soak`, left out of the normal runs) that must keep the scene and memory bounded.
+// The autoplay bot in the real resort, headless: a new player's whole tutorial, then every
+// business, and what the save keeps of it; the command; the bot's way-finding around buildings;
+// and an hour of play (the soak test, label `soak`, left out of the normal runs) that must keep
+// the scene and memory bounded.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -54,7 +55,7 @@ nlohmann::json ReadPrefs(const std::string& dir) {
   return in ? nlohmann::json::parse(in) : nlohmann::json{};
 }
 
-TEST(Autoplay, NewPlayerFinishesTheTutorialAndTheSaveKeepsBalancePricesAndLevel) {
+TEST(Autoplay, NewPlayerFinishesTheTutorialRunsEveryBusinessAndTheSaveKeepsIt) {
   TempDataDir data("fp-e2e-autoplay");
   int balance = 0;
   {
@@ -71,8 +72,16 @@ TEST(Autoplay, NewPlayerFinishesTheTutorialAndTheSaveKeepsBalancePricesAndLevel)
     EXPECT_GE(bot.stats().coffeeServed, 9) << "the ninth cup leads on from step 6";
     EXPECT_GE(bot.stats().kitsHandedOver, 2) << "the second kit leads on from step 8";
 
-    // Play on a little (collecting the last piles) and compare the wallet with the save.
-    PlayUntil(bot, *s, 30, [] { return false; });
+    // Then every business: the plough's gates and parking places, cars sent from the desk, the
+    // cable car switched on, snow sold and upgrades bought (each a button press).
+    PlayUntil(bot, *s, 330 - s->scene().time(), [] { return false; });
+    const AutoplayStats& st = bot.stats();
+    EXPECT_EQ(st.gatesOpened, 4);
+    EXPECT_EQ(st.placesCleared, 3);
+    EXPECT_GE(st.carsSent, 3);
+    EXPECT_GE(st.cableCarSwitches, 1);
+    EXPECT_GE(st.ploughTrips, 2);
+    EXPECT_GE(st.upgradesBought, 1);
     // Progress lines: one per tutorial step at least, each naming step and balance.
     int stepLines = 0;
     for (int step = 1; step <= 13; ++step)
@@ -102,6 +111,9 @@ TEST(Autoplay, NewPlayerFinishesTheTutorialAndTheSaveKeepsBalancePricesAndLevel)
 
     nlohmann::json prefs = ReadPrefs(data.path);
     EXPECT_EQ(prefs["ints"]["LEVEL"], 13);
+    EXPECT_EQ(prefs["floats"]["SPEEDSAVE"].get<float>() - 8 + prefs["ints"]["SCALESAVE"].get<int>(),
+              st.upgradesBought)
+        << "the upgrade levels are kept";
   }
   {
     // The next start: the tutorial is over, the saved balance is back, no zone stands.
