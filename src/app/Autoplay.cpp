@@ -395,7 +395,10 @@ bool Autoplay::ChooseOnFoot(Goal& g) {
   }
 
   // The plough: a trip now and then, and whenever a gate or a place waits for it.
-  if (plough_ && level >= 6 && cups == 0 && kits == 0) {
+  // Goods in the hands go along when nobody waits for them (a returning player's customers come
+  // only once the plough has reopened their road).
+  if (plough_ && level >= 6 && (cups == 0 || tablesWaiting == 0) &&
+      (kits == 0 || skiWaiting == 0)) {
     bool work = false;
     for (auto& gt : gates_) work = work || Shown(gt);
     if (stats_.businessesOpen >= 3)
