@@ -214,7 +214,21 @@ Census Count(Session& s) {
 }
 
 // An hour of play: after the first quarter of an hour (everything bought, the plough's roads
-// open) the scene must stop growing: objects, customers and memory stay within bounds.
+// open) the scene must stop growing. The highest counts of the last quarter hour may not exceed
+// those of the second by more than the coming and going of a few customers; steady growth (a
+// leak of objects, customers that never leave, memory) fails however slow it is.
+struct Peak {
+  std::size_t objects = 0, walkers = 0, cars = 0, pending = 0;
+  long rssKiB = 0;
+  void Add(const Census& c) {
+    objects = std::max(objects, c.objects);
+    walkers = std::max(walkers, c.walkers);
+    cars = std::max(cars, c.cars);
+    pending = std::max(pending, c.pending);
+    rssKiB = std::max(rssKiB, c.rssKiB);
+  }
+};
+
 TEST(SoakAutoplay, AnHourOfPlayKeepsObjectsCustomersAndMemoryBounded) {
   TempDataDir data("fp-soak-autoplay");
   auto s = OpenResort(data.path);
@@ -222,16 +236,13 @@ TEST(SoakAutoplay, AnHourOfPlayKeepsObjectsCustomersAndMemoryBounded) {
   Autoplay bot(s->scene());
   PlayUntil(bot, *s, 900, [] { return false; });
   ASSERT_EQ(bot.stats().tutorialLevel, 13);
-  const Census settled = Count(*s);
-  Census peak = settled;
+  Peak second, last, all;  // minutes 16-30, 46-60, 16-60
   for (int minute = 15; minute < 60; ++minute) {
     PlayUntil(bot, *s, 60, [] { return false; });
     Census c = Count(*s);
-    peak.objects = std::max(peak.objects, c.objects);
-    peak.walkers = std::max(peak.walkers, c.walkers);
-    peak.cars = std::max(peak.cars, c.cars);
-    peak.pending = std::max(peak.pending, c.pending);
-    peak.rssKiB = std::max(peak.rssKiB, c.rssKiB);
+    all.Add(c);
+    if (minute < 30) second.Add(c);
+    if (minute >= 45) last.Add(c);
     std::printf("minute %d: %zu objects, %zu walking customers, %zu cars, %zu pending, %ld KiB\n",
                 minute + 1, c.objects, c.walkers, c.cars, c.pending, c.rssKiB);
     if (minute % 15 == 14)
@@ -240,11 +251,12 @@ TEST(SoakAutoplay, AnHourOfPlayKeepsObjectsCustomersAndMemoryBounded) {
   Log::SetStderr(true);
   EXPECT_EQ(bot.stats().gatesOpened, 4);
   EXPECT_GT(bot.stats().balance, 1000) << "the businesses earn while the bot plays";
-  EXPECT_LE(peak.objects, settled.objects + 600) << "objects keep piling up";
-  EXPECT_LE(peak.walkers, 40u) << "customers keep piling up";
-  EXPECT_LE(peak.cars, 6u);
-  EXPECT_LE(peak.pending, 7u) << "the pending lists are capped (3 + 3 + 1)";
-  EXPECT_LE(peak.rssKiB, settled.rssKiB + 64 * 1024) << "memory keeps growing";
+  EXPECT_LE(last.walkers, second.walkers + 6) << "customers keep piling up";
+  EXPECT_LE(last.objects, second.objects + 150) << "objects keep piling up";
+  EXPECT_LE(last.rssKiB, second.rssKiB + 16 * 1024) << "memory keeps growing";
+  EXPECT_LE(all.walkers, 40u);
+  EXPECT_LE(all.cars, 6u);
+  EXPECT_LE(all.pending, 7u) << "the pending lists are capped (3 + 3 + 1)";
 }
 
 }  // namespace
