@@ -170,6 +170,7 @@ int RunWindow(const WindowArgs& a) {
                  pressTaken || paused);
     view.joystick = stick.overlay();
     session.SetStick(stick.x(), stick.y());
+    if (a.drive && !paused) a.drive(session, dt);
 
     int w = window->Width(), h = window->Height();
     Screen::SetSize(w, h);
