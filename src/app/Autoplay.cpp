@@ -18,6 +18,7 @@
 #include "core/MoneyStack.h"
 #include "core/ObjectControl.h"
 #include "customers/CoffeStack.h"
+#include "customers/CusmtomerManager.h"
 #include "customers/NpcNavMesh.h"
 #include "customers/NpcSki.h"
 #include "customers/NpcTable.h"
@@ -26,6 +27,7 @@
 #include "customers/TeleferikStart.h"
 #include "platform/Graphics.h"
 #include "platform/Log.h"
+#include "platform/Paint.h"
 #include "platform/Physics.h"
 #include "platform/Scene.h"
 #include "platform/Storage.h"
@@ -203,6 +205,28 @@ Vec3 Autoplay::PlayerPos() const {
   return player_ ? Flat(player_->transform().position()) : Vec3{};
 }
 
+float Autoplay::CoffeeRoadCoverage() const {
+  if (!coffeeRoad_) return 1;
+  const auto* counter = coffeeRoad_->GetComponent<PaintCoverageCounter>();
+  return counter && !counter->contributions.empty() ? counter->contributions.front().ratio : 1;
+}
+
+bool Autoplay::CoffeeRoadWaits() const {
+  // The route customers come with the coffee shop; their road is left for after the tutorial,
+  // which never asks for it.
+  return stats_.tutorialLevel >= 13 && Shown(machine_) && CoffeeRoadCoverage() < 0.5f;
+}
+
+Vec3 Autoplay::CoffeeRoadEnd(int end) const {
+  GroundBox b;
+  if (!coffeeRoad_ || !BoxOf(*coffeeRoad_, b)) return {};
+  const Vec3 c = b.Center();
+  const float sign = end == 0 ? -1.0f : 1.0f;
+  if (b.maxX - b.minX >= b.maxZ - b.minZ)
+    return {c.x + sign * ((b.maxX - b.minX) * 0.5f - 1.5f), 0, c.z};
+  return {c.x, 0, c.z + sign * ((b.maxZ - b.minZ) * 0.5f - 1.5f)};
+}
+
 void Autoplay::Scan() {
   scanned_ = true;
   for (Transform* root : scene_.roots()) {
@@ -214,6 +238,8 @@ void Autoplay::Scan() {
       if (o.GetComponent<TeleferikStart>()) switch_ = o.ref();
       if (o.GetComponent<ParkingStack>()) desk_ = o.ref();
       if (o.GetComponent<CoffeStack>()) machine_ = o.ref();
+      if (auto* m = o.GetComponent<CusmtomerManager>(); m && m->coffeRoad)
+        coffeeRoad_ = m->coffeRoad;
       if (o.GetComponent<SnowStack>()) kitStack_ = o.ref();
       if (auto* z = o.GetComponent<TutorialOk>())
         tutorialZones_.push_back({o.ref(), z->level, true});
@@ -401,6 +427,7 @@ bool Autoplay::ChooseOnFoot(Goal& g) {
       (kits == 0 || skiWaiting == 0)) {
     bool work = false;
     for (auto& gt : gates_) work = work || Shown(gt);
+    work = work || CoffeeRoadWaits();
     if (stats_.businessesOpen >= 3)
       for (auto& p : places_) work = work || (p && !p->GetComponent<ParkingTrig>()->clearBool);
     float since = time_ - lastTripEnd_;
@@ -496,6 +523,12 @@ bool Autoplay::ChoosePlough(Goal& g) {
     for (std::size_t i = 0; i < places_.size(); ++i)
       if (places_[i] && !places_[i]->GetComponent<ParkingTrig>()->clearBool)
         tripStops_.push_back("place " + std::to_string(i));
+    if (CoffeeRoadWaits()) {
+      // Along the coffee road's length, nearer end first.
+      const int nearEnd = Distance(me, CoffeeRoadEnd(0)) <= Distance(me, CoffeeRoadEnd(1)) ? 0 : 1;
+      tripStops_.push_back("coffee road " + std::to_string(nearEnd));
+      tripStops_.push_back("coffee road " + std::to_string(1 - nearEnd));
+    }
     std::vector<std::size_t> gates;
     for (std::size_t i = 0; i < gates_.size(); ++i)
       if (Shown(gates_[i])) gates.push_back(i);
@@ -523,6 +556,9 @@ bool Autoplay::ChoosePlough(Goal& g) {
       done = !p || p->GetComponent<ParkingTrig>()->clearBool;
       if (SnowSell::Instance && SnowSell::Instance->snowCount >= SnowSell::Instance->maxSnowCount)
         done = true;  // a full plough clears nothing
+    } else if (s.rfind("coffee road ", 0) == 0) {
+      done = CoffeeRoadCoverage() >= 0.5f ||
+             Distance(me, CoffeeRoadEnd(std::stoi(s.substr(12)))) < 1.5f;
     } else if (s.rfind("gate ", 0) == 0) {
       done = !Shown(gates_[std::stoul(s.substr(5))]);
     } else if (s == "upgrade") {
@@ -548,6 +584,13 @@ bool Autoplay::ChoosePlough(Goal& g) {
   if (stop.rfind("gate ", 0) == 0) target = gates_[std::stoul(stop.substr(5))].get();
   if (stop == "upgrade") target = upgradeArea_.get();
   if (stop == "garage") target = garageDoor_.get();
+  if (stop.rfind("coffee road ", 0) == 0) {
+    g.at = CoffeeRoadEnd(std::stoi(stop.substr(12)));
+    GroundBox b;
+    if (garageDoor_ && BoxOf(*garageDoor_, b)) g.avoid.push_back(b);
+    if (upgradeArea_ && BoxOf(*upgradeArea_, b)) g.avoid.push_back(b);
+    return true;
+  }
   if (!target) return false;
   GroundBox b;
   g.at = BoxOf(*target, b) ? b.Center() : Flat(target->transform().position());
@@ -831,6 +874,7 @@ int RunAutoplay(const AutoplayArgs& a) {
   out["ploughTrips"] = st.ploughTrips;
   out["cableCarSwitches"] = st.cableCarSwitches;
   out["carsSent"] = st.carsSent;
+  for (auto& [path, r] : PaintCoverageByPath(s)) out["coverage"][path] = std::round(r * 1e4) / 1e4;
   out["dataDirectory"] = Storage::DataDirectory();
   std::printf("%s\n", out.dump(2).c_str());
   return 0;

@@ -104,6 +104,13 @@ class Autoplay {
   // What the bot found in the scene when it started (references test false once removed).
   Ref<GameObject> player_, plough_, garageDoor_, upgradeArea_, switch_, desk_;
   Ref<GameObject> machine_, kitStack_;
+  // The road the route customers wait on (from their manager), cleared by the plough until its
+  // coverage opens their way.
+  Ref<GameObject> coffeeRoad_;
+  float CoffeeRoadCoverage() const;
+  bool CoffeeRoadWaits() const;
+  // A point on the road's middle line, 1.5 m in from end 0 or 1 of its longer side.
+  Vec3 CoffeeRoadEnd(int end) const;
   struct Zone {
     Ref<GameObject> object;
     int level = 0;
