@@ -399,7 +399,7 @@ class Loader {
       return;
     }
     const TypeInfo* target = Registry::TargetOf(f);
-    Component* c = target ? o->GetComponent(*target) : nullptr;
+    Component* c = Registry::TargetIn(*o, f);
     if (!c)
       Fail(p.contextPath, p.fieldName,
            "'" + ref + "' has no " +
