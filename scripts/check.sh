@@ -13,6 +13,20 @@ if ! git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror; t
   status=1
 fi
 
+echo "== layers: core includes only the engine and itself"
+# core/ is the lowest game layer (fp_core links fp_engine only); the layers above reach down, never
+# the other way. The engine layer includes no game code at all.
+if hits=$(git grep -nE '^[[:space:]]*#[[:space:]]*include[[:space:]]*"(customers|player|snow|tutorial|app)/' -- 'src/core'); then
+  echo "$hits"
+  echo "core/ includes a higher layer: declare what it needs in core/ and implement it above"
+  status=1
+fi
+if hits=$(git grep -nE '^[[:space:]]*#[[:space:]]*include[[:space:]]*"(core|customers|player|snow|tutorial|app)/' -- 'src/platform'); then
+  echo "$hits"
+  echo "platform/ includes game code"
+  status=1
+fi
+
 echo "== generated scenes match tools/make_resort.py"
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT

@@ -4,13 +4,13 @@
 #include <string_view>
 
 #include "core/MoneyManager.h"
+#include "core/PlayerLink.h"
 #include "platform/Audio.h"
 #include "platform/Log.h"
 #include "platform/Physics.h"
 #include "platform/Random.h"
 #include "platform/Registry.h"
 #include "platform/Scene.h"
-#include "player/PlayerMovement.h"
 
 namespace fp {
 
@@ -31,11 +31,13 @@ void LogPosition(const char* prefix, Vec3 v) {
 }  // namespace
 
 void MoneyStack::OnStart() {
-  if (auto* pm = scene().FindObjectOfType<PlayerMovement>()) player = pm->moneyTransforma;
+  // The first live object that is the player (there is one).
+  const std::vector<PlayerLink*> players = scene().FindObjectsOfType<PlayerLink>();
+  if (!players.empty()) player = players.front()->MoneyTarget();
 }
 
 void MoneyStack::OnTriggerEnter(Collider& other) {
-  if (!other.gameObject().CompareTag("Player")) return;
+  if (!IsPlayer(other)) return;
 
   // Level the slots.
   for (const Ref<GameObject>& slot : moneyStacks) {

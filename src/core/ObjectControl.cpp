@@ -3,16 +3,16 @@
 #include <cstdio>
 #include <string>
 
+#include "core/BusinessEvents.h"
 #include "core/GameManager.h"
 #include "core/MoneyManager.h"
+#include "core/PlayerLink.h"
 #include "core/SaveSystem.h"
-#include "customers/SpawnManager.h"
 #include "platform/Audio.h"
 #include "platform/Log.h"
 #include "platform/Physics.h"
 #include "platform/Registry.h"
 #include "platform/Scene.h"
-#include "player/PlayerMovement.h"
 
 namespace fp {
 
@@ -27,10 +27,6 @@ SaveSystem* Store() {
 void SetShown(const Ref<GameObject>& o, bool shown) {
   if (o) o->SetActive(shown);
 }
-
-constexpr int kSkiShop = 1001;
-constexpr int kCoffeeShop = 1002;
-constexpr int kIgloo = 1003;
 
 }  // namespace
 
@@ -62,9 +58,7 @@ void ObjectControl::OnStart() {
 }
 
 void ObjectControl::OnTriggerStay(Collider& other) {
-  if (!other.gameObject().CompareTag("Player") || objectSell || !moneyManager ||
-      moneyManager->MONEY <= 0)
-    return;
+  if (!IsPlayer(other) || objectSell || !moneyManager || moneyManager->MONEY <= 0) return;
   // Only a zone with something left to pay takes coins. A zone without a shop record keeps
   // price 0, and a damaged record may restore a price below 0: neither has anything to sell,
   // and buying one for a coin would save nothing and lock the business again next launch.
@@ -92,25 +86,8 @@ void ObjectControl::Purchase() {
   scene().Destroy(gameObject());
   SaveProgress();
 
-  SpawnManager* director = SpawnManager::Instance.get();
-  if (!director) return;
-  switch (ID) {
-    case kSkiShop:
-      director->skiController = true;
-      scene().tasks().Start(director->SpawnSnow(), director->token());
-      break;
-    case kCoffeeShop:
-      director->coffeController = true;
-      director->NpcSpawnCoffe(0);
-      director->NpcSpawnCoffe(1);
-      director->NpcSpawnCoffe(2);
-      break;
-    case kIgloo:
-      director->iglo1Controller = true;
-      break;
-    default:
-      break;
-  }
+  // The business's customers start coming (the spawn director listens).
+  BusinessEvents::Of(scene()).BusinessBought(ID);
 }
 
 void ObjectControl::SaveProgress() {
@@ -125,7 +102,7 @@ void ObjectControl::SaveProgress() {
 }
 
 void ObjectControl::OnTriggerExit(Collider& other) {
-  if (!other.gameObject().CompareTag("Player")) return;
+  if (!IsPlayer(other)) return;
   SaveProgress();
 }
 

@@ -9,21 +9,21 @@
 namespace fp {
 
 class MoneyManager;
-class PlayerMovement;
+class PlayerLink;
 
 class ObjectControl : public Behaviour {
  public:
-  int ID = 0;                          // the shop record of the save store
-  Ref<MoneyManager> moneyManager;      // balance test and spending
-  Ref<PlayerMovement> playerMovement;  // makes the flying coins
-  bool objectSell = false;             // bought: takes no more coins
-  Ref<GameObject> sellBarUI;           // hidden at start and at purchase
-  Ref<GameObject> spawnObject;         // the business this zone unlocks
-  Ref<UiImage> sellBar;                // nothing reads it
-  int sellPrice = 0;                   // still to pay; from the shop record at start
-  Ref<UiText> sellPriceText;           // shows sellPrice
-  float _time = 0;                     // seconds to the next flying coin
-  float sellTime = 0;                  // sellPrice at start; nothing reads it
+  int ID = 0;                      // the shop record of the save store
+  Ref<MoneyManager> moneyManager;  // balance test and spending
+  Ref<PlayerLink> playerMovement;  // makes the flying coins
+  bool objectSell = false;         // bought: takes no more coins
+  Ref<GameObject> sellBarUI;       // hidden at start and at purchase
+  Ref<GameObject> spawnObject;     // the business this zone unlocks
+  Ref<UiImage> sellBar;            // nothing reads it
+  int sellPrice = 0;               // still to pay; from the shop record at start
+  Ref<UiText> sellPriceText;       // shows sellPrice
+  float _time = 0;                 // seconds to the next flying coin
+  float sellTime = 0;              // sellPrice at start; nothing reads it
 
   static constexpr float kCoinInterval = 0.15f;
 

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "core/PlayerLink.h"
 #include "core/ProductionBar.h"
 #include "platform/Audio.h"
 #include "platform/Log.h"
@@ -30,7 +31,7 @@ void CoffeStack::OnStart() {
 }
 
 void CoffeStack::OnTriggerStay(Collider& other) {
-  if (!other.gameObject().CompareTag("Player")) return;
+  if (!IsPlayer(other)) return;
   PlayerMovement* player = other.gameObject().GetComponentInParent<PlayerMovement>();
   if (!player) return;
 

@@ -1,5 +1,6 @@
 #include "customers/NpcController.h"
 
+#include "core/PlayerLink.h"
 #include "platform/Log.h"
 #include "platform/Math.h"
 #include "platform/Paint.h"
@@ -38,7 +39,7 @@ void NpcController::Update() {
 }
 
 void NpcController::OnTriggerEnter(Collider& other) {
-  if (!other.gameObject().CompareTag("Player")) return;
+  if (!IsPlayer(other)) return;
   move = true;
   Show(orderPanel, false);
 }

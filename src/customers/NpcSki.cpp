@@ -1,6 +1,7 @@
 #include "customers/NpcSki.h"
 
 #include "core/MoneyManager.h"
+#include "core/PlayerLink.h"
 #include "customers/NpcNavMesh.h"
 #include "customers/SnowStack.h"
 #include "customers/TeleferikStart.h"
@@ -47,7 +48,7 @@ void NpcSki::ShopSlot(GameObject& o) {
     handPosition = npc->handTransform;
     return;
   }
-  if (!o.CompareTag("Player")) return;
+  if (!IsPlayer(o)) return;
   PlayerMovement* player = o.GetComponentInParent<PlayerMovement>();
   if (!player) return;
   if (!isObject && !player->handListSnow.empty() && targetNPC) HandOver(*player);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/MoneyManager.h"
+#include "core/PlayerLink.h"
 #include "customers/CoffeStack.h"
 #include "customers/NpcNavMesh.h"
 #include "customers/SpawnManager.h"
@@ -56,7 +57,7 @@ void NpcTable::OnTriggerEnter(Collider& other) {
     o.transform().SetParent(transform().parent(), true);
     return;
   }
-  if (!o.CompareTag("Player")) return;
+  if (!IsPlayer(o)) return;
   PlayerMovement* player = o.GetComponentInParent<PlayerMovement>();
   if (!player) return;
 

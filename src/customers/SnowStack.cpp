@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/PlayerLink.h"
 #include "core/ProductionBar.h"
 #include "customers/NpcNavMesh.h"
 #include "platform/Physics.h"
@@ -20,7 +21,7 @@ void SnowStack::OnStart() {
 }
 
 void SnowStack::OnTriggerStay(Collider& other) {
-  if (!other.gameObject().CompareTag("Player")) return;
+  if (!IsPlayer(other)) return;
   PlayerMovement* player = other.gameObject().GetComponentInParent<PlayerMovement>();
   if (!player) return;
 

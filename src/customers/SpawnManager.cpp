@@ -12,6 +12,11 @@ namespace fp {
 
 namespace {
 
+// The shop records' IDs of the businesses whose purchase starts customers coming.
+constexpr int kSkiShop = 1001;
+constexpr int kCoffeeShop = 1002;
+constexpr int kIgloo = 1003;
+
 // Entry `i` of an authored target array; empty when the array is too short or the entry unset.
 Ref<Transform> Entry(const std::vector<Ref<Transform>>& list, int i) {
   if (i < 0 || static_cast<std::size_t>(i) >= list.size()) return {};
@@ -22,6 +27,27 @@ Ref<Transform> Entry(const std::vector<Ref<Transform>>& list, int i) {
 
 void SpawnManager::OnCreate() {
   Instance = ref<SpawnManager>();
+  BusinessEvents::Of(scene()).Listen(ref<SpawnManager>());
+}
+
+void SpawnManager::OnBusinessBought(int id) {
+  switch (id) {
+    case kSkiShop:
+      skiController = true;
+      scene().tasks().Start(SpawnSnow(), token());
+      break;
+    case kCoffeeShop:
+      coffeController = true;
+      NpcSpawnCoffe(0);
+      NpcSpawnCoffe(1);
+      NpcSpawnCoffe(2);
+      break;
+    case kIgloo:
+      iglo1Controller = true;
+      break;
+    default:
+      break;
+  }
 }
 
 void SpawnManager::OnStart() {

@@ -4,11 +4,12 @@
 
 #include <vector>
 
+#include "core/BusinessEvents.h"
 #include "platform/Behaviour.h"
 
 namespace fp {
 
-class SpawnManager : public Behaviour {
+class SpawnManager : public Behaviour, public BusinessListener {
  public:
   enum NpcCategory { CoffeShop = 0, SnowKits = 1 };
 
@@ -41,9 +42,14 @@ class SpawnManager : public Behaviour {
   bool iglo1Controller = false;
   bool carController = false;
 
+  // Becomes the Instance and listens for the businesses bought in its scene.
   void OnCreate() override;
   void OnStart() override;
   void Update() override;
+
+  // A purchase zone was paid off: the ski-kit shop's queue fills, the coffee shop's three tables
+  // get a customer each, the igloo opens for its customer.
+  void OnBusinessBought(int id) override;
 
   void NpcSpawnCoffe(int id);
   void NpcSpawnSki(int id);

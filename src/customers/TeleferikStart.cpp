@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "core/PlayerLink.h"
 #include "core/ProductionBar.h"
 #include "platform/Graphics.h"
 #include "platform/Log.h"
@@ -24,7 +25,7 @@ void TeleferikStart::OnStart() {
 }
 
 void TeleferikStart::OnTriggerStay(Collider& other) {
-  if (!other.gameObject().CompareTag("Player") || objectSell) return;
+  if (!IsPlayer(other) || objectSell) return;
   AdvanceProductionBar(sellBarUI, sellBar, sellTime);
   if (sellTime > 0) return;
 
@@ -37,7 +38,7 @@ void TeleferikStart::OnTriggerStay(Collider& other) {
 }
 
 void TeleferikStart::OnTriggerExit(Collider& other) {
-  if (!other.gameObject().CompareTag("Player")) return;
+  if (!IsPlayer(other)) return;
   if (!objectSell || sellTime > 0) return;
   objectSell = false;
   sellTime = 2;

@@ -64,6 +64,14 @@ std::vector<const TypeInfo*> Registry::All() {
   return out;
 }
 
+Component* Registry::TargetIn(const GameObject& object, const FieldDesc& f) {
+  if (const TypeInfo* target = TargetOf(f)) return object.GetComponent(*target);
+  if (!f.implements) return nullptr;
+  for (const auto& c : object.components())
+    if (f.implements(*c)) return c.get();
+  return nullptr;
+}
+
 void Registry::FailUnregistered(const char* name) {
   std::fprintf(stderr, "frostpeak: component type %s is not registered (FP_REGISTER_TYPE)\n", name);
   std::abort();

@@ -58,6 +58,10 @@ struct FieldDesc {
   // Reference kinds.
   std::type_index targetId = typeid(void);  // component type a ComponentRef(List) points to
   bool transformRef = false;                // the reference is to a Transform
+  // The component is (or implements) the target type: a dynamic_cast test. A reference to an
+  // interface that is not a registered component type resolves to the object's first component
+  // that passes it.
+  std::function<bool(const Component&)> implements;
   std::function<void(void* field, GameObject* object, Component* component)> assign;  // or append
   std::function<void(void* field)> clear;
   std::function<void(void* field, const Remapper&)> remap;
@@ -185,9 +189,11 @@ class FieldBuilder {
       f.kind = list ? FieldKind::ObjectRefList : FieldKind::ObjectRef;
       f.transformRef = isTransform;
     } else {
-      static_assert(std::is_base_of_v<Component, U>, "references point to objects or components");
+      static_assert(std::is_base_of_v<Component, U> || std::is_polymorphic_v<U>,
+                    "references point to objects, components or interfaces components implement");
       f.kind = list ? FieldKind::ComponentRefList : FieldKind::ComponentRef;
       f.targetId = typeid(U);  // looked up when used: the target may register later
+      f.implements = [](const Component& c) { return dynamic_cast<const U*>(&c) != nullptr; };
     }
     auto make = [](GameObject* o, Component* c) -> R {
       if constexpr (isObject) {
@@ -207,7 +213,7 @@ class FieldBuilder {
         GameObject* n = r ? m.MapObject(&r->gameObject()) : nullptr;
         return n ? R(&n->transform(), n->token()) : r;
       } else {
-        Component* n = r ? m.MapComponent(r.get()) : nullptr;
+        Component* n = r ? m.MapComponent(dynamic_cast<Component*>(r.get())) : nullptr;
         U* u = n ? dynamic_cast<U*>(n) : nullptr;
         return u ? R(u, n->token()) : r;
       }
@@ -267,8 +273,11 @@ class Registry {
     return *t;
   }
   static std::vector<const TypeInfo*> All();
-  // Target type of a component reference field.
+  // Target type of a component reference field (null for an interface).
   static const TypeInfo* TargetOf(const FieldDesc& f) { return Find(f.targetId); }
+  // What a component reference field resolves to on `object`: its first component of the target
+  // type, or for an interface its first component implementing it; null when there is none.
+  static Component* TargetIn(const GameObject& object, const FieldDesc& f);
 
  private:
   static TypeInfo& NewType(const char* name, std::type_index id);

@@ -759,7 +759,7 @@ class Loader {
       return;
     }
     const TypeInfo* target = Registry::TargetOf(f);
-    Component* c = target ? o->GetComponent(*target) : nullptr;
+    Component* c = Registry::TargetIn(*o, f);
     if (!c)
       Fail(Path(*p.context), p.fieldName,
            "'" + ref + "' has no " +

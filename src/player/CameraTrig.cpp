@@ -1,5 +1,6 @@
 #include "player/CameraTrig.h"
 
+#include "core/PlayerLink.h"
 #include "platform/Physics.h"
 #include "platform/Registry.h"
 #include "player/CameraMan.h"
@@ -7,13 +8,11 @@
 namespace fp {
 
 void CameraTrig::OnTriggerEnter(Collider& other) {
-  if (other.gameObject().CompareTag("Player") && CameraMan::Instance)
-    CameraMan::Instance->CameraSelect(ID, true);
+  if (IsPlayer(other) && CameraMan::Instance) CameraMan::Instance->CameraSelect(ID, true);
 }
 
 void CameraTrig::OnTriggerExit(Collider& other) {
-  if (other.gameObject().CompareTag("Player") && CameraMan::Instance)
-    CameraMan::Instance->CameraSelect(ID, false);
+  if (IsPlayer(other) && CameraMan::Instance) CameraMan::Instance->CameraSelect(ID, false);
 }
 
 FP_REGISTER_TYPE(CameraTrig) {

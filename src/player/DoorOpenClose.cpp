@@ -1,5 +1,6 @@
 #include "player/DoorOpenClose.h"
 
+#include "core/PlayerLink.h"
 #include "platform/Animator.h"
 #include "platform/Physics.h"
 #include "platform/Registry.h"
@@ -18,11 +19,11 @@ void DoorOpenClose::OnStart() {
 }
 
 void DoorOpenClose::OnTriggerEnter(::fp::Collider& other) {
-  if (other.gameObject().CompareTag("Player")) Open();
+  if (IsPlayer(other)) Open();
 }
 
 void DoorOpenClose::OnTriggerExit(::fp::Collider& other) {
-  if (other.gameObject().CompareTag("Player")) Close();
+  if (IsPlayer(other)) Close();
 }
 
 void DoorOpenClose::Open() {

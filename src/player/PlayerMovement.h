@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "core/PlayerLink.h"
 #include "platform/Behaviour.h"
 #include "platform/Math.h"
 
@@ -15,7 +16,7 @@ class CharacterMover;
 class Collider;
 class VirtualJoystick;
 
-class PlayerMovement : public Behaviour {
+class PlayerMovement : public Behaviour, public PlayerLink {
  public:
   inline static Ref<PlayerMovement> Instance;
 
@@ -66,7 +67,9 @@ class PlayerMovement : public Behaviour {
   void ExternalMovement(Vec3 value) { mExternalMovement = value; }
 
   // One coin flies from the coin point to `target` over 1 s and is then destroyed.
-  void MoneyMoveSell(Transform& target);
+  void MoneyMoveSell(Transform& target) override;
+  // Collected money flies to moneyTransforma.
+  Ref<Transform> MoneyTarget() const override { return moneyTransforma; }
 
   // Vehicle mode. Rides the plough whose (root) collider is `other`: the character jumps onto it,
   // carries it as a child and hides its own model. Nothing happens while already driving.

@@ -1,6 +1,7 @@
 #include "snow/ParkingStack.h"
 
 #include "core/MoneyManager.h"
+#include "core/PlayerLink.h"
 #include "core/ProductionBar.h"
 #include "customers/NpcCarNavMesh.h"
 #include "platform/Physics.h"
@@ -36,7 +37,7 @@ void ParkingStack::ShowBar(bool on) {
 }
 
 void ParkingStack::OnTriggerStay(Collider& other) {
-  if (!other.gameObject().CompareTag("Player")) return;
+  if (!IsPlayer(other)) return;
   if (!target || target->childCount() == 0) return;
   AdvanceProductionBar(sellBarUI, sellBar, sellTime);
   if (sellTime > 0) return;

@@ -1,5 +1,6 @@
 #include "snow/ParkingTrig.h"
 
+#include "core/PlayerLink.h"
 #include "customers/NpcCarNavMesh.h"
 #include "platform/Graphics.h"
 #include "platform/Physics.h"
@@ -29,7 +30,7 @@ void ParkingTrig::SetMarking(Color c) {
 
 void ParkingTrig::OnTriggerEnter(Collider& other) {
   GameObject& obj = other.gameObject();
-  if (obj.CompareTag("Player")) {
+  if (IsPlayer(obj)) {
     auto* player = obj.GetComponentInParent<PlayerMovement>();
     if (!player) player = PlayerMovement::Instance.get();
     const SnowSell* load = SnowSell::Instance.get();

@@ -1,6 +1,7 @@
 #include "snow/VehicleContoller.h"
 
 #include "core/GameSceneManager.h"
+#include "core/PlayerLink.h"
 #include "platform/Animator.h"
 #include "platform/Graphics.h"
 #include "platform/Paint.h"
@@ -17,7 +18,7 @@ ParticleSystem* EffectOf(const Ref<GameObject>& o) {
 }  // namespace
 
 void VehicleContoller::OnTriggerEnter(Collider& other) {
-  if (!other.gameObject().CompareTag("Player")) return;
+  if (!IsPlayer(other)) return;
   if (!playerMovement) return;
   if (BoxCollider* box = gameObject().GetComponent<BoxCollider>())
     playerMovement->VehicleEnter(*box);

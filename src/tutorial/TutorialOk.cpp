@@ -1,5 +1,6 @@
 #include "tutorial/TutorialOk.h"
 
+#include "core/PlayerLink.h"
 #include "platform/Physics.h"
 #include "platform/Registry.h"
 #include "tutorial/TutorialManager.h"
@@ -7,7 +8,7 @@
 namespace fp {
 
 void TutorialOk::OnTriggerEnter(Collider& other) {
-  if (!other.gameObject().CompareTag("Player")) return;
+  if (!IsPlayer(other)) return;
   if (level == 0) {
     gameObject().SetActive(false);
   } else if (level > 0 && TutorialManager::Instance) {

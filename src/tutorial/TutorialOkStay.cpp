@@ -1,5 +1,6 @@
 #include "tutorial/TutorialOkStay.h"
 
+#include "core/PlayerLink.h"
 #include "platform/Physics.h"
 #include "platform/Registry.h"
 #include "platform/Scene.h"
@@ -12,7 +13,7 @@ void TutorialOkStay::OnTriggerStay(Collider& other) {
     scene().Destroy(gameObject());
     return;
   }
-  if (!other.gameObject().CompareTag("Player")) return;
+  if (!IsPlayer(other)) return;
   if (!target->activeInHierarchy() || control || level <= 0) return;
   if (TutorialManager::Instance) TutorialManager::Instance->LevelPlus(level);
   control = true;

@@ -1,5 +1,6 @@
 #include "tutorial/TutorialTrigger.h"
 
+#include "core/PlayerLink.h"
 #include "platform/Physics.h"
 #include "platform/Registry.h"
 #include "tutorial/TutorialManager.h"
@@ -7,7 +8,7 @@
 namespace fp {
 
 void TutorialTrigger::OnTriggerEnter(Collider& other) {
-  if (other.gameObject().CompareTag("Player") && level > 0 && TutorialManager::Instance)
+  if (IsPlayer(other) && level > 0 && TutorialManager::Instance)
     TutorialManager::Instance->LevelPlus(level);
 }
 
