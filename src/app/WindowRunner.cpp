@@ -25,66 +25,84 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-void Overlay(FrameDesc& f, int w, int h, bool paused, bool stats, double fps, double ms) {
-  if (paused) {
-    f.ui.push_back({UiShapeKind::Rect, 0, 0, static_cast<float>(w), static_cast<float>(h), 0, 4, 1,
-                    UiFill::Horizontal, Color{0.05f, 0.08f, 0.15f, 0.55f}});
-    TextItem t;
-    t.text = "Paused";
-    t.size = 56;
-    t.x = w * 0.5f;
-    t.y = h * 0.4f;
-    t.align = TextAlign::Center;
-    f.texts.push_back(t);
-    t.text = "Esc to resume   F11 fullscreen   close the window to quit";
-    t.size = 22;
-    t.y = h * 0.4f + 70;
-    f.texts.push_back(t);
-  }
-  if (stats) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.0f fps  %.2f ms", fps, ms);
-    TextItem t;
-    t.text = buf;
-    t.size = 18;
-    t.x = 10;
-    t.y = 10;
-    t.color = {1, 1, 0.6f, 1};
-    f.texts.push_back(t);
-  }
+void FrameTimeOverlay(FrameDesc& f, double fps, double ms) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.0f fps  %.2f ms", fps, ms);
+  TextItem t;
+  t.text = buf;
+  t.size = 18;
+  t.x = 10;
+  t.y = 10;
+  t.color = {1, 1, 0.6f, 1};
+  f.texts.push_back(t);
 }
 
 }  // namespace
 
 void WindowControls::Apply(const InputState& in, bool stopRequested) {
   bool save = false;
+  resetRequested = false;
+  auto act = [&](MenuCommand c) {
+    switch (c) {
+      case MenuCommand::Resume:
+        paused = false;
+        break;
+      case MenuCommand::Quit:
+        quit = save = true;
+        break;
+      case MenuCommand::ResetProgress:
+        paused = false;
+        resetRequested = true;
+        break;
+      case MenuCommand::None:
+        break;
+    }
+  };
   if (in.quitRequested || stopRequested) quit = save = true;
+  if (paused && in.pointer.pressed) act(menu.PressAt(in.pointer.x, in.pointer.y));
   if (in.Pressed(Key::Escape)) {
-    paused = !paused;
-    save = save || paused;
+    if (!paused) {
+      paused = save = true;
+      menu.Open();
+    } else {
+      act(menu.Back());
+    }
   }
   if (in.focusLost) {
-    if (!capture) paused = true;
+    if (!capture && !paused) {
+      paused = true;
+      menu.Open();
+    }
     save = true;
   }
-  if (in.Pressed(Key::F3)) stats = !stats;
-  if (save) SaveProgressNow();
+  if (in.Pressed(Key::F3)) {
+    settings.frameTimeOverlay = !settings.frameTimeOverlay;
+    settings.Save(Settings::Path());
+  }
+  if (in.Pressed(Key::F11)) {
+    settings.fullscreen = !settings.fullscreen;
+    settings.Save(Settings::Path());
+  }
+  if (save && !resetRequested) SaveProgressNow();
 }
 
 int RunWindow(const WindowArgs& a) {
-  Session session;
+  auto session = std::make_unique<Session>();
   SessionOptions o;
   o.scenePath = a.scene;
   o.dataDir = a.dataDir;
   o.seed = a.seed;
   std::string err;
-  if (!session.Open(o, &err)) {
+  if (!session->Open(o, &err)) {
     std::fprintf(stderr, "error: %s\n", err.c_str());
     return 1;
   }
-  Scene& scene = session.scene();
+  WindowControls controls;
+  controls.settings = Settings::Load(Settings::Path());
+  if (a.fullscreen) controls.settings.fullscreen = true;  // for this run; the file keeps its own
+  ApplyVolumes(controls.settings);
   WindowDesc wd;
-  wd.fullscreen = a.fullscreen;
+  wd.fullscreen = controls.settings.fullscreen;
   bool noDisplay = !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY");
   auto window = noDisplay ? nullptr : Window::Create(wd, err);
   if (!window) {
@@ -94,9 +112,9 @@ int RunWindow(const WindowArgs& a) {
       std::fprintf(stderr,
                    "frostpeak: no display here, so the resort runs headless for 60 seconds of "
                    "game time (use --headless --seconds N to choose).\n");
-      session.RunUnlessStopped(60);
+      session->RunUnlessStopped(60);
       SaveProgressNow();
-      std::printf("played %ld frames headless; the save is in %s\n", scene.frameCount(),
+      std::printf("played %ld frames headless; the save is in %s\n", session->scene().frameCount(),
                   Storage::DataDirectory().c_str());
       return 0;
     }
@@ -111,7 +129,7 @@ int RunWindow(const WindowArgs& a) {
   SceneView view;
   FrameDesc frame;
   InputState input;
-  WindowControls controls;
+  bool fullscreen = controls.settings.fullscreen;  // what the window was last asked for
   controls.capture = a.frames > 0 || a.benchFrames > 0;
   StickInput stick;
   int frames = 0;
@@ -126,29 +144,47 @@ int RunWindow(const WindowArgs& a) {
     if (a.frames > 0 || a.benchFrames > 0) dt = 1.0f / 60;  // reproducible captures
 
     window->PollEvents(input);
+    const bool pausedBefore = controls.paused;
     controls.Apply(input, StopSignal::Requested());
     if (controls.quit) break;  // saved: no frame may run after the save
+    if (controls.resetRequested) {
+      if (!ResetProgress(session, o, &err)) {
+        if (!session) {
+          std::fprintf(stderr, "error: the resort cannot be started again: %s\n", err.c_str());
+          return 1;
+        }
+        Log::Warning("the progress could not be fully reset: " + err);
+      }
+      view = SceneView{};  // it knew the old scene's cameras, emitters and buttons
+      stick = StickInput{};
+      view.joystick = {};
+    }
     const bool paused = controls.paused;
-    if (input.Pressed(Key::F11)) window->SetFullscreen(!window->IsFullscreen());
+    if (fullscreen != controls.settings.fullscreen) {
+      fullscreen = controls.settings.fullscreen;
+      window->SetFullscreen(fullscreen);
+    }
 
     // A new press on a button presses it (a greyed-out one ignores it); anywhere else it starts
-    // the on-screen stick there.
-    bool pressTaken = false;
-    if (input.pointer.pressed && !paused)
+    // the on-screen stick there. A press that went to the pause menu does neither.
+    bool pressTaken = pausedBefore;
+    if (input.pointer.pressed && !paused && !pausedBefore)
       if (UiButton* b = view.ButtonAt(input.pointer.x, input.pointer.y)) {
         b->Press();
         pressTaken = true;
       }
-    stick.Update(input, static_cast<float>(std::min(window->Width(), window->Height())),
-                 pressTaken || paused);
+    const float shortSide = static_cast<float>(std::min(window->Width(), window->Height()));
+    stick.Update(input, shortSide * controls.settings.StickScale(), pressTaken || paused);
     view.joystick = stick.overlay();
-    session.SetStick(stick.x(), stick.y());
+    session->SetStick(stick.x(), stick.y());
 
     int w = window->Width(), h = window->Height();
     Screen::SetSize(w, h);
-    if (!paused) session.Step(dt, &input);
+    Scene& scene = session->scene();
+    if (!paused) session->Step(dt, &input);
     view.Build(scene, frame, w, h, paused ? 0.0f : dt);
-    Overlay(frame, w, h, paused, controls.stats, fps, frameMs);
+    if (paused) controls.menu.Draw(frame, w, h, input.pointer.x, input.pointer.y);
+    if (controls.settings.frameTimeOverlay) FrameTimeOverlay(frame, fps, frameMs);
     renderer->Render(frame, w, h);
     ++frames;
     if (!a.screenshot.empty() && frames >= std::max(1, a.frames)) {
@@ -184,7 +220,7 @@ int RunWindow(const WindowArgs& a) {
     }
     if (a.frames > 0 && a.screenshot.empty() && frames >= a.frames) return 0;
     // Cap at the scene's target frame rate (vsync may be unavailable, e.g. under Xvfb).
-    int target = std::max(1, scene.targetFrameRate());
+    int target = std::max(1, session->scene().targetFrameRate());
     auto next = start + std::chrono::duration_cast<Clock::duration>(
                             std::chrono::duration<double>(1.0 / target));
     std::this_thread::sleep_until(next);
