@@ -86,6 +86,143 @@ TEST(QuitSave, WindowPausingLosingFocusAndQuittingSaveTheSale) {
   }
 }
 
+// A pointer press on a button of the pause menu, as it is laid out on a 1280 x 720 window.
+InputState Clicking(WindowControls& controls, const char* id) {
+  controls.menu.Layout(1280, 720);
+  InputState in;
+  const MenuButton* b = controls.menu.Find(id);
+  EXPECT_TRUE(b) << id;
+  if (!b) return in;
+  in.pointer.x = b->x + b->w / 2;
+  in.pointer.y = b->y + b->h / 2;
+  in.pointer.pressed = in.pointer.held = true;
+  return in;
+}
+
+// The pause menu through the window's controls: frames of input, one after another, from a game
+// that is playing.
+TEST(QuitSave, PauseMenuResumesQuitsAndResetsOnlyWhenAsked) {
+  struct Step {
+    const char* click;  // a menu button to press, or nullptr for `key`
+    Key key = Key::Unknown;
+    bool focusLost = false, focusGained = false;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Step> steps;
+    bool paused, quit, saved, open, reset;
+    MenuPage page;
+  };
+  const Case cases[] = {
+      {"Esc opens the menu",
+       {{nullptr, Key::Escape}},
+       true,
+       false,
+       true,
+       true,
+       false,
+       MenuPage::Main},
+      {"losing focus opens the menu; focus back does not resume",
+       {{nullptr, Key::Unknown, true}, {nullptr, Key::Unknown, false, true}},
+       true,
+       false,
+       true,
+       true,
+       false,
+       MenuPage::Main},
+      {"Resume resumes",
+       {{nullptr, Key::Escape}, {"resume"}},
+       false,
+       false,
+       true,
+       false,
+       false,
+       MenuPage::Main},
+      {"Esc on the settings page goes back, still paused",
+       {{nullptr, Key::Escape}, {"settings"}, {nullptr, Key::Escape}},
+       true,
+       false,
+       true,
+       true,
+       false,
+       MenuPage::Main},
+      {"losing focus on a page keeps it",
+       {{nullptr, Key::Escape}, {"controls"}, {nullptr, Key::Unknown, true}},
+       true,
+       false,
+       true,
+       true,
+       false,
+       MenuPage::Controls},
+      {"Quit saves and quits",
+       {{nullptr, Key::Unknown, true}, {"quit"}},
+       true,
+       true,
+       true,
+       true,
+       false,
+       MenuPage::Main},
+      {"Reset asks before anything happens",
+       {{nullptr, Key::Escape}, {"reset"}},
+       true,
+       false,
+       true,
+       true,
+       false,
+       MenuPage::ConfirmReset},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDataDir dir;
+    ParkedAndSold game;
+    WindowControls controls;
+    for (const Step& st : c.steps) {
+      InputState in = st.click ? Clicking(controls, st.click) : Pressing(st.key);
+      in.focusLost = st.focusLost;
+      in.focusGained = st.focusGained;
+      controls.Apply(in, false);
+    }
+    EXPECT_EQ(controls.paused, c.paused);
+    EXPECT_EQ(controls.quit, c.quit);
+    EXPECT_EQ(controls.menu.isOpen(), c.open);
+    EXPECT_EQ(controls.menu.page(), c.page);
+    EXPECT_EQ(controls.resetRequested, c.reset);
+    EXPECT_EQ(ReadSave().Money, c.saved ? 75 : 25);
+  }
+}
+
+// A confirmed reset must not first save the game it is about to throw away, even when the same
+// frame would have saved it (the window losing focus).
+TEST(QuitSave, ConfirmedResetDoesNotSaveTheOldGame) {
+  TempDataDir dir;
+  ParkedAndSold game;
+  WindowControls controls;
+  controls.paused = true;
+  controls.menu.Open();
+  controls.Apply(Clicking(controls, "reset"), false);
+  InputState confirm = Clicking(controls, "reset-yes");
+  confirm.focusLost = true;
+  controls.Apply(confirm, false);
+  EXPECT_TRUE(controls.resetRequested);
+  EXPECT_EQ(ReadSave().Money, 25);
+  controls.Apply(InputState{}, false);
+  EXPECT_FALSE(controls.resetRequested) << "asked once";
+}
+
+TEST(QuitSave, F3AndF11AreKeptInTheSettingsNotInTheSave) {
+  TempDataDir dir;
+  ParkedAndSold game;
+  WindowControls controls;
+  controls.Apply(Pressing(Key::F3), false);
+  controls.Apply(Pressing(Key::F11), false);
+  EXPECT_TRUE(controls.settings.frameTimeOverlay);
+  EXPECT_TRUE(controls.settings.fullscreen);
+  EXPECT_EQ(Settings::Load(Settings::Path()), controls.settings);
+  EXPECT_EQ(ReadSave().Money, 25);
+  controls.Apply(Pressing(Key::F3), false);
+  EXPECT_FALSE(Settings::Load(Settings::Path()).frameTimeOverlay);
+}
+
 TEST(QuitSave, SaveNowWithoutAStoreDoesNothing) {
   TempDataDir dir;
   Launch game(R"({ "objects": [ { "name": "Nothing" } ] })");
