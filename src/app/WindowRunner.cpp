@@ -99,7 +99,9 @@ int RunWindow(const WindowArgs& a) {
   }
   WindowControls controls;
   controls.settings = Settings::Load(Settings::Path());
-  if (a.fullscreen) controls.settings.fullscreen = true;  // for this run; the file keeps its own
+  // --fullscreen starts in fullscreen as if the setting were on; the file takes it only with the
+  // next change of a setting.
+  if (a.fullscreen) controls.settings.fullscreen = true;
   ApplyVolumes(controls.settings);
   WindowDesc wd;
   wd.fullscreen = controls.settings.fullscreen;
@@ -157,7 +159,6 @@ int RunWindow(const WindowArgs& a) {
       }
       view = SceneView{};  // it knew the old scene's cameras, emitters and buttons
       stick = StickInput{};
-      view.joystick = {};
     }
     const bool paused = controls.paused;
     if (fullscreen != controls.settings.fullscreen) {
