@@ -46,7 +46,7 @@ const std::vector<PauseMenu::ControlRow>& PauseMenu::ControlRows() {
       {"W A S D or the arrow keys", "steer"},
       {"Gamepad left stick", "steer"},
       {"Click or tap a button", "press it"},
-      {"Esc", "pause menu; back; resume"},
+      {"Esc (gamepad: Start)", "pause menu; back; resume"},
       {"F11", "fullscreen on / off"},
       {"F3", "frame time and FPS"},
   };

@@ -60,7 +60,8 @@ void WindowControls::Apply(const InputState& in, bool stopRequested) {
   };
   if (in.quitRequested || stopRequested) quit = save = true;
   if (paused && in.pointer.pressed) act(menu.PressAt(in.pointer.x, in.pointer.y));
-  if (in.Pressed(Key::Escape)) {
+  // A gamepad's Start button is its Esc.
+  if (in.Pressed(Key::Escape) || in.PadPressed(PadButton::Start)) {
     if (!paused) {
       paused = save = true;
       menu.Open();

@@ -31,11 +31,11 @@ struct WindowControls {
   bool resetRequested = false;  // the reset was confirmed this frame: the runner starts afresh
   Settings settings;            // the runner loads them at start; F3, F11 and the menu change them
   PauseMenu menu{settings};
-  // Applies one frame's input and the stop flag (SIGTERM, SIGINT). Esc and losing focus pause
-  // the game and open the menu; while paused, Esc goes back a page or resumes, and a pointer press
-  // goes to the menu's buttons (on their last layout). Focus coming back does not resume: the
-  // player does, with Resume or Esc. F3 switches the frame-time overlay, F11 fullscreen (both
-  // kept in the settings).
+  // Applies one frame's input and the stop flag (SIGTERM, SIGINT). Esc (a gamepad's Start) and
+  // losing focus pause the game and open the menu; while paused, Esc goes back a page or resumes,
+  // and a pointer press goes to the menu's buttons (on their last layout). Focus coming back does
+  // not resume: the player does, with Resume or Esc. F3 switches the frame-time overlay, F11
+  // fullscreen (both kept in the settings).
   //
   // Nothing in the game saves when the player walks away, so the progress is saved here: when the
   // game pauses, when the window loses focus, and when it quits (the window closed, Quit in the

@@ -106,70 +106,47 @@ TEST(QuitSave, PauseMenuResumesQuitsAndResetsOnlyWhenAsked) {
     const char* click;  // a menu button to press, or nullptr for `key`
     Key key = Key::Unknown;
     bool focusLost = false, focusGained = false;
+    bool padStart = false;
+  };
+  struct Outcome {
+    bool paused, quit, saved, open, reset;
+    MenuPage page;
   };
   struct Case {
     const char* name;
     std::vector<Step> steps;
-    bool paused, quit, saved, open, reset;
-    MenuPage page;
+    Outcome want;
   };
   const Case cases[] = {
       {"Esc opens the menu",
        {{nullptr, Key::Escape}},
-       true,
-       false,
-       true,
-       true,
-       false,
-       MenuPage::Main},
+       {true, false, true, true, false, MenuPage::Main}},
       {"losing focus opens the menu; focus back does not resume",
        {{nullptr, Key::Unknown, true}, {nullptr, Key::Unknown, false, true}},
-       true,
-       false,
-       true,
-       true,
-       false,
-       MenuPage::Main},
+       {true, false, true, true, false, MenuPage::Main}},
+      {"a gamepad's Start opens the menu and goes back",
+       {{nullptr, Key::Unknown, false, false, true},
+        {"settings"},
+        {nullptr, Key::Unknown, false, false, true}},
+       {true, false, true, true, false, MenuPage::Main}},
       {"Resume resumes",
        {{nullptr, Key::Escape}, {"resume"}},
-       false,
-       false,
-       true,
-       false,
-       false,
-       MenuPage::Main},
+       {false, false, true, false, false, MenuPage::Main}},
       {"Esc on the settings page goes back, still paused",
        {{nullptr, Key::Escape}, {"settings"}, {nullptr, Key::Escape}},
-       true,
-       false,
-       true,
-       true,
-       false,
-       MenuPage::Main},
+       {true, false, true, true, false, MenuPage::Main}},
       {"losing focus on a page keeps it",
        {{nullptr, Key::Escape}, {"controls"}, {nullptr, Key::Unknown, true}},
-       true,
-       false,
-       true,
-       true,
-       false,
-       MenuPage::Controls},
+       {true, false, true, true, false, MenuPage::Controls}},
       {"Quit saves and quits",
        {{nullptr, Key::Unknown, true}, {"quit"}},
-       true,
-       true,
-       true,
-       true,
-       false,
-       MenuPage::Main},
+       {true, true, true, true, false, MenuPage::Main}},
       {"Reset asks before anything happens",
        {{nullptr, Key::Escape}, {"reset"}},
-       true,
-       false,
-       true,
-       true,
-       false,
-       MenuPage::ConfirmReset},
+       {true, false, true, true, false, MenuPage::ConfirmReset}},
+      {"Reset, confirmed, plays on in the new game",
+       {{nullptr, Key::Escape}, {"reset"}, {"reset-yes"}},
+       {false, false, true, false, true, MenuPage::Main}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -180,14 +157,15 @@ TEST(QuitSave, PauseMenuResumesQuitsAndResetsOnlyWhenAsked) {
       InputState in = st.click ? Clicking(controls, st.click) : Pressing(st.key);
       in.focusLost = st.focusLost;
       in.focusGained = st.focusGained;
+      in.padPressed[static_cast<std::size_t>(PadButton::Start)] = st.padStart;
       controls.Apply(in, false);
     }
-    EXPECT_EQ(controls.paused, c.paused);
-    EXPECT_EQ(controls.quit, c.quit);
-    EXPECT_EQ(controls.menu.isOpen(), c.open);
-    EXPECT_EQ(controls.menu.page(), c.page);
-    EXPECT_EQ(controls.resetRequested, c.reset);
-    EXPECT_EQ(ReadSave().Money, c.saved ? 75 : 25);
+    EXPECT_EQ(controls.paused, c.want.paused);
+    EXPECT_EQ(controls.quit, c.want.quit);
+    EXPECT_EQ(controls.menu.isOpen(), c.want.open);
+    EXPECT_EQ(controls.menu.page(), c.want.page);
+    EXPECT_EQ(controls.resetRequested, c.want.reset);
+    EXPECT_EQ(ReadSave().Money, c.want.saved ? 75 : 25);
   }
 }
 
