@@ -174,7 +174,7 @@ TEST_F(PauseMenuWindow, EveryPageFitsItsTextsOnCommonScreens) {
         EXPECT_LE(b.x + b.w, p.x + p.w) << b.id;
         EXPECT_LE(b.y + b.h, p.y + p.h) << b.id;
       }
-      if (page == MenuPage::Controls) {
+      if (page == MenuPage::Controls && screen.w == window->Width()) {
         Frame(Key1(Key::Escape));  // pauses the game, on the main page
         menu.Press("controls");
         Frame(InputState{});
