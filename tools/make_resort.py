@@ -46,6 +46,23 @@ SKINTONE = [0.96, 0.80, 0.66]
 
 BOX, SPHERE, CYLINDER, CAPSULE, CONE, PLANE, QUAD = range(7)
 
+# Snow clearing as paint: the snowed-in roads and the snowy ground carry a paint surface that
+# starts white; the plough's blade paints the cleared colour onto it.
+CLEARED = [0.74, 0.78, 0.86]
+PAINT_LAYER_SNOW = 0
+BLADE_WIDTH = 2.6
+
+
+def snow_surface(o, density, counted=False):
+    """Makes a ground or road box paintable: its top starts snowed in. A counted road also
+    reports the share the plough has cleared."""
+    comps = o.setdefault("components", [])
+    comps.append({"type": "PaintSurface", "density": density, "baseColor": SNOW,
+                  "colors": [CLEARED], "layer": PAINT_LAYER_SNOW})
+    if counted:
+        comps.append({"type": "PaintCoverageCounter", "contributions": [{"color": CLEARED}]})
+    return o
+
 # Eases, as the engine numbers them (platform/Tween.h).
 EASE_LINEAR, EASE_OUT_QUAD, EASE_OUT_BACK = 0, 2, 11
 
@@ -193,6 +210,9 @@ def zone_pad(color, size=(5, 5)):
 
 
 def templates():
+    popup = obj("MoneyPopup", comps=[
+        {"type": "Canvas", "worldSpace": True, "size": [120, 44, 0]},
+        {"type": "UiText", "text": "+15", "fontSize": 36, "color": GOLD + [1]}])
     coin = obj("Coin", comps=[], children=[
         shape("Face", CYLINDER, (0, 0, 0), (0.6, 0.06, 0.6), GOLD, rot=(90, 0, 0),
               emission=[0.6, 0.45, 0.0, 0.5])])
@@ -255,7 +275,7 @@ def templates():
     cabin = obj("Cabin", comps=[{"type": "Rigidbody"}], children=[
         shape("Box", BOX, (0, 0, 0), (1.6, 1.6, 1.6), ROOF_RED),
         shape("Window", BOX, (0, 0.2, 0.81), (1.2, 0.7, 0.02), [0.75, 0.85, 0.95])])
-    return [coin, money_piece, coin_icon, cup, footprint, customer, car, ski_kit, cabin]
+    return [coin, money_piece, coin_icon, cup, footprint, customer, car, ski_kit, cabin, popup]
 
 
 # ---------------------------------------------------------------------------------------------
@@ -295,7 +315,8 @@ def coffee_shop():
     tables = []
     piles = []
     for i in range(3):
-        z = 5 - i * 7
+        # Five apart from z 6.5 down: the southern table stays north of the road's edge (z -5).
+        z = 6.5 - i * 5
         # Tables stand in a column with their seats on the west side, where customers arrive
         # from the road, so that no customer passes another table's seat on its way.
         # The table group's child order matters: 0 the table itself (with its seat and cup
@@ -309,6 +330,8 @@ def coffee_shop():
                 obj("Seat", pos=(-1.3, 0, 0), rot=(0, 90, 0), tag="Chair",
                     comps=[box_collider((0.8, 2, 0.8), (0, 1, 0), trigger=True)], children=[
                         shape("Stool", CYLINDER, (0, 0.35, 0), (0.7, 0.35, 0.7), ROOF_RED)]),
+                # The zone where the player serves, drawn on the ground under the table.
+                obj("ZonePad", pos=(-0.6, 0, 0), children=zone_pad(ZONE, (4.6, 4.0))),
             ]),
             obj("Zone", comps=[
                 box_collider((4.6, 3, 4.0), (-0.6, 1.5, 0), trigger=True),
@@ -328,6 +351,8 @@ def coffee_shop():
          "sellBarUI": "./Bar", "sellBar": "./Bar"},
     ], children=[
         shape("Counter", BOX, (0, 0.6, 1.0), (4.2, 1.2, 1.2), WOOD),
+        # The counter and the space behind it up to the building's wall stop the player.
+        obj("CounterBlock", pos=(0, 0.6, 1.7), comps=[box_collider((4.2, 1.2, 2.6))]),
         shape("Body", BOX, (0, 1.7, 1.2), (1.4, 1.2, 0.8), [0.75, 0.77, 0.8]),
         shape("Light", SPHERE, (0.45, 2.1, 0.75), (0.18, 0.18, 0.18), [0.2, 0.9, 0.3],
               emission=[0.2, 1.0, 0.3, 1.0]),
@@ -402,9 +427,8 @@ def coffee_road(scene):
         mats.append(shape(f"StandingMat{k}", CYLINDER, (x - 30, 0.05, place[2]), (1.1, 0.03, 1.1),
                           WOOD, shadow=False))
     # Snowed in until the plough clears it; layer 0, so that the plough's ray counts it as snow.
-    road = walkable("CoffeeRoad", (46, 0.03, -17), (24, 0.1, 4.2), SNOW_SHADE, tag="NpcRoad",
-                    layer=0)
-    road["components"].append({"type": "PaintCoverageCounter"})
+    road = snow_surface(walkable("CoffeeRoad", (46, 0.03, -17), (24, 0.1, 4.2), ROAD,
+                                 tag="NpcRoad", layer=0), 8, counted=True)
     # Snow poles with red tips mark the trail's edges while it lies under the snow.
     poles = []
     for i, x in enumerate(range(36, 58, 5)):
@@ -444,7 +468,8 @@ def marker(i, pos, zone=None):
     ]
     if zone:
         children.append(zone)
-    return obj(f"Marker{i}", pos=pos, children=children)
+    # Hidden until the tutorial's step shows it.
+    return obj(f"Marker{i}", pos=pos, active=False, children=children)
 
 
 def tutorial_zone(kind, level, size=(4, 3, 4), target=None):
@@ -455,11 +480,19 @@ def tutorial_zone(kind, level, size=(4, 3, 4), target=None):
 
 
 def view(name, pos, look_at):
-    """A scripted camera view looking from `pos` at `look_at`."""
+    """A scripted camera view looking from `pos` at `look_at`, hidden until a step shows it."""
     dx, dy, dz = (look_at[i] - pos[i] for i in range(3))
     yaw = math.degrees(math.atan2(dx, dz))
     pitch = math.degrees(math.atan2(-dy, math.hypot(dx, dz)))
-    return obj(name, pos=pos, rot=(pitch, yaw, 0), comps=[{"type": "Camera", "fieldOfView": 50}])
+    return obj(name, pos=pos, rot=(pitch, yaw, 0), active=False,
+               comps=[{"type": "Camera", "fieldOfView": 50}])
+
+
+def view_from_south(name, pos, look_at):
+    """A scripted view at the height and distance of `pos` but straight south of `look_at`,
+    so that it faces north like the follow camera: the stick keeps its meaning while it shows."""
+    d = math.hypot(pos[0] - look_at[0], pos[2] - look_at[2])
+    return view(name, (look_at[0], pos[1], look_at[2] - d), look_at)
 
 
 def tutorial():
@@ -481,10 +514,10 @@ def tutorial():
         marker(10, (30, 0, 22), tutorial_zone("TutorialOk", 12, (8, 3, 8))),
         marker(11, (-22, 0, 40), tutorial_zone("TutorialOk", 13, (6, 3, 4))),
     ]
-    level3 = obj("Step3Zone", pos=(7, 0, -3), comps=[
+    level3 = obj("Step3Zone", pos=(7, 0, -3), active=False, comps=[
         box_collider((4, 3, 4), (0, 1.5, 0), trigger=True),
         {"type": "TutorialTrigger", "level": 3}], children=zone_pad(MARKER, (4, 4)))
-    outline = obj("CoffeeRoadOutline", pos=(9, 0, -3), children=[
+    outline = obj("CoffeeRoadOutline", pos=(9, 0, -3), active=False, children=[
         shape("North", BOX, (0, 0.08, 3.2), (14, 0.06, 0.3), MARKER, shadow=False,
               emission=[1, 0.45, 0, 0.7]),
         shape("South", BOX, (0, 0.08, -3.2), (14, 0.06, 0.3), MARKER, shadow=False,
@@ -505,9 +538,9 @@ def tutorial():
         ((-8, 14, 6), (-24, 0, 22)),     # 11 the igloo's site
         ((16, 16, 8), (30, 0, 24)),      # 12 the parking lot
     ]
-    views = [view(f"View{i}", p, t) for i, (p, t) in enumerate(spots)]
-    views.append(view("CoffeeView", (12, 14, -16), (26, 0, 0)))
-    views.append(view("SkiView", (-12, 14, -16), (-26, 0, 0)))
+    views = [view_from_south(f"View{i}", p, t) for i, (p, t) in enumerate(spots)]
+    views.append(view_from_south("CoffeeView", (12, 14, -16), (26, 0, 0)))
+    views.append(view_from_south("SkiView", (-12, 14, -16), (-26, 0, 0)))
     manager = {
         "type": "TutorialManager", "coffe1": "/Zones/CoffeeZone", "snowBoard1": "/Zones/SkiZone",
         "igloo1": "/Zones/IglooZone", "parking": "/ParkingLot/Sign",
@@ -541,7 +574,8 @@ def garage():
                door=False),
         label("Sign", "GARAGE", (18, 7.6, 40), size=32, color=(0.85, 0.9, 1)),
         # The apron is swept ground: the plough never loads snow here, parked or driven.
-        walkable("Apron", (18, 0.02, 36), (14, 0.1, 12), [0.62, 0.64, 0.7],
+        # It overlaps the parking lot's corner, so its top stands clear of the lot's (0.02).
+        walkable("Apron", (18, 0.045, 36), (14, 0.1, 12), [0.62, 0.64, 0.7],
                  layer=LAYER_NO_SNOW),
         # Driving into the armed garage parks the plough here and puts the player outside. Like
         # the plough, the spot sits at the driver's height (2.75) above the ground.
@@ -566,15 +600,26 @@ def plough():
     """The snow plough, waiting in the garage. Touching it boards it. Its root sits at the
     driver's height (2.75), where the player's pivot is held while driving; everything else
     hangs below it."""
-    blades = [obj(f"Blade{i}", pos=(0, 0.55 - PIVOT, 2.2), active=None if i == 0 else False, children=[
-        shape("Edge", BOX, (0, 0, 0), (2.6 + 0.8 * i, 0.9, 0.3), [0.3, 0.3, 0.32])])
-        for i in range(3)]
+    # The three blade models the upgrades show, each scaled to its width. Each carries the brush
+    # that clears the snow it passes over; its radius is half the base blade's width, so the
+    # wider models clear wider tracks.
+    blades = []
+    for i in range(3):
+        width = BLADE_WIDTH + 0.8 * i
+        blades.append(obj(
+            f"Blade{i}", pos=(0, 0.55 - PIVOT, 2.2), scale=(width / BLADE_WIDTH, 1, 1),
+            active=None if i == 0 else False,
+            comps=[{"type": "PaintBrush", "radius": BLADE_WIDTH / 2, "color": CLEARED,
+                    "layers": 1 << PAINT_LAYER_SNOW, "reach": 1.0}],
+            children=[shape("Edge", BOX, (0, 0, 0), (BLADE_WIDTH, 0.9, 0.3), [0.3, 0.3, 0.32])]))
     return obj("Plough", pos=(18, PIVOT, 37), rot=(0, -90, 0), tag="Vehicle", layer=8, comps=[
         box_collider((2.6, 2.2, 4.4), (0, 1.1 - PIVOT, 0), trigger=True),
         {"type": "Rigidbody"},
-        {"type": "VehicleContoller", "gameSceneManager": "/Managers/GameManager",
+        {"type": "VehicleContoller", "paintColorCount1": "/Road/WestRoad",
+         "paintColorCount2": "/Road/NorthRoad", "paintColorCount3": "/CoffeeRoute/CoffeeRoad",
+         "gameSceneManager": "/Managers/GameManager",
          "playerMovement": "/Player", "particleSnow": "./SnowSpray",
-         "particleSnowFront": "./FrontSpray", "vehicleAnimator": "./Body"},
+         "particleSnowFront": "./FrontSpray", "snowPaint": "./Blade0", "vehicleAnimator": "./Body"},
         {"type": "CleanerController", "vehicleContoller": ".", "snowSell": "/Managers/SnowSell",
          "objectPooler": "/Managers/ObjectPooler", "Vehicle": ".",
          "mask": (1 << 0) | (1 << LAYER_NO_SNOW)},
@@ -631,11 +676,14 @@ def upgrade_panel():
         button("SpeedButton", "Speed", "/Managers/Upgrades", "UpgradeSpeed", -90,
                [0.2, 0.6, 0.3]),
         text("SpeedPrice", -45, ""),
-        text("ScaleLevel", 5, "Blade"),
-        button("ScaleButton", "Blade", "/Managers/Upgrades", "UpgradeScale", 55,
+        text("ScaleLevel", 5, "Scale"),
+        button("ScaleButton", "Scale", "/Managers/Upgrades", "UpgradeScale", 55,
                [0.2, 0.45, 0.8]),
         text("ScalePrice", 100, ""),
         button("Close", "Drive on", "/Player", "VehicleUpgradeExit", 175, [0.6, 0.25, 0.25]),
+        obj("Notice", pos=(0, 215, 0), comps=[
+            {"type": "Canvas", "anchor": [0.5, 0.5, 0], "size": [360, 30, 0]},
+            {"type": "UiText", "text": "", "fontSize": 22, "color": [1, 0.45, 0.4]}]),
     ])
 
 
@@ -646,10 +694,54 @@ def snow_gauge():
                            {"type": "UiImage", "color": [0.1, 0.15, 0.3, 0.75]}]),
         obj("Bar", comps=[{"type": "Canvas", "anchor": [0, 0, 0], "size": [180, 18, 0]},
                           {"type": "UiImage", "color": [0.3, 0.85, 0.35, 1]}]),
+        obj("Label", pos=(130, 0, 0), comps=[
+            {"type": "Canvas", "anchor": [0, 0, 0], "size": [64, 26, 0]},
+            {"type": "UiImage", "color": [0.1, 0.15, 0.3, 0.75]},
+            {"type": "UiText", "text": "Snow", "fontSize": 20, "color": [0.85, 0.92, 1]}]),
         obj("Full", pos=(110, 36, 0), active=False, comps=[
             {"type": "Canvas", "anchor": [0, 0, 0], "size": [360, 40, 0]},
             {"type": "UiText", "text": "Plough full: sell the snow at the garage",
              "fontSize": 22, "color": [1, 0.5, 0.4]}]),
+    ])
+
+
+def guidance_overlay():
+    """The current goal as one line at the top of the screen, and the arrow at the screen's edge
+    that points at the goal's marker while it is off screen. The arrow's dots are laid out
+    pointing right around its centre; the guidance turns them to point at the marker."""
+    goal = obj("Goal", pos=(0, 38, 0), active=False, comps=[
+        {"type": "Canvas", "anchor": [0.5, 0, 0], "size": [620, 50, 0]},
+        {"type": "UiImage", "color": [0.1, 0.15, 0.3, 0.8]},
+        {"type": "UiText", "text": "", "fontSize": 28, "color": [1, 0.93, 0.75]}])
+    dots = [(36, 0, 24), (18, -18, 18), (0, -36, 16), (18, 18, 18), (0, 36, 16),
+            (12, 0, 16), (-12, 0, 16), (-36, 0, 16)]
+    arrow = obj("GoalArrow", active=False, children=[
+        obj(f"Dot{i}", pos=(x, y, 0), comps=[
+            {"type": "Canvas", "anchor": [0, 0, 0], "size": [d, d, 0]},
+            {"type": "UiImage", "color": MARKER + [1], "fillMethod": 1}])
+        for i, (x, y, d) in enumerate(dots)])
+    return [goal, arrow]
+
+
+def guidance():
+    """What tells a new player what happened and what to do: the goal line and its arrow, the
+    "+15" over a pile that was paid into, the sparkles of a business that opens, the tray's MAX."""
+    piles = ["/CoffeeShop/Pile0", "/CoffeeShop/Pile1", "/CoffeeShop/Pile2", "/SkiShop/Pile",
+             "/IglooPile", "/ParkingLot/Pile"]
+    return obj("Guidance", comps=[
+        {"type": "TutorialGoals", "tutorial": "/Tutorial",
+         "spawnManager": "/Managers/SpawnManager", "playerMovement": "/Player",
+         "plough": "/Plough", "coffeeGate": "/Gates/CoffeeGate", "skiGate": "/Gates/WestGate",
+         "goalPanel": "/UI/Goal", "goalText": "/UI/Goal", "arrow": "/UI/GoalArrow",
+         "margin": 100},
+        {"type": "MoneyPopups", "piles": piles, "popupPrefab": "@MoneyPopup"},
+        {"type": "OpeningBurst", "businesses": ["/CoffeeShop", "/SkiShop", "/Igloo"],
+         "burst": "./Burst"},
+        {"type": "TrayFullBadge", "coffeStack": "/CoffeeShop/Machine",
+         "badge": "/Player/Skin/Tray/Max"},
+    ], children=[
+        obj("Burst", comps=[{"type": "ParticleSystem", "kind": 2, "rate": 500,
+                             "color": GOLD + [1], "area": [8, 2, 8]}]),
     ])
 
 
@@ -784,7 +876,7 @@ def build():
          "area": [120, 2, 120]}]))
 
     # Ground and roads.
-    ground = [walkable("Valley", (0, 0, 0), (180, 1, 200), SNOW)]
+    ground = [snow_surface(walkable("Valley", (0, 0, 0), (180, 1, 200), SNOW), 4)]
     ground.append(walkable("Plaza", (0, 0.02, -10), (30, 0.1, 30), PLAZA, tag="NpcRoad",
                            layer=LAYER_NO_SNOW))
     o.append(obj("Ground", children=ground))
@@ -792,8 +884,10 @@ def build():
     road = [
         walkable("MainRoad", (0, 0.03, -45), (7, 0.1, 40), ROAD, tag="NpcRoad", layer=LAYER_NO_SNOW),
         walkable("EastRoad", (20, 0.03, -8), (14, 0.1, 6), ROAD, tag="NpcRoad", layer=LAYER_NO_SNOW),
-        walkable("WestRoad", (-20, 0.03, -8), (14, 0.1, 6), ROAD, tag="NpcRoad"),
-        walkable("NorthRoad", (0, 0.03, 20), (7, 0.1, 30), ROAD, tag="NpcRoad"),
+        snow_surface(walkable("WestRoad", (-20, 0.03, -8), (14, 0.1, 6), ROAD, tag="NpcRoad"), 8,
+                     counted=True),
+        snow_surface(walkable("NorthRoad", (0, 0.03, 20), (7, 0.1, 30), ROAD, tag="NpcRoad"), 8,
+                     counted=True),
         obj("SpawnPoint", pos=(0, 0, -62)),
         obj("ExitPoint", pos=(6, 0, -64)),
         obj("Exit", pos=(6, 0, -64), tag="NpcFinish",
@@ -811,7 +905,7 @@ def build():
             jitter = ((k * 37) % 7) - 3
             trees.append(pine(f"Pine{k}", x + jitter, z + ((k * 13) % 5), 5 + (k % 3)))
             k += 1
-    for (x, z) in [(-14, -30), (14, -32), (-16, 14), (16, 12), (-12, 36), (12, 38)]:
+    for (x, z) in [(-14, -30), (14, -32), (-16, 14), (16, 12), (-12, 36), (6, 45)]:
         trees.append(pine(f"Pine{k}", x, z, 5))
         k += 1
     o.append(obj("Forest", children=trees))
@@ -925,7 +1019,9 @@ def build():
             obj("RightFoot", pos=(0.2, 0, 0)),
             obj("KitPoint", pos=(0, 1.2, 0.7)),
             obj("Tray", pos=(0, 1.25, 0.75), active=False,
-                children=[shape("Board", BOX, (0, 0, 0), (0.9, 0.06, 0.7), WOOD)] + tray_slots),
+                children=[shape("Board", BOX, (0, 0, 0), (0.9, 0.06, 0.7), WOOD)] + tray_slots + [
+                    label("Max", "MAX", (0, 1.9, 0), size=30, color=(1, 0.45, 0.3), box=(90, 40),
+                          active=False)]),
         ]),
         obj("CoinPoint", pos=(0, -0.8, 0.3)),
         obj("MoneyPoint", pos=(0, -1.2, 0)),
@@ -935,8 +1031,8 @@ def build():
     o.append(obj("MainCamera", tag="MainCamera", pos=(0, 17.75, -36), rot=(46, 0, 0), comps=[
         {"type": "Camera", "fieldOfView": 55, "nearClip": 0.3, "farClip": 400},
         {"type": "PlayerFollow", "PlayerTransform": "/Player", "cameraOffset": [0, 15, -14],
-         "cameraAngle": [46, 0, 0], "SmoothFactor": 0.5, "vehicleOffset": [12, 15, -5],
-         "vehicleAngle": [50, -70, 0]},
+         "cameraAngle": [46, 0, 0], "SmoothFactor": 0.5, "vehicleOffset": [0, 19, -17],
+         "vehicleAngle": [48, 0, 0]},
     ]))
 
     # Managers.
@@ -990,6 +1086,7 @@ def build():
     ]))
 
     o.append(tutorial())
+    o.append(guidance())
     triggers_off_the_ray(o)
 
     # Screen overlay.
@@ -1009,11 +1106,11 @@ def build():
         obj("Joystick", comps=[{"type": "VirtualJoystick", "deadZone": 0.1}]),
         snow_gauge(),
         upgrade_panel(),
-        obj("Hand", comps=[{"type": "Canvas", "anchor": [0.5, 0.82, 0], "size": [460, 60, 0]},
-                           {"type": "UiImage", "color": [0.1, 0.15, 0.3, 0.7]},
-                           {"type": "UiText", "text": "Press and drag to walk",
-                            "fontSize": 30}]),
-    ]))
+        obj("Hand", active=False, comps=[
+            {"type": "Canvas", "anchor": [0.5, 0.82, 0], "size": [460, 60, 0]},
+            {"type": "UiImage", "color": [0.1, 0.15, 0.3, 0.7]},
+            {"type": "UiText", "text": "Press and drag to walk", "fontSize": 30}]),
+    ] + guidance_overlay()))
     return scene
 
 

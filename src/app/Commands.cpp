@@ -1,6 +1,7 @@
 #include "app/Commands.h"
 
 #include <cerrno>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -20,6 +21,7 @@
 #include "core/SaveSystem.h"
 #include "platform/Keyboard.h"
 #include "platform/Log.h"
+#include "platform/Paint.h"
 #include "platform/SceneFile.h"
 #include "platform/Storage.h"
 #include "tutorial/TutorialManager.h"
@@ -137,6 +139,8 @@ int RunHeadless(const HeadlessArgs& a) {
     out["stoppedBy"] = StopSignal::Number() == SIGINT    ? "SIGINT"
                        : StopSignal::Number() == SIGTERM ? "SIGTERM"
                                                          : "request";
+  // Each counted road's cleared share (its counter's first colour).
+  for (auto& [path, r] : PaintCoverageByPath(s)) out["coverage"][path] = std::round(r * 1e4) / 1e4;
   std::printf("%s\n", out.dump(2).c_str());
   return 0;
 }
@@ -167,6 +171,7 @@ int Dispatch(int argc, char** argv) {
   app.add_option("--frames", w.frames, "frames to run before the screenshot, then quit");
   app.add_option("--bench-frames", w.benchFrames, "render N frames and report frame times");
   app.add_flag("--fullscreen", w.fullscreen, "start in fullscreen");
+  app.add_flag("--mute", w.mute, "play without sound");
 
   auto* check = app.add_subcommand("check-scene", "validate a scene file");
   std::string checkFile;

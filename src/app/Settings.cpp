@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/Audio.h"
 #include "platform/Log.h"
 #include "platform/Storage.h"
 
@@ -172,9 +173,8 @@ bool Settings::Inspect(const std::string& path, bool& exists, std::string& json,
 }
 
 void ApplyVolumes(const Settings& settings) {
-  // The sound module is not part of the game yet: the volumes are kept in the settings and reach
-  // the mixer here once it is.
-  (void)settings;
+  Audio::SetVolume(Bus::Music, settings.MusicGain());
+  Audio::SetVolume(Bus::Effects, settings.EffectsGain());
 }
 
 }  // namespace fp

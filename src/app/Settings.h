@@ -51,7 +51,8 @@ struct Settings {
   static const char* StickSizeName(StickSize s);
 };
 
-// Hands the volumes to the sound: the one place the game's audio hears of the settings.
+// Sets the sound's music and effects volumes from the settings (the master volume stays as it
+// is): the one place the game's audio hears of them.
 void ApplyVolumes(const Settings& settings);
 
 }  // namespace fp

@@ -11,6 +11,8 @@
 #include "app/Session.h"
 #include "app/StopSignal.h"
 #include "core/GameManager.h"
+#include "platform/Assets.h"
+#include "platform/Audio.h"
 #include "platform/Graphics.h"
 #include "platform/Log.h"
 #include "platform/SceneView.h"
@@ -36,6 +38,15 @@ void FrameTimeOverlay(FrameDesc& f, double fps, double ms) {
   t.color = {1, 1, 0.6f, 1};
   f.texts.push_back(t);
 }
+
+// Sound while the window plays: opened after the window, closed before it. Screenshot captures
+// and the muted game open no device.
+struct WindowAudio {
+  explicit WindowAudio(bool on) {
+    if (on && Audio::Open(AssetPath("sounds"))) Audio::PlayMusic("music_winter");
+  }
+  ~WindowAudio() { Audio::Close(); }
+};
 
 }  // namespace
 
@@ -129,6 +140,7 @@ int RunWindow(const WindowArgs& a) {
     std::fprintf(stderr, "frostpeak: the renderer could not start: %s\n", err.c_str());
     return 1;
   }
+  WindowAudio audio(!a.mute && a.screenshot.empty());
   SceneView view;
   FrameDesc frame;
   InputState input;
@@ -173,6 +185,7 @@ int RunWindow(const WindowArgs& a) {
     if (input.pointer.pressed && !paused && !pausedBefore)
       if (UiButton* b = view.ButtonAt(input.pointer.x, input.pointer.y)) {
         b->Press();
+        Audio::Play("click");
         pressTaken = true;
       }
     const float shortSide = static_cast<float>(std::min(window->Width(), window->Height()));
@@ -184,6 +197,7 @@ int RunWindow(const WindowArgs& a) {
     Screen::SetSize(w, h);
     Scene& scene = session->scene();
     if (!paused) session->Step(dt, &input);
+    Audio::EndFrame();  // loops nobody held this frame (all of them while paused) stop
     view.Build(scene, frame, w, h, paused ? 0.0f : dt);
     if (paused) controls.menu.Draw(frame, w, h, input.pointer.x, input.pointer.y);
     if (controls.settings.frameTimeOverlay) FrameTimeOverlay(frame, fps, frameMs);

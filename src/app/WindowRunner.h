@@ -17,6 +17,7 @@ struct WindowArgs {
   int frames = 0;
   int benchFrames = 0;  // render this many frames and print frame-time figures
   bool fullscreen = false;
+  bool mute = false;  // open no sound device
 };
 
 // The window loop's own state, changed by one frame's input alone (plain data: no window needed).

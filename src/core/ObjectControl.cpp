@@ -7,6 +7,7 @@
 #include "core/MoneyManager.h"
 #include "core/SaveSystem.h"
 #include "customers/SpawnManager.h"
+#include "platform/Audio.h"
 #include "platform/Log.h"
 #include "platform/Physics.h"
 #include "platform/Registry.h"
@@ -66,6 +67,7 @@ void ObjectControl::OnTriggerStay(Collider& other) {
     return;
   Log::Info("Girdi");
   --sellPrice;
+  Audio::Play("zone_coin", 1.0f + 1.0f / (1.0f + 0.05f * static_cast<float>(sellPrice)));
   ShowPrice();
   moneyManager->MoneyDecals(1);
   _time -= deltaTime();
@@ -81,6 +83,7 @@ void ObjectControl::Purchase() {
   SetShown(sellBarUI, false);
   objectSell = true;
   Log::Info("Satın Aldık");
+  Audio::Play("business_open");
   SetShown(spawnObject, true);
   scene().Destroy(gameObject());
   SaveProgress();

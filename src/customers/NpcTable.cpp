@@ -7,6 +7,7 @@
 #include "customers/NpcNavMesh.h"
 #include "customers/SpawnManager.h"
 #include "platform/Animator.h"
+#include "platform/Audio.h"
 #include "platform/Physics.h"
 #include "platform/Registry.h"
 #include "platform/Scene.h"
@@ -70,6 +71,7 @@ void NpcTable::Serve(PlayerMovement& player) {
   control = true;
   hand = player.handList.back();
   player.handList.pop_back();
+  Audio::Play("cup_serve");
   if (hand) {
     if (target) scene().tweens().Move(hand->transform(), target->position(), 0.1f);
     hand->transform().SetParent(&transform());

@@ -8,7 +8,8 @@
 //   4. Update, in scene order;
 //   5. timed tasks whose wait has ended are resumed;
 //   6. tweens advance and run their completion actions;
-//   7. navigation agents move, then animators advance and fire their events;
+//   7. navigation agents move, then animators advance and fire their events, then paint brushes
+//      paint the surfaces under them;
 //   8. LateUpdate;
 //   9. objects whose destruction is due are removed.
 // Rendering (window builds only) follows, outside the scene.
@@ -123,7 +124,12 @@ class Scene {
 
   // Engine components register per-frame work here (agents, animators, cameras).
   void AddFrameHook(int phase, std::function<void(float)> fn);
-  enum FramePhase { kPhaseBeforePhysicsStep = 0, kPhaseNavigation = 1, kPhaseAnimation = 2 };
+  enum FramePhase {
+    kPhaseBeforePhysicsStep = 0,
+    kPhaseNavigation = 1,
+    kPhaseAnimation = 2,
+    kPhasePaint = 3,
+  };
 
   // Lets engine modules keep their state in the scene without the scene knowing them.
   template <typename S>

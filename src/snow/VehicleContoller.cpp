@@ -3,6 +3,7 @@
 #include "core/GameSceneManager.h"
 #include "platform/Animator.h"
 #include "platform/Graphics.h"
+#include "platform/Paint.h"
 #include "platform/Physics.h"
 #include "platform/Registry.h"
 #include "player/PlayerMovement.h"
@@ -36,6 +37,9 @@ Task VehicleContoller::SnowParticleStop() {
 }
 
 FP_REGISTER_TYPE(VehicleContoller) {
+  t.Field("paintColorCount1", &VehicleContoller::paintColorCount1);
+  t.Field("paintColorCount2", &VehicleContoller::paintColorCount2);
+  t.Field("paintColorCount3", &VehicleContoller::paintColorCount3);
   t.Field("gameSceneManager", &VehicleContoller::gameSceneManager);
   t.Field("playerMovement", &VehicleContoller::playerMovement);
   t.Field("particleSnow", &VehicleContoller::particleSnow);

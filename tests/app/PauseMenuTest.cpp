@@ -11,6 +11,7 @@
 #include "core/MoneyManager.h"
 #include "core/Nrbf.h"
 #include "core/SaveSystem.h"
+#include "platform/Audio.h"
 #include "player/PlayerMovement.h"
 #include "tutorial/TutorialManager.h"
 
@@ -146,6 +147,30 @@ TEST(PauseMenu, EverySettingChangesAtOnceAndIsOnFile) {
     const std::string shown = c.expected.fullscreen ? "On" : "Off";
     EXPECT_EQ(menu.Find("fullscreen")->label, shown) << "the page shows the new value";
   }
+}
+
+// The volumes reach the sound as the player steps them, not at the next start.
+TEST(PauseMenu, VolumeStepsReachTheSoundAtOnce) {
+  struct Restore {
+    ~Restore() {
+      for (Bus b : {Bus::Master, Bus::Music, Bus::Effects}) Audio::SetVolume(b, 1);
+    }
+  } restore;
+  TempDataDir dir;
+  Audio::SetVolume(Bus::Master, 0.8f);
+  Settings settings;
+  PauseMenu menu(settings);
+  menu.Open();
+  menu.Press("settings");
+  menu.Press("music-");
+  menu.Press("music-");
+  EXPECT_FLOAT_EQ(Audio::Volume(Bus::Music), 0.5f);
+  EXPECT_FLOAT_EQ(Audio::Volume(Bus::Effects), 1.0f);
+  for (int i = 0; i < 10; ++i) menu.Press("effects-");
+  EXPECT_FLOAT_EQ(Audio::Volume(Bus::Effects), 0.0f) << "silence at step 0";
+  menu.Press("effects+");
+  EXPECT_FLOAT_EQ(Audio::Volume(Bus::Effects), 0.1f);
+  EXPECT_FLOAT_EQ(Audio::Volume(Bus::Master), 0.8f) << "the master volume is not a setting";
 }
 
 TEST(PauseMenu, APressGoesToTheButtonUnderItOnTheLastLayout) {

@@ -380,6 +380,9 @@ TEST_F(RouteCustomerTest, SceneCheckNamesWhatKeepsRouteCustomersFromComing) {
     Scene s;
     SceneLoadResult r = LoadSceneText(RouteSceneJson(c.fields), "fixture", s);
     ASSERT_TRUE(r.ok) << r.error;
+    // The fixture's road is a bare counter whose ratio the tests set by hand; the paint kit's own
+    // warning about it is not the manager's business here.
+    std::erase_if(r.warnings, [](const std::string& w) { return w.rfind("/Road:", 0) == 0; });
     if (!c.warning) {
       EXPECT_TRUE(r.warnings.empty()) << r.warnings.front();
       continue;
