@@ -7,6 +7,7 @@
 
 #include "app/Session.h"
 #include "core/SaveSystem.h"
+#include "platform/Audio.h"
 #include "platform/Log.h"
 #include "platform/Storage.h"
 #include "platform/render/Renderer.h"
@@ -136,7 +137,9 @@ MenuCommand PauseMenu::PressAt(float x, float y) {
   for (const MenuButton& b : buttons_)
     if (x >= b.x && x <= b.x + b.w && y >= b.y && y <= b.y + b.h) {
       std::string id = b.id;  // Press may lay the page out anew
-      return Press(id);
+      MenuCommand c = Press(id);
+      Audio::Play("click");  // after the press: a changed effects volume is heard at once
+      return c;
     }
   return MenuCommand::None;
 }

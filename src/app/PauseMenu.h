@@ -61,7 +61,8 @@ class PauseMenu {
   // "back". Controls: "back". The reset question: "reset-yes", "reset-no". An id the current page
   // does not show does nothing.
   MenuCommand Press(std::string_view id);
-  // A pointer press at a screen point, on the buttons of the last Layout.
+  // A pointer press at a screen point, on the buttons of the last Layout; a press on a button
+  // clicks as the game's buttons do.
   MenuCommand PressAt(float x, float y);
 
   // Places the current page on a screen of w by h pixels.

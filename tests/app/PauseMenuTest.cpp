@@ -178,6 +178,7 @@ TEST(PauseMenu, APressGoesToTheButtonUnderItOnTheLastLayout) {
   Settings settings;
   PauseMenu menu(settings);
   menu.Open();
+  AudioCueLog cues;
   for (auto [w, h] : {std::pair{1280, 720}, {800, 600}, {2560, 1440}, {640, 360}}) {
     SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
     menu.Layout(w, h);
@@ -203,8 +204,11 @@ TEST(PauseMenu, APressGoesToTheButtonUnderItOnTheLastLayout) {
               MenuCommand::None)
         << "between two buttons";
     EXPECT_EQ(menu.page(), MenuPage::Main);
+    EXPECT_EQ(cues.Count("click"), 0u) << "a miss makes no sound";
     EXPECT_EQ(menu.PressAt(controls.x + 2, controls.y + controls.h - 2), MenuCommand::None);
     EXPECT_EQ(menu.page(), MenuPage::Controls);
+    EXPECT_EQ(cues.Count("click"), 1u);
+    cues.Clear();
     menu.Back();
   }
 }
