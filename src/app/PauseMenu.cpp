@@ -48,6 +48,8 @@ const std::vector<PauseMenu::ControlRow>& PauseMenu::ControlRows() {
       {"Gamepad left stick", "steer"},
       {"Click or tap a button", "press it"},
       {"Esc (gamepad: Start)", "pause menu; back; resume"},
+      {"Arrows, then Enter or Space", "in this menu: choose, press"},
+      {"Gamepad stick, then South", "in this menu: choose, press"},
       {"F11", "fullscreen on / off"},
       {"F3", "frame time and FPS"},
   };
@@ -57,11 +59,33 @@ const std::vector<PauseMenu::ControlRow>& PauseMenu::ControlRows() {
 void PauseMenu::Open() {
   open_ = true;
   page_ = MenuPage::Main;
+  focus_.clear();
+}
+
+void PauseMenu::MoveFocus(int delta) {
+  if (!open_) return;
+  if (laidOut_ != page_ || buttons_.empty()) Layout(lastW_, lastH_);
+  const int n = static_cast<int>(buttons_.size());
+  if (n == 0) return;
+  int at = -1;
+  for (int i = 0; i < n; ++i)
+    if (buttons_[static_cast<std::size_t>(i)].id == focus_) at = i;
+  int next = at < 0 ? (delta >= 0 ? 0 : n - 1) : ((at + delta) % n + n) % n;
+  focus_ = buttons_[static_cast<std::size_t>(next)].id;
+}
+
+MenuCommand PauseMenu::PressFocused() {
+  if (!open_ || focus_.empty()) return MenuCommand::None;
+  std::string id = focus_;
+  MenuCommand c = Press(id);
+  Audio::Play("click");
+  return c;
 }
 
 MenuCommand PauseMenu::Back() {
   if (open_ && page_ != MenuPage::Main) {
     page_ = MenuPage::Main;
+    focus_.clear();
     return MenuCommand::None;
   }
   open_ = false;
@@ -74,6 +98,13 @@ void PauseMenu::Changed() {
 
 MenuCommand PauseMenu::Press(std::string_view id) {
   if (!open_) return MenuCommand::None;
+  const MenuPage before = page_;
+  MenuCommand c = Act(id);
+  if (page_ != before) focus_.clear();  // a new page starts without a focus
+  return c;
+}
+
+MenuCommand PauseMenu::Act(std::string_view id) {
   Settings& s = *settings_;
   auto step = [&](int& volume, int by) {
     int v = std::clamp(volume + by, 0, Settings::kVolumeSteps);
@@ -136,6 +167,7 @@ const MenuButton* PauseMenu::Find(std::string_view id) const {
 MenuCommand PauseMenu::PressAt(float x, float y) {
   for (const MenuButton& b : buttons_)
     if (x >= b.x && x <= b.x + b.w && y >= b.y && y <= b.y + b.h) {
+      focus_.clear();
       std::string id = b.id;  // Press may lay the page out anew
       MenuCommand c = Press(id);
       Audio::Play("click");  // after the press: a changed effects volume is heard at once
@@ -244,6 +276,9 @@ void PauseMenu::Layout(int w, int h) {
   buttons_.clear();
   texts_.clear();
   bars_.clear();
+  laidOut_ = page_;
+  lastW_ = w;
+  lastH_ = h;
   const float fw = static_cast<float>(std::max(w, 1)), fh = static_cast<float>(std::max(h, 1));
   // Sized for 1280 x 720 and scaled with the screen, never wider than it.
   const float s = std::clamp(std::min(fw / 1280, fh / 720), 0.45f, 2.5f);
@@ -282,7 +317,7 @@ void PauseMenu::Draw(FrameDesc& f, int w, int h, float px, float py) {
   f.ui.push_back({UiShapeKind::Rect, panelX_, panelY_, panelW_, panelH_, 18 * s, 4, 1,
                   UiFill::Horizontal, kPanel});
   for (const MenuButton& b : buttons_) {
-    bool lit = px >= b.x && px <= b.x + b.w && py >= b.y && py <= b.y + b.h;
+    bool lit = b.id == focus_ || (px >= b.x && px <= b.x + b.w && py >= b.y && py <= b.y + b.h);
     bool danger = b.id == "reset-yes";
     Color c = danger ? (lit ? kDangerLit : kDanger) : (lit ? kButtonLit : kButton);
     f.ui.push_back({UiShapeKind::Rect, b.x, b.y, b.w, b.h, 10 * s, 4, 1, UiFill::Horizontal, c});

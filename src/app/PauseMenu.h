@@ -65,6 +65,15 @@ class PauseMenu {
   // clicks as the game's buttons do.
   MenuCommand PressAt(float x, float y);
 
+  // Keys and gamepad: moves the focus to the next (+1) or previous (-1) button of the page, in
+  // the order they are laid out, wrapping around; with no focus yet, to the first or last one.
+  void MoveFocus(int delta);
+  // Presses the focused button (Enter, a gamepad's South); nothing without a focus.
+  MenuCommand PressFocused();
+  // The id of the focused button, empty when none is (a new page starts without one; a pointer
+  // press takes it away).
+  const std::string& focus() const { return focus_; }
+
   // Places the current page on a screen of w by h pixels.
   void Layout(int w, int h);
   const std::vector<MenuButton>& buttons() const { return buttons_; }
@@ -89,6 +98,7 @@ class PauseMenu {
   static const std::vector<ControlRow>& ControlRows();
 
  private:
+  MenuCommand Act(std::string_view id);  // Press without the focus bookkeeping
   void Changed();
   // Each page is laid out from y = 0 down, about the screen's centre x; it returns its height.
   float LayoutMain(float cx, float s);
@@ -103,6 +113,9 @@ class PauseMenu {
   bool open_ = false;
   MenuPage page_ = MenuPage::Main;
   std::vector<MenuButton> buttons_;
+  MenuPage laidOut_ = MenuPage::Main;  // the page `buttons_` belong to
+  int lastW_ = 1280, lastH_ = 720;     // the screen of the last Layout
+  std::string focus_;
   std::vector<MenuText> texts_;
   std::vector<MenuBar> bars_;
   float panelX_ = 0, panelY_ = 0, panelW_ = 0, panelH_ = 0;

@@ -80,6 +80,23 @@ void WindowControls::Apply(const InputState& in, bool stopRequested) {
       act(menu.Back());
     }
   }
+  if (paused && menu.isOpen()) {
+    // Keys and a gamepad walk the menu's buttons: arrows, WASD or the stick move the focus,
+    // Enter, Space or South press it, East goes back as Esc does.
+    int move = 0;
+    for (Key k : {Key::Up, Key::W, Key::Left, Key::A})
+      if (in.Pressed(k)) move = -1;
+    for (Key k : {Key::Down, Key::S, Key::Right, Key::D})
+      if (in.Pressed(k)) move = 1;
+    const float y = in.gamepadConnected ? in.stickY : 0.0f;
+    if (!stickNavigating && std::fabs(y) > 0.6f) move = y > 0 ? -1 : 1;
+    stickNavigating = std::fabs(y) > 0.3f;  // one step per push of the stick
+    if (move != 0) menu.MoveFocus(move);
+    if (in.Pressed(Key::Enter) || in.Pressed(Key::Space) || in.PadPressed(PadButton::South))
+      act(menu.PressFocused());
+    else if (in.PadPressed(PadButton::East))
+      act(menu.Back());
+  }
   if (in.focusLost) {
     if (!capture && !paused) {
       paused = true;

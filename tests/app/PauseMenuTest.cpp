@@ -91,6 +91,54 @@ TEST(PauseMenu, PagesAndWhatTheirButtonsAnswer) {
   }
 }
 
+// Keys and a gamepad walk the buttons: "+" and "-" move the focus, "enter" presses it.
+TEST(PauseMenu, TheFocusWalksThePageInItsOrderAndPressesTheFocusedButton) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> steps;
+    std::string focus;
+    MenuPage page;
+    int musicVolume;
+  } cases[] = {
+      {"down starts at the top", {"+"}, "resume", MenuPage::Main, 7},
+      {"up starts at the bottom", {"-"}, "quit", MenuPage::Main, 7},
+      {"the focus wraps around", {"-", "+"}, "resume", MenuPage::Main, 7},
+      {"enter without a focus does nothing", {"enter"}, "", MenuPage::Main, 7},
+      {"a new page starts without a focus", {"+", "+", "enter"}, "", MenuPage::Settings, 7},
+      {"the first button of the settings is music down",
+       {"+", "+", "enter", "+", "enter"},
+       "music-",
+       MenuPage::Settings,
+       6},
+      {"Esc back to the main page clears the focus",
+       {"+", "+", "enter", "+", "<esc>"},
+       "",
+       MenuPage::Main,
+       7},
+      {"up on the reset question starts at Cancel",
+       {"-", "-", "enter", "-"},
+       "reset-no",
+       MenuPage::ConfirmReset,
+       7},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDataDir dir;
+    Settings settings;
+    PauseMenu menu(settings);
+    menu.Open();
+    for (const std::string& st : c.steps) {
+      if (st == "+") menu.MoveFocus(1);
+      if (st == "-") menu.MoveFocus(-1);
+      if (st == "enter") menu.PressFocused();
+      if (st == "<esc>") menu.Back();
+    }
+    EXPECT_EQ(menu.focus(), c.focus);
+    EXPECT_EQ(menu.page(), c.page);
+    EXPECT_EQ(settings.musicVolume, c.musicVolume);
+  }
+}
+
 TEST(PauseMenu, AClosedMenuPressesNothing) {
   TempDataDir dir;
   Settings settings;

@@ -141,6 +141,12 @@ TEST(QuitSave, PauseMenuResumesQuitsAndResetsOnlyWhenAsked) {
       {"Quit saves and quits",
        {{nullptr, Key::Unknown, true}, {"quit"}},
        {true, true, true, true, false, MenuPage::Main}},
+      {"keys walk the menu: Down, Down, Enter opens the settings",
+       {{nullptr, Key::Escape}, {nullptr, Key::Down}, {nullptr, Key::S}, {nullptr, Key::Enter}},
+       {true, false, true, true, false, MenuPage::Settings}},
+      {"Up from nothing, Space quits",
+       {{nullptr, Key::Escape}, {nullptr, Key::Up}, {nullptr, Key::Space}},
+       {true, true, true, true, false, MenuPage::Main}},
       {"Reset asks before anything happens",
        {{nullptr, Key::Escape}, {"reset"}},
        {true, false, true, true, false, MenuPage::ConfirmReset}},
@@ -185,6 +191,35 @@ TEST(QuitSave, ConfirmedResetDoesNotSaveTheOldGame) {
   EXPECT_EQ(ReadSave().Money, 25);
   controls.Apply(InputState{}, false);
   EXPECT_FALSE(controls.resetRequested) << "asked once";
+}
+
+// The gamepad alone: Start pauses, one push of the stick moves the focus one button however long
+// it is held, South presses, East goes back.
+TEST(QuitSave, AGamepadWalksThePauseMenu) {
+  TempDataDir dir;
+  ParkedAndSold game;
+  WindowControls controls;
+  auto pad = [](float stickY, PadButton b = PadButton::Count) {
+    InputState in;
+    in.gamepadConnected = true;
+    in.stickY = stickY;
+    if (b != PadButton::Count) in.padPressed[static_cast<std::size_t>(b)] = true;
+    return in;
+  };
+  controls.Apply(pad(0, PadButton::Start), false);
+  ASSERT_TRUE(controls.menu.isOpen());
+  for (int i = 0; i < 20; ++i) controls.Apply(pad(-1), false);  // held down
+  EXPECT_EQ(controls.menu.focus(), "resume");
+  controls.Apply(pad(0), false);
+  controls.Apply(pad(-0.9f), false);
+  EXPECT_EQ(controls.menu.focus(), "settings");
+  controls.Apply(pad(-0.9f, PadButton::South), false);
+  EXPECT_EQ(controls.menu.page(), MenuPage::Settings);
+  controls.Apply(pad(0, PadButton::East), false);
+  EXPECT_EQ(controls.menu.page(), MenuPage::Main);
+  EXPECT_TRUE(controls.paused);
+  controls.Apply(pad(0, PadButton::East), false);
+  EXPECT_FALSE(controls.paused) << "East on the main page resumes, as Esc does";
 }
 
 TEST(QuitSave, F3AndF11AreKeptInTheSettingsNotInTheSave) {
