@@ -315,33 +315,37 @@ def coffee_shop():
     tables = []
     piles = []
     for i in range(3):
-        # Five apart from z 6.5 down: the southern table stays north of the road's edge (z -5).
-        z = 6.5 - i * 5
-        # Tables stand in a column with their seats on the west side, where customers arrive
-        # from the road, so that no customer passes another table's seat on its way.
+        x = -3 + i * 7
+        # Tables stand in a row across the terrace, south of the machine, with their seats on
+        # the south side. Customers come up from the road in the south-west and leave that way
+        # again; the row keeps the way to and from each seat clear of the other tables' zones
+        # (customers walking through a zone would join that table's group). Each zone reaches
+        # only just past its seat on the south side, so that customers walking past stay out.
         # The table group's child order matters: 0 the table itself (with its seat and cup
         # point), 1 the zone with the table behaviour (and nothing under it but served cups),
         # 2 the seated customer once one has arrived.
-        tables.append(obj(f"Table{i}", pos=(-6, 0, z), children=[
+        tables.append(obj(f"Table{i}", pos=(x, 0, -7), children=[
             obj("Top", children=[
                 shape("Leg", CYLINDER, (0, 0.5, 0), (0.25, 0.5, 0.25), WOOD_DARK),
                 shape("Board", CYLINDER, (0, 1.05, 0), (1.6, 0.06, 1.6), WOOD),
-                obj("CupPoint", pos=(-0.3, 1.12, 0)),
-                obj("Seat", pos=(-1.3, 0, 0), rot=(0, 90, 0), tag="Chair",
+                obj("CupPoint", pos=(0, 1.12, -0.3)),
+                obj("Seat", pos=(0, 0, -1.3), tag="Chair",
                     comps=[box_collider((0.8, 2, 0.8), (0, 1, 0), trigger=True)], children=[
                         shape("Stool", CYLINDER, (0, 0.35, 0), (0.7, 0.35, 0.7), ROOF_RED)]),
                 # The zone where the player serves, drawn on the ground under the table.
-                obj("ZonePad", pos=(-0.6, 0, 0), children=zone_pad(ZONE, (4.6, 4.0))),
+                obj("ZonePad", pos=(0, 0, -0.3), children=zone_pad(ZONE, (4.0, 4.0))),
             ]),
             obj("Zone", comps=[
-                box_collider((4.6, 3, 4.0), (-0.6, 1.5, 0), trigger=True),
+                box_collider((4.0, 3, 4.0), (0, 1.5, -0.3), trigger=True),
                 {"type": "NpcTable", "spawnManager": "/Managers/SpawnManager",
                  "coffeStack": "/CoffeeShop/Machine", "target": "../Top/CupPoint",
                  "npcCoffeFinishTarget": "/Road/ExitPoint", "moneyStack": f"/CoffeeShop/Pile{i}",
                  "ID": i},
             ]),
         ]))
-        piles.append(money_pile(f"Pile{i}", (-1.5, 0, z)))
+        # Each table's pile north of it, on the player's way to the machine; the middle one a
+        # little to the west, clear of the machine's zone.
+        piles.append(money_pile(f"Pile{i}", (x - (3.2 if i == 1 else 0), 0, -3.6)))
     machine = obj("Machine", pos=(5, 0, 0), comps=[
         box_collider((4, 3, 3), (0, 1.5, -1.5), trigger=True),
         {"type": "CoffeStack", "coffePrefab": "@Cup", "coffePrefabSpawn": "./Spout",
@@ -364,7 +368,7 @@ def coffee_shop():
         chalet("Building", (7, 0, 6), (10, 4.5, 6), roof=ROOF_RED),
         label("Sign", "COFFEE", (7, 7.8, 3), size=36, color=(1, 0.9, 0.7)),
         machine,
-        walkable("Terrace", (0, 0.02, -3), (22, 0.1, 22), PLAZA),
+        walkable("Terrace", (1.5, 0.02, -3), (25, 0.1, 22), PLAZA),
     ] + tables + piles + [
         obj("Tables", comps=[{"type": "SceneOneObjetManager",
                               "tables": ["/CoffeeShop/Table0", "/CoffeeShop/Table1",
@@ -506,7 +510,7 @@ def tutorial():
         # Over the coffee purchase zone: fires once the coffee shop stands.
         marker(3, (17, 0, -1), tutorial_zone("TutorialOkStay", 5, (5, 3, 5), "/CoffeeShop")),
         marker(4, (35, 0, -1.5), tutorial_zone("TutorialOk", 6)),
-        marker(5, (24, 0, -2)),  # the tables: deliveries lead on
+        marker(5, (34, 0, -7)),  # over the middle table: deliveries lead on
         marker(6, (-17, 0, -1), tutorial_zone("TutorialOkStay", 8, (5, 3, 5), "/SkiShop")),
         marker(7, (-30, 0, -3)),  # the ski-kit stack: deliveries lead on
         marker(8, (-24, 0, -8), tutorial_zone("TutorialOk", 10)),
@@ -801,13 +805,17 @@ def cable_car():
         obj("Switch", pos=(-16, 0, 43), comps=[
             box_collider((3, 3, 3), (0, 1.5, 0), trigger=True),
             {"type": "TeleferikStart", "sellBarUI": "./Bar", "sellBar": "./Bar",
-             "telLightObject": "/CableCar/Lamp", "pauseColor": [220, 60, 50, 255],
+             "telLight": "/CableCar/Lamp", "telLightObject": "/CableCar/Lamp",
+             "pauseColor": [220, 60, 50, 255],
              "moveColor": [60, 220, 90, 255]}],
             children=zone_pad([0.4, 0.9, 0.5], (3, 3)) + [
                 bar("Bar", (0, 2.6, 0), box=(90, 90), radial=True, active=False),
                 label("Label", "CABLE CAR", (0, 3.6, 0), size=24)]),
-        shape("Lamp", SPHERE, (-18.5, 4.8, 45.5), (0.6, 0.6, 0.6), [0.9, 0.3, 0.3],
-              emission=[0.9, 0.2, 0.2, 0.8]),
+        # The station lamp: its material and its own light take the station's colour. (The
+        # scene is lit by the first light, the sun, which stays first in the file.)
+        obj("Lamp", pos=(-18.5, 4.8, 45.5), scale=(0.6, 0.6, 0.6), comps=[
+            mesh(SPHERE, [0.9, 0.3, 0.3], emission=[0.9, 0.2, 0.2, 0.8]),
+            {"type": "Light", "color": [0.86, 0.24, 0.2], "intensity": 0.8}]),
     ])
 
 
@@ -883,7 +891,7 @@ def build():
 
     road = [
         walkable("MainRoad", (0, 0.03, -45), (7, 0.1, 40), ROAD, tag="NpcRoad", layer=LAYER_NO_SNOW),
-        walkable("EastRoad", (20, 0.03, -8), (14, 0.1, 6), ROAD, tag="NpcRoad", layer=LAYER_NO_SNOW),
+        walkable("EastRoad", (19, 0.03, -8), (12, 0.1, 6), ROAD, tag="NpcRoad", layer=LAYER_NO_SNOW),
         snow_surface(walkable("WestRoad", (-20, 0.03, -8), (14, 0.1, 6), ROAD, tag="NpcRoad"), 8,
                      counted=True),
         snow_surface(walkable("NorthRoad", (0, 0.03, 20), (7, 0.1, 30), ROAD, tag="NpcRoad"), 8,
@@ -930,7 +938,9 @@ def build():
     o.append(obj("SkiShop", pos=(-30, 0, 0), active=False, children=[
         chalet("Building", (0, 0, 6), (12, 4.5, 6), roof=ROOF_BLUE),
         label("Sign", "SKI KITS", (0, 7.8, 3), size=36, color=(0.8, 0.9, 1)),
-        walkable("Yard", (0, 0.02, -5), (20, 0.1, 12), PLAZA),
+        # The yard reaches well past the shop's queue (slots "Ski1" to "Ski3"), so that the
+        # player serving the queue never works along the yard's edge.
+        walkable("Yard", (1.5, 0.02, -7), (23, 0.1, 16), PLAZA),
         obj("Stack", pos=(-3, 0, 1), comps=[
             box_collider((3.5, 3, 3), (0, 1.5, 0), trigger=True),
             {"type": "SnowStack", "snowListPrefabs": ["@SkiKit"],
@@ -939,7 +949,8 @@ def build():
             shape("Rack", BOX, (0, 1.0, 1.8), (3.2, 2.0, 0.5), WOOD),
             bar("Bar", (0, 3.2, 0), box=(110, 110), radial=True, color=(0.5, 0.8, 1),
                 active=False)]),
-        money_pile("Pile", (6, 0, -10)),
+        # The pile beside the queue, clear of the slots' zones.
+        money_pile("Pile", (2, 0, -12)),
     ]))
     o.append(obj("Igloo", pos=(-42, 0, 22), active=False, children=[
         shape("Dome", SPHERE, (0, 0, 0), (9, 7, 9), [0.9, 0.95, 1.0]),
@@ -963,7 +974,9 @@ def build():
     ]))
 
     # Road gates on the snowed-in roads: driving the plough through one removes it and sends
-    # that business's first customers (or cars). They stand again at every start.
+    # that business's first customers (or cars). They stand again at every start. Each gate's
+    # navigation obstacle keeps walking customers off its road; the gate opener hides the whole
+    # gate, obstacle and all, which frees the road.
     gates = []
     for name, x, z, gid, flag in [("CoffeeGate", 14, -15, 0, "coffe"),
                                   ("WestGate", -13, -8, 1, "snow"),
@@ -973,6 +986,7 @@ def build():
         flags[flag] = True
         gates.append(obj(name, pos=(x, 0, z), tag="NpcGate", comps=[
             box_collider((7, 3, 3), (0, 1.5, 0), trigger=True),
+            {"type": "NavMeshObstacle", "size": [7, 3, 3], "center": [0, 1.5, 0]},
             {"type": "RoadActiveFalse", "gate": True, "gateID": gid} | flags], children=[
             shape("Drift", SPHERE, (0, 0.2, 0), (7, 2.2, 3), SNOW),
             shape("PostL", BOX, (-3.3, 1, 0), (0.3, 2, 0.3), ROOF_RED),

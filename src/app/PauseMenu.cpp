@@ -277,6 +277,7 @@ void PauseMenu::Layout(int w, int h) {
   texts_.clear();
   bars_.clear();
   laidOut_ = page_;
+  laidSettings_ = *settings_;
   lastW_ = w;
   lastH_ = h;
   const float fw = static_cast<float>(std::max(w, 1)), fh = static_cast<float>(std::max(h, 1));
@@ -308,45 +309,43 @@ void PauseMenu::Layout(int w, int h) {
 }
 
 void PauseMenu::Draw(FrameDesc& f, int w, int h, float px, float py) {
-  std::erase_if(f.texts, [](const TextItem& t) { return !t.world; });
-  Layout(w, h);
+  // Laid out anew only when the page, the screen or a shown setting changed: a steady paused
+  // frame allocates nothing.
+  if (buttons_.empty() || laidOut_ != page_ || lastW_ != w || lastH_ != h ||
+      !(laidSettings_ == *settings_))
+    Layout(w, h);
   const float fw = static_cast<float>(w), fh = static_cast<float>(h);
   const float s = std::clamp(std::min(fw / 1280, fh / 720), 0.45f, 2.5f);
-  f.ui.push_back({UiShapeKind::Rect, 0, 0, fw, fh, 0, 4, 1, UiFill::Horizontal,
-                  Color{0.03f, 0.05f, 0.1f, 0.55f}});
-  f.ui.push_back({UiShapeKind::Rect, panelX_, panelY_, panelW_, panelH_, 18 * s, 4, 1,
-                  UiFill::Horizontal, kPanel});
+  constexpr UiLayer kLayer = UiLayer::Overlay;
+  auto rect = [&](float x, float y, float rw, float rh, float radius, float fill, Color c) {
+    f.ui.push_back(
+        {UiShapeKind::Rect, x, y, rw, rh, radius, 4, fill, UiFill::Horizontal, c, kLayer});
+  };
+  auto text = [&](const std::string& line, float x, float y, float size, bool centered, Color c) {
+    TextItem& t = f.AddText();
+    t.text = line;
+    t.size = size;
+    t.x = x;
+    t.y = y;
+    t.align = centered ? TextAlign::Center : TextAlign::Left;
+    t.color = c;
+    t.layer = kLayer;
+  };
+  rect(0, 0, fw, fh, 0, 1, Color{0.03f, 0.05f, 0.1f, 0.55f});
+  rect(panelX_, panelY_, panelW_, panelH_, 18 * s, 1, kPanel);
   for (const MenuButton& b : buttons_) {
     bool lit = b.id == focus_ || (px >= b.x && px <= b.x + b.w && py >= b.y && py <= b.y + b.h);
     bool danger = b.id == "reset-yes";
-    Color c = danger ? (lit ? kDangerLit : kDanger) : (lit ? kButtonLit : kButton);
-    f.ui.push_back({UiShapeKind::Rect, b.x, b.y, b.w, b.h, 10 * s, 4, 1, UiFill::Horizontal, c});
-    TextItem t;
-    t.text = b.label;
-    t.size = std::min(26 * s, b.h * 0.6f);
-    t.x = b.x + b.w / 2;
-    t.y = b.y + (b.h - t.size) / 2;
-    t.align = TextAlign::Center;
-    t.color = {1, 1, 1, 1};
-    f.texts.push_back(std::move(t));
+    rect(b.x, b.y, b.w, b.h, 10 * s, 1,
+         danger ? (lit ? kDangerLit : kDanger) : (lit ? kButtonLit : kButton));
+    const float size = std::min(26 * s, b.h * 0.6f);
+    text(b.label, b.x + b.w / 2, b.y + (b.h - size) / 2, size, true, {1, 1, 1, 1});
   }
   for (const MenuBar& b : bars_) {
-    f.ui.push_back(
-        {UiShapeKind::Rect, b.x, b.y, b.w, b.h, b.h / 2, 4, 1, UiFill::Horizontal, kBarBack});
-    if (b.fill > 0)
-      f.ui.push_back({UiShapeKind::Rect, b.x, b.y, b.w, b.h, b.h / 2, 4, b.fill, UiFill::Horizontal,
-                      kBarFill});
+    rect(b.x, b.y, b.w, b.h, b.h / 2, 1, kBarBack);
+    if (b.fill > 0) rect(b.x, b.y, b.w, b.h, b.h / 2, b.fill, kBarFill);
   }
-  for (const MenuText& m : texts_) {
-    TextItem t;
-    t.text = m.text;
-    t.size = m.size;
-    t.x = m.x;
-    t.y = m.y;
-    t.align = m.centered ? TextAlign::Center : TextAlign::Left;
-    t.color = m.color;
-    f.texts.push_back(std::move(t));
-  }
+  for (const MenuText& m : texts_) text(m.text, m.x, m.y, m.size, m.centered, m.color);
 }
 
 bool ResetProgress(std::unique_ptr<Session>& session, const SessionOptions& options,

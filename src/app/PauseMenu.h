@@ -84,10 +84,9 @@ class PauseMenu {
     float x, y, w, h;
   };
   Rect panel() const { return {panelX_, panelY_, panelW_, panelH_}; }
-  // Lays the page out for the frame's w by h screen and adds it to the frame's UI, over the
-  // game: a dimmed screen, the panel, the buttons (the one under the pointer lit), bars and texts.
-  // The game's own screen labels are taken out of the frame, since text is drawn over every
-  // shape and they would show through the panel.
+  // Adds the page, laid out for the frame's w by h screen, to the frame's overlay layer, over the
+  // game and its interface: a dimmed screen, the panel, the buttons (the focused one and the one
+  // under the pointer lit), bars and texts.
   void Draw(FrameDesc& frame, int w, int h, float pointerX, float pointerY);
 
   // The rows of the controls page: what to press, and what it does.
@@ -114,6 +113,7 @@ class PauseMenu {
   MenuPage page_ = MenuPage::Main;
   std::vector<MenuButton> buttons_;
   MenuPage laidOut_ = MenuPage::Main;  // the page `buttons_` belong to
+  Settings laidSettings_;              // the settings they show
   int lastW_ = 1280, lastH_ = 720;     // the screen of the last Layout
   std::string focus_;
   std::vector<MenuText> texts_;

@@ -27,16 +27,23 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-void FrameTimeOverlay(FrameDesc& f, double fps, double ms) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.0f fps  %.2f ms", fps, ms);
-  TextItem t;
+// The frame-time overlay (F3), over everything: frames per wall-clock second, measured from one
+// frame's start to the next.
+void FrameTimeOverlay(FrameDesc& f, const Renderer& r, int w, double fps, double frameMs,
+                      double workMs) {
+  char buf[80];
+  std::snprintf(buf, sizeof buf, "%.0f fps  %.1f ms frame  %.1f ms work", fps, frameMs, workMs);
+  // Top right, clear of the game's own counters, on a dark box so that it reads over snow.
+  TextItem& t = f.AddText();
   t.text = buf;
   t.size = 18;
-  t.x = 10;
-  t.y = 10;
-  t.color = {1, 1, 0.6f, 1};
-  f.texts.push_back(t);
+  float width = r.MeasureText(t.text, t.size);
+  t.x = static_cast<float>(w) - width - 16;
+  t.y = 14;
+  t.color = {1, 1, 1, 1};
+  t.layer = UiLayer::Overlay;
+  f.ui.push_back({UiShapeKind::Rect, t.x - 8, 8, width + 16, t.size + 12, 6, 4, 1,
+                  UiFill::Horizontal, Color{0.05f, 0.08f, 0.15f, 0.75f}, UiLayer::Overlay});
 }
 
 // Sound while the window plays: opened after the window, closed before it. Screenshot captures
@@ -166,11 +173,15 @@ int RunWindow(const WindowArgs& a) {
   StickInput stick;
   int frames = 0;
   std::vector<double> frameTimes;
+  frameTimes.reserve(static_cast<std::size_t>(std::max(0, a.benchFrames)));
   auto last = Clock::now();
-  double fps = 0, frameMs = 0;
+  double fps = 0, frameMs = 0, workMs = 0;
   for (;;) {
     auto start = Clock::now();
     float dt = std::chrono::duration<float>(start - last).count();
+    double sinceLast = std::chrono::duration<double, std::milli>(start - last).count();
+    if (frames > 0) frameMs = frameMs > 0 ? frameMs * 0.9 + sinceLast * 0.1 : sinceLast;
+    fps = frameMs > 0 ? 1000.0 / frameMs : 0;
     last = start;
     dt = std::clamp(dt, 0.0f, 0.1f);
     if (a.frames > 0 || a.benchFrames > 0) dt = 1.0f / 60;  // reproducible captures
@@ -217,7 +228,8 @@ int RunWindow(const WindowArgs& a) {
     Audio::EndFrame();  // loops nobody held this frame (all of them while paused) stop
     view.Build(scene, frame, w, h, paused ? 0.0f : dt);
     if (paused) controls.menu.Draw(frame, w, h, input.pointer.x, input.pointer.y);
-    if (controls.settings.frameTimeOverlay) FrameTimeOverlay(frame, fps, frameMs);
+    if (controls.settings.frameTimeOverlay)
+      FrameTimeOverlay(frame, *renderer, w, fps, frameMs, workMs);
     renderer->Render(frame, w, h);
     ++frames;
     if (!a.screenshot.empty() && frames >= std::max(1, a.frames)) {
@@ -232,8 +244,7 @@ int RunWindow(const WindowArgs& a) {
     }
     window->Swap();
     double spent = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-    frameMs = frameMs * 0.9 + spent * 0.1;
-    fps = frameMs > 0 ? 1000.0 / frameMs : 0;
+    workMs = workMs * 0.9 + spent * 0.1;
     if (a.benchFrames > 0) {
       frameTimes.push_back(spent);
       if (frames >= a.benchFrames) {

@@ -65,6 +65,10 @@ void ObjectControl::OnTriggerStay(Collider& other) {
   if (!other.gameObject().CompareTag("Player") || objectSell || !moneyManager ||
       moneyManager->MONEY <= 0)
     return;
+  // Only a zone with something left to pay takes coins. A zone without a shop record keeps
+  // price 0, and a damaged record may restore a price below 0: neither has anything to sell,
+  // and buying one for a coin would save nothing and lock the business again next launch.
+  if (sellPrice <= 0) return;
   Log::Info("Girdi");
   --sellPrice;
   Audio::Play("zone_coin", 1.0f + 1.0f / (1.0f + 0.05f * static_cast<float>(sellPrice)));
