@@ -121,7 +121,7 @@ MenuCommand PauseMenu::Act(std::string_view id) {
       }
       if (id == "settings") page_ = MenuPage::Settings;
       if (id == "controls") page_ = MenuPage::Controls;
-      if (id == "reset") page_ = MenuPage::ConfirmReset;
+      if (id == "reset" && resetOffered_) page_ = MenuPage::ConfirmReset;
       if (id == "quit") return MenuCommand::Quit;
       break;
     case MenuPage::Settings:
@@ -196,6 +196,7 @@ float PauseMenu::LayoutMain(float cx, float s) {
                                                        {"reset", "Reset progress"},
                                                        {"quit", "Quit"}};
   for (auto& [id, label] : items) {
+    if (std::string_view(id) == "reset" && !resetOffered_) continue;
     AddButton(id, label, cx - bw / 2, y, bw, bh);
     y += bh + gap;
   }

@@ -49,6 +49,8 @@ class PauseMenu {
 
   // Shows the main page.
   void Open();
+  // Whether the main page offers "Reset progress" (it does unless told otherwise).
+  void OfferReset(bool offered) { resetOffered_ = offered; }
   void Close() { open_ = false; }
   bool isOpen() const { return open_; }
   MenuPage page() const { return page_; }
@@ -110,6 +112,7 @@ class PauseMenu {
 
   Settings* settings_;
   bool open_ = false;
+  bool resetOffered_ = true;
   MenuPage page_ = MenuPage::Main;
   std::vector<MenuButton> buttons_;
   MenuPage laidOut_ = MenuPage::Main;  // the page `buttons_` belong to

@@ -170,6 +170,8 @@ int RunWindow(const WindowArgs& a) {
   InputState input;
   bool fullscreen = controls.settings.fullscreen;  // what the window was last asked for
   controls.capture = a.frames > 0 || a.benchFrames > 0;
+  // A driver (the bot) keeps hold of the scene it plays: a reset would take it away under it.
+  controls.menu.OfferReset(!a.drive);
   StickInput stick;
   int frames = 0;
   std::vector<double> frameTimes;
@@ -220,6 +222,7 @@ int RunWindow(const WindowArgs& a) {
     stick.Update(input, shortSide * controls.settings.StickScale(), pressTaken || paused);
     view.joystick = stick.overlay();
     session->SetStick(stick.x(), stick.y());
+    if (a.drive && !paused) a.drive(*session, dt);
 
     int w = window->Width(), h = window->Height();
     Screen::SetSize(w, h);

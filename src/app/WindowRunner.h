@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "app/PauseMenu.h"
@@ -10,6 +11,8 @@
 
 namespace fp {
 
+class Session;
+
 struct WindowArgs {
   std::string scene, dataDir;
   std::uint64_t seed = 1;
@@ -17,6 +20,9 @@ struct WindowArgs {
   int frames = 0;
   int benchFrames = 0;  // render this many frames and print frame-time figures
   bool fullscreen = false;
+  // When set, called before every stepped frame in place of the player's stick (the autoplay
+  // bot): it sets the session's joystick and may press buttons.
+  std::function<void(Session&, float dt)> drive;
   bool mute = false;  // open no sound device
 };
 

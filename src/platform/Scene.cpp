@@ -436,7 +436,7 @@ GameObject& Scene::InstantiateAt(const GameObject& original, Transform* parent,
 
 void Scene::Destroy(GameObject& object, float delay) {
   if (object.destroyed_) return;
-  destroyQueue_.push_back({object.token(), time_ + (delay > 0 ? delay : 0)});
+  destroyQueue_.push_back({object.token(), time() + (delay > 0 ? delay : 0)});
 }
 
 void Scene::DestroyNow(GameObject& root) {
@@ -487,7 +487,7 @@ void Scene::RemoveDue() {
   std::vector<DueDestroy> due;
   for (auto& d : destroyQueue_) {
     if (!d.token->object) continue;
-    if (TaskScheduler::Reached(d.due, time_))
+    if (TaskScheduler::Reached(d.due, time()))
       due.push_back(d);
     else
       destroyQueue_[keep++] = d;
@@ -527,7 +527,7 @@ void Scene::Frame(float dt) {
   deltaTime_ = dt;
   time_ += dt;
   ++frameCount_;
-  tasks_.SetNow(time_);
+  tasks_.SetNow(time());
 
   accumulator_ += dt;
   for (auto& [phase, fn] : frameHooks_)
@@ -559,7 +559,7 @@ void Scene::Frame(float dt) {
   }
   walking_ = false;
 
-  tasks_.Resume(time_);
+  tasks_.Resume(time());
   tweens_.Advance(dt);
   for (auto& [phase, fn] : frameHooks_)
     if (phase != kPhaseBeforePhysicsStep) fn(dt);

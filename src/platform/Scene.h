@@ -100,7 +100,9 @@ class Scene {
   // Runs every pending OnCreate/OnEnable of the loaded scene (all creates before any start).
   void Awake();
   void Frame(float deltaTime);
-  float time() const { return time_; }
+  // Game time since the scene started. Kept in double internally, so that an hour of 1/60 s
+  // frames adds up to an hour (a float sum drifts by seconds and stops growing after six days).
+  float time() const { return static_cast<float>(time_); }
   float deltaTime() const { return inFixedStep_ ? fixedDeltaTime_ : deltaTime_; }
   float fixedDeltaTime() const { return fixedDeltaTime_; }
   void SetFixedDeltaTime(float dt) { fixedDeltaTime_ = dt; }
@@ -183,7 +185,8 @@ class Scene {
   };
   std::vector<DueDestroy> destroyQueue_;
 
-  float time_ = 0, deltaTime_ = 0, fixedDeltaTime_ = 0.02f, accumulator_ = 0;
+  double time_ = 0;
+  float deltaTime_ = 0, fixedDeltaTime_ = 0.02f, accumulator_ = 0;
   int targetFrameRate_ = 60;
   long frameCount_ = 0, physicsSteps_ = 0;
   bool inFixedStep_ = false;

@@ -139,6 +139,22 @@ TEST(PauseMenu, TheFocusWalksThePageInItsOrderAndPressesTheFocusedButton) {
   }
 }
 
+// While the bot plays, the scene it holds must stay: the reset is not offered.
+TEST(PauseMenu, AMenuThatDoesNotOfferTheResetHasNoWayToIt) {
+  TempDataDir dir;
+  Settings settings;
+  PauseMenu menu(settings);
+  menu.OfferReset(false);
+  menu.Open();
+  menu.Layout(1280, 720);
+  EXPECT_EQ(menu.Find("reset"), nullptr);
+  EXPECT_NE(menu.Find("quit"), nullptr);
+  EXPECT_EQ(menu.Press("reset"), MenuCommand::None);
+  EXPECT_EQ(menu.page(), MenuPage::Main);
+  for (int i = 0; i < 4; ++i) menu.MoveFocus(1);
+  EXPECT_EQ(menu.focus(), "quit") << "the focus walks the four buttons there are";
+}
+
 TEST(PauseMenu, AClosedMenuPressesNothing) {
   TempDataDir dir;
   Settings settings;

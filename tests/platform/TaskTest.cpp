@@ -149,6 +149,23 @@ TEST_F(Tasks, TenThousandWaitingTasksAllResumeOnTime) {
   EXPECT_EQ(scene.tasks().waiting(), 0u);
 }
 
+TEST_F(Tasks, AnHourOfFramesIsAnHourAndAWaitThenStillEndsOnTime) {
+  // Game time must not drift over a long session: 216,000 frames of 1/60 s are one hour, and a
+  // wait started then ends in the frame that reaches its end.
+  for (int i = 0; i < 216000; ++i) scene.Frame(kFrame);
+  EXPECT_NEAR(scene.time(), 3600.0f, 0.01f);
+  int done = 0;
+  auto wait = [](int& n) -> Task {
+    co_await Wait(0.5f);
+    ++n;
+  };
+  probe->Run(wait(done));
+  Step(scene, 29);
+  EXPECT_EQ(done, 0);
+  Step(scene, 2);
+  EXPECT_EQ(done, 1);
+}
+
 TEST_F(Tasks, TaskWithoutOwnerOutlivesObjects) {
   bool ran = false;
   scene.tasks().Start(
