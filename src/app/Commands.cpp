@@ -13,6 +13,7 @@
 
 #include "app/Autoplay.h"
 #include "app/Session.h"
+#include "app/Settings.h"
 #include "app/StopSignal.h"
 #include "app/WindowRunner.h"
 #include "core/GameManager.h"
@@ -44,8 +45,8 @@ int CheckScene(const std::string& file) {
   return 0;
 }
 
-// Shows the save and the preferences without changing anything: no directory is created and no
-// file is moved or written; what cannot be read is reported beside the rest.
+// Shows the save, the preferences and the settings without changing anything: no directory is
+// created and no file is moved or written; what cannot be read is reported beside the rest.
 int SaveShow(const std::string& dataDir) {
   std::string dir = dataDir.empty() ? Storage::DefaultDataDirectory() : dataDir;
   while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
@@ -79,6 +80,17 @@ int SaveShow(const std::string& dataDir) {
   } else {
     out["prefs"] = nullptr;
     out["prefsError"] = prefsError;
+  }
+  bool settingsFound = false;
+  std::string settings, settingsError;
+  std::vector<std::string> settingsProblems;
+  if (Settings::Inspect(Settings::PathIn(dir), settingsFound, settings, settingsProblems,
+                        &settingsError)) {
+    out["settings"] = settingsFound ? nlohmann::json::parse(settings) : nlohmann::json(nullptr);
+    if (!settingsProblems.empty()) out["settingsWarnings"] = settingsProblems;
+  } else {
+    out["settings"] = nullptr;
+    out["settingsError"] = settingsError;
   }
   std::printf("%s\n", out.dump(2).c_str());
   return 0;

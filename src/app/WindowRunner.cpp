@@ -27,43 +27,23 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// The window's own layer over the game: the pause screen and the frame-time overlay (F3), whose
-// rate is frames per wall-clock second, measured from one frame's start to the next.
-void Overlay(FrameDesc& f, const Renderer& r, int w, int h, bool paused, bool stats, double fps,
-             double frameMs, double workMs) {
-  if (paused) {
-    f.ui.push_back({UiShapeKind::Rect, 0, 0, static_cast<float>(w), static_cast<float>(h), 0, 4, 1,
-                    UiFill::Horizontal, Color{0.05f, 0.08f, 0.15f, 0.55f}, UiLayer::Overlay});
-    TextItem& title = f.AddText();
-    title.text = "Paused";
-    title.size = 56;
-    title.x = w * 0.5f;
-    title.y = h * 0.4f;
-    title.align = TextAlign::Center;
-    title.layer = UiLayer::Overlay;
-    TextItem& keys = f.AddText();
-    keys.text = "Esc to resume   F11 fullscreen   close the window to quit";
-    keys.size = 22;
-    keys.x = w * 0.5f;
-    keys.y = h * 0.4f + 70;
-    keys.align = TextAlign::Center;
-    keys.layer = UiLayer::Overlay;
-  }
-  if (stats) {
-    char buf[80];
-    std::snprintf(buf, sizeof buf, "%.0f fps  %.1f ms frame  %.1f ms work", fps, frameMs, workMs);
-    // Top right, clear of the game's own counters, on a dark box so that it reads over snow.
-    TextItem& t = f.AddText();
-    t.text = buf;
-    t.size = 18;
-    float width = r.MeasureText(t.text, t.size);
-    t.x = static_cast<float>(w) - width - 16;
-    t.y = 14;
-    t.color = {1, 1, 1, 1};
-    t.layer = UiLayer::Overlay;
-    f.ui.push_back({UiShapeKind::Rect, t.x - 8, 8, width + 16, t.size + 12, 6, 4, 1,
-                    UiFill::Horizontal, Color{0.05f, 0.08f, 0.15f, 0.75f}, UiLayer::Overlay});
-  }
+// The frame-time overlay (F3), over everything: frames per wall-clock second, measured from one
+// frame's start to the next.
+void FrameTimeOverlay(FrameDesc& f, const Renderer& r, int w, double fps, double frameMs,
+                      double workMs) {
+  char buf[80];
+  std::snprintf(buf, sizeof buf, "%.0f fps  %.1f ms frame  %.1f ms work", fps, frameMs, workMs);
+  // Top right, clear of the game's own counters, on a dark box so that it reads over snow.
+  TextItem& t = f.AddText();
+  t.text = buf;
+  t.size = 18;
+  float width = r.MeasureText(t.text, t.size);
+  t.x = static_cast<float>(w) - width - 16;
+  t.y = 14;
+  t.color = {1, 1, 1, 1};
+  t.layer = UiLayer::Overlay;
+  f.ui.push_back({UiShapeKind::Rect, t.x - 8, 8, width + 16, t.size + 12, 6, 4, 1,
+                  UiFill::Horizontal, Color{0.05f, 0.08f, 0.15f, 0.75f}, UiLayer::Overlay});
 }
 
 // Sound while the window plays: opened after the window, closed before it. Screenshot captures
@@ -79,33 +59,88 @@ struct WindowAudio {
 
 void WindowControls::Apply(const InputState& in, bool stopRequested) {
   bool save = false;
+  resetRequested = false;
+  auto act = [&](MenuCommand c) {
+    switch (c) {
+      case MenuCommand::Resume:
+        paused = false;
+        break;
+      case MenuCommand::Quit:
+        quit = save = true;
+        break;
+      case MenuCommand::ResetProgress:
+        paused = false;
+        resetRequested = true;
+        break;
+      case MenuCommand::None:
+        break;
+    }
+  };
   if (in.quitRequested || stopRequested) quit = save = true;
-  if (in.Pressed(Key::Escape)) {
-    paused = !paused;
-    save = save || paused;
+  if (paused && in.pointer.pressed) act(menu.PressAt(in.pointer.x, in.pointer.y));
+  // A gamepad's Start button is its Esc.
+  if (in.Pressed(Key::Escape) || in.PadPressed(PadButton::Start)) {
+    if (!paused) {
+      paused = save = true;
+      menu.Open();
+    } else {
+      act(menu.Back());
+    }
+  }
+  if (paused && menu.isOpen()) {
+    // Keys and a gamepad walk the menu's buttons: arrows, WASD or the stick move the focus,
+    // Enter, Space or South press it, East goes back as Esc does.
+    int move = 0;
+    for (Key k : {Key::Up, Key::W, Key::Left, Key::A})
+      if (in.Pressed(k)) move = -1;
+    for (Key k : {Key::Down, Key::S, Key::Right, Key::D})
+      if (in.Pressed(k)) move = 1;
+    const float y = in.gamepadConnected ? in.stickY : 0.0f;
+    if (!stickNavigating && std::fabs(y) > 0.6f) move = y > 0 ? -1 : 1;
+    stickNavigating = std::fabs(y) > 0.3f;  // one step per push of the stick
+    if (move != 0) menu.MoveFocus(move);
+    if (in.Pressed(Key::Enter) || in.Pressed(Key::Space) || in.PadPressed(PadButton::South))
+      act(menu.PressFocused());
+    else if (in.PadPressed(PadButton::East))
+      act(menu.Back());
   }
   if (in.focusLost) {
-    if (!capture) paused = true;
+    if (!capture && !paused) {
+      paused = true;
+      menu.Open();
+    }
     save = true;
   }
-  if (in.Pressed(Key::F3)) stats = !stats;
-  if (save) SaveProgressNow();
+  if (in.Pressed(Key::F3)) {
+    settings.frameTimeOverlay = !settings.frameTimeOverlay;
+    settings.Save(Settings::Path());
+  }
+  if (in.Pressed(Key::F11)) {
+    settings.fullscreen = !settings.fullscreen;
+    settings.Save(Settings::Path());
+  }
+  if (save && !resetRequested) SaveProgressNow();
 }
 
 int RunWindow(const WindowArgs& a) {
-  Session session;
+  auto session = std::make_unique<Session>();
   SessionOptions o;
   o.scenePath = a.scene;
   o.dataDir = a.dataDir;
   o.seed = a.seed;
   std::string err;
-  if (!session.Open(o, &err)) {
+  if (!session->Open(o, &err)) {
     std::fprintf(stderr, "error: %s\n", err.c_str());
     return 1;
   }
-  Scene& scene = session.scene();
+  WindowControls controls;
+  controls.settings = Settings::Load(Settings::Path());
+  // --fullscreen starts in fullscreen as if the setting were on; the file takes it only with the
+  // next change of a setting.
+  if (a.fullscreen) controls.settings.fullscreen = true;
+  ApplyVolumes(controls.settings);
   WindowDesc wd;
-  wd.fullscreen = a.fullscreen;
+  wd.fullscreen = controls.settings.fullscreen;
   bool noDisplay = !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY");
   auto window = noDisplay ? nullptr : Window::Create(wd, err);
   if (!window) {
@@ -115,9 +150,9 @@ int RunWindow(const WindowArgs& a) {
       std::fprintf(stderr,
                    "frostpeak: no display here, so the resort runs headless for 60 seconds of "
                    "game time (use --headless --seconds N to choose).\n");
-      session.RunUnlessStopped(60);
+      session->RunUnlessStopped(60);
       SaveProgressNow();
-      std::printf("played %ld frames headless; the save is in %s\n", scene.frameCount(),
+      std::printf("played %ld frames headless; the save is in %s\n", session->scene().frameCount(),
                   Storage::DataDirectory().c_str());
       return 0;
     }
@@ -133,8 +168,10 @@ int RunWindow(const WindowArgs& a) {
   SceneView view;
   FrameDesc frame;
   InputState input;
-  WindowControls controls;
+  bool fullscreen = controls.settings.fullscreen;  // what the window was last asked for
   controls.capture = a.frames > 0 || a.benchFrames > 0;
+  // A driver (the bot) keeps hold of the scene it plays: a reset would take it away under it.
+  controls.menu.OfferReset(!a.drive);
   StickInput stick;
   int frames = 0;
   std::vector<double> frameTimes;
@@ -152,32 +189,50 @@ int RunWindow(const WindowArgs& a) {
     if (a.frames > 0 || a.benchFrames > 0) dt = 1.0f / 60;  // reproducible captures
 
     window->PollEvents(input);
+    const bool pausedBefore = controls.paused;
     controls.Apply(input, StopSignal::Requested());
     if (controls.quit) break;  // saved: no frame may run after the save
+    if (controls.resetRequested) {
+      if (!ResetProgress(session, o, &err)) {
+        if (!session) {
+          std::fprintf(stderr, "error: the resort cannot be started again: %s\n", err.c_str());
+          return 1;
+        }
+        Log::Warning("the progress could not be fully reset: " + err);
+      }
+      view = SceneView{};  // it knew the old scene's cameras, emitters and buttons
+      stick = StickInput{};
+    }
     const bool paused = controls.paused;
-    if (input.Pressed(Key::F11)) window->SetFullscreen(!window->IsFullscreen());
+    if (fullscreen != controls.settings.fullscreen) {
+      fullscreen = controls.settings.fullscreen;
+      window->SetFullscreen(fullscreen);
+    }
 
     // A new press on a button presses it (a greyed-out one ignores it); anywhere else it starts
-    // the on-screen stick there.
-    bool pressTaken = false;
-    if (input.pointer.pressed && !paused)
+    // the on-screen stick there. A press that went to the pause menu does neither.
+    bool pressTaken = pausedBefore;
+    if (input.pointer.pressed && !paused && !pausedBefore)
       if (UiButton* b = view.ButtonAt(input.pointer.x, input.pointer.y)) {
         b->Press();
         Audio::Play("click");
         pressTaken = true;
       }
-    stick.Update(input, static_cast<float>(std::min(window->Width(), window->Height())),
-                 pressTaken || paused);
+    const float shortSide = static_cast<float>(std::min(window->Width(), window->Height()));
+    stick.Update(input, shortSide * controls.settings.StickScale(), pressTaken || paused);
     view.joystick = stick.overlay();
-    session.SetStick(stick.x(), stick.y());
-    if (a.drive && !paused) a.drive(session, dt);
+    session->SetStick(stick.x(), stick.y());
+    if (a.drive && !paused) a.drive(*session, dt);
 
     int w = window->Width(), h = window->Height();
     Screen::SetSize(w, h);
-    if (!paused) session.Step(dt, &input);
+    Scene& scene = session->scene();
+    if (!paused) session->Step(dt, &input);
     Audio::EndFrame();  // loops nobody held this frame (all of them while paused) stop
     view.Build(scene, frame, w, h, paused ? 0.0f : dt);
-    Overlay(frame, *renderer, w, h, paused, controls.stats, fps, frameMs, workMs);
+    if (paused) controls.menu.Draw(frame, w, h, input.pointer.x, input.pointer.y);
+    if (controls.settings.frameTimeOverlay)
+      FrameTimeOverlay(frame, *renderer, w, fps, frameMs, workMs);
     renderer->Render(frame, w, h);
     ++frames;
     if (!a.screenshot.empty() && frames >= std::max(1, a.frames)) {
@@ -212,7 +267,7 @@ int RunWindow(const WindowArgs& a) {
     }
     if (a.frames > 0 && a.screenshot.empty() && frames >= a.frames) return 0;
     // Cap at the scene's target frame rate (vsync may be unavailable, e.g. under Xvfb).
-    int target = std::max(1, scene.targetFrameRate());
+    int target = std::max(1, session->scene().targetFrameRate());
     auto next = start + std::chrono::duration_cast<Clock::duration>(
                             std::chrono::duration<double>(1.0 / target));
     std::this_thread::sleep_until(next);

@@ -5,6 +5,8 @@
 #include <functional>
 #include <string>
 
+#include "app/PauseMenu.h"
+#include "app/Settings.h"
 #include "platform/render/Input.h"
 
 namespace fp {
@@ -26,13 +28,27 @@ struct WindowArgs {
 
 // The window loop's own state, changed by one frame's input alone (plain data: no window needed).
 struct WindowControls {
-  bool paused = false;
-  bool stats = false;    // the frame-time overlay (F3)
-  bool quit = false;     // the loop ends after this frame
-  bool capture = false;  // a screenshot or benchmark run: losing focus does not pause it
-  // Applies one frame's input and the stop flag (SIGTERM, SIGINT). Nothing in the game saves when
-  // the player walks away, so the progress is saved here: when the game pauses (Esc), when the
-  // window loses focus, and when it quits (the window closed, or a stop signal).
+  WindowControls() = default;
+  WindowControls(const WindowControls&) = delete;  // the menu holds on to `settings`
+  WindowControls& operator=(const WindowControls&) = delete;
+
+  bool paused = false;           // the game's time stands still; the pause menu is shown
+  bool quit = false;             // the loop ends after this frame
+  bool capture = false;          // a screenshot or benchmark run: losing focus does not pause it
+  bool resetRequested = false;   // the reset was confirmed this frame: the runner starts afresh
+  bool stickNavigating = false;  // the gamepad's stick is pushed and has moved the menu's focus
+  Settings settings;             // the runner loads them at start; F3, F11 and the menu change them
+  PauseMenu menu{settings};
+  // Applies one frame's input and the stop flag (SIGTERM, SIGINT). Esc (a gamepad's Start) and
+  // losing focus pause the game and open the menu; while paused, Esc goes back a page or resumes,
+  // a pointer press goes to the menu's buttons (on their last layout), and arrows, WASD, Enter,
+  // Space or a gamepad (stick, South, East) walk and press them. Focus coming back does not resume:
+  // the player does, with Resume or Esc. F3 switches the frame-time overlay, F11 fullscreen (both
+  // kept in the settings).
+  //
+  // Nothing in the game saves when the player walks away, so the progress is saved here: when the
+  // game pauses, when the window loses focus, and when it quits (the window closed, Quit in the
+  // menu, or a stop signal).
   void Apply(const InputState& in, bool stopRequested);
 };
 

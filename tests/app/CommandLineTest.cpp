@@ -156,10 +156,14 @@ TEST_F(CommandLine, SaveShowReportsWhatIsUnreadableAndChangesNothing) {
     const char* prefs;  // nullptr: no file
     const char* saveError;
     const char* prefsError;
+    const char* settings = nullptr;  // nullptr: no file
+    bool settingsError = false;
   } cases[] = {
       {"unreadable preferences", nullptr, R"({"ints": {"LEVEL": )", nullptr, "parse"},
       {"unreadable save", "not a save", R"({"ints": {"LEVEL": 3}})", "", nullptr},
-      {"both readable", "", R"({"ints": {"LEVEL": 3}})", nullptr, nullptr},
+      {"both readable", "", R"({"ints": {"LEVEL": 3}})", nullptr, nullptr,
+       R"({"musicVolume": 4, "stickSize": "huge"})"},
+      {"unreadable settings", "", R"({"ints": {"LEVEL": 3}})", nullptr, nullptr, "{", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -168,6 +172,7 @@ TEST_F(CommandLine, SaveShowReportsWhatIsUnreadableAndChangesNothing) {
     fs::create_directories(d);
     if (c.data) std::ofstream(d / "data", std::ios::binary) << (*c.data ? c.data : goodSave);
     if (c.prefs) std::ofstream(d / "prefs.json") << c.prefs;
+    if (c.settings) std::ofstream(d / "settings.json") << c.settings;
     auto before = Snapshot(d);
     RunResult r = Invoke({"save", "show", "--data-dir", d.string()});
     EXPECT_EQ(r.rc, 0) << r.err;
@@ -187,6 +192,18 @@ TEST_F(CommandLine, SaveShowReportsWhatIsUnreadableAndChangesNothing) {
     } else {
       EXPECT_EQ(j["prefs"]["LEVEL"], 3);
       EXPECT_FALSE(j.contains("prefsError"));
+    }
+    if (!c.settings) {
+      EXPECT_TRUE(j["settings"].is_null());
+      EXPECT_FALSE(j.contains("settingsError"));
+    } else if (c.settingsError) {
+      EXPECT_TRUE(j["settings"].is_null());
+      EXPECT_TRUE(j.contains("settingsError") && j["settingsError"].is_string());
+    } else {
+      EXPECT_EQ(j["settings"]["musicVolume"], 4);
+      EXPECT_EQ(j["settings"]["stickSize"], "normal") << "a refused value shows as its default";
+      ASSERT_EQ(j["settingsWarnings"].size(), 1u);
+      EXPECT_NE(j["settingsWarnings"][0].get<std::string>().find("stickSize"), std::string::npos);
     }
   }
   fs::path missing = dir / "never-played";

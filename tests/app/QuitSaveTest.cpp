@@ -86,6 +86,156 @@ TEST(QuitSave, WindowPausingLosingFocusAndQuittingSaveTheSale) {
   }
 }
 
+// A pointer press on a button of the pause menu, as it is laid out on a 1280 x 720 window.
+InputState Clicking(WindowControls& controls, const char* id) {
+  controls.menu.Layout(1280, 720);
+  InputState in;
+  const MenuButton* b = controls.menu.Find(id);
+  EXPECT_TRUE(b) << id;
+  if (!b) return in;
+  in.pointer.x = b->x + b->w / 2;
+  in.pointer.y = b->y + b->h / 2;
+  in.pointer.pressed = in.pointer.held = true;
+  return in;
+}
+
+// The pause menu through the window's controls: frames of input, one after another, from a game
+// that is playing.
+TEST(QuitSave, PauseMenuResumesQuitsAndResetsOnlyWhenAsked) {
+  struct Step {
+    const char* click;  // a menu button to press, or nullptr for `key`
+    Key key = Key::Unknown;
+    bool focusLost = false, focusGained = false;
+    bool padStart = false;
+  };
+  struct Outcome {
+    bool paused, quit, saved, open, reset;
+    MenuPage page;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Step> steps;
+    Outcome want;
+  };
+  const Case cases[] = {
+      {"Esc opens the menu",
+       {{nullptr, Key::Escape}},
+       {true, false, true, true, false, MenuPage::Main}},
+      {"losing focus opens the menu; focus back does not resume",
+       {{nullptr, Key::Unknown, true}, {nullptr, Key::Unknown, false, true}},
+       {true, false, true, true, false, MenuPage::Main}},
+      {"a gamepad's Start opens the menu and goes back",
+       {{nullptr, Key::Unknown, false, false, true},
+        {"settings"},
+        {nullptr, Key::Unknown, false, false, true}},
+       {true, false, true, true, false, MenuPage::Main}},
+      {"Resume resumes",
+       {{nullptr, Key::Escape}, {"resume"}},
+       {false, false, true, false, false, MenuPage::Main}},
+      {"Esc on the settings page goes back, still paused",
+       {{nullptr, Key::Escape}, {"settings"}, {nullptr, Key::Escape}},
+       {true, false, true, true, false, MenuPage::Main}},
+      {"losing focus on a page keeps it",
+       {{nullptr, Key::Escape}, {"controls"}, {nullptr, Key::Unknown, true}},
+       {true, false, true, true, false, MenuPage::Controls}},
+      {"Quit saves and quits",
+       {{nullptr, Key::Unknown, true}, {"quit"}},
+       {true, true, true, true, false, MenuPage::Main}},
+      {"keys walk the menu: Down, Down, Enter opens the settings",
+       {{nullptr, Key::Escape}, {nullptr, Key::Down}, {nullptr, Key::S}, {nullptr, Key::Enter}},
+       {true, false, true, true, false, MenuPage::Settings}},
+      {"Up from nothing, Space quits",
+       {{nullptr, Key::Escape}, {nullptr, Key::Up}, {nullptr, Key::Space}},
+       {true, true, true, true, false, MenuPage::Main}},
+      {"Reset asks before anything happens",
+       {{nullptr, Key::Escape}, {"reset"}},
+       {true, false, true, true, false, MenuPage::ConfirmReset}},
+      {"Reset, confirmed, plays on in the new game",
+       {{nullptr, Key::Escape}, {"reset"}, {"reset-yes"}},
+       {false, false, true, false, true, MenuPage::Main}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDataDir dir;
+    ParkedAndSold game;
+    WindowControls controls;
+    for (const Step& st : c.steps) {
+      InputState in = st.click ? Clicking(controls, st.click) : Pressing(st.key);
+      in.focusLost = st.focusLost;
+      in.focusGained = st.focusGained;
+      in.padPressed[static_cast<std::size_t>(PadButton::Start)] = st.padStart;
+      controls.Apply(in, false);
+    }
+    EXPECT_EQ(controls.paused, c.want.paused);
+    EXPECT_EQ(controls.quit, c.want.quit);
+    EXPECT_EQ(controls.menu.isOpen(), c.want.open);
+    EXPECT_EQ(controls.menu.page(), c.want.page);
+    EXPECT_EQ(controls.resetRequested, c.want.reset);
+    EXPECT_EQ(ReadSave().Money, c.want.saved ? 75 : 25);
+  }
+}
+
+// A confirmed reset must not first save the game it is about to throw away, even when the same
+// frame would have saved it (the window losing focus).
+TEST(QuitSave, ConfirmedResetDoesNotSaveTheOldGame) {
+  TempDataDir dir;
+  ParkedAndSold game;
+  WindowControls controls;
+  controls.paused = true;
+  controls.menu.Open();
+  controls.Apply(Clicking(controls, "reset"), false);
+  InputState confirm = Clicking(controls, "reset-yes");
+  confirm.focusLost = true;
+  controls.Apply(confirm, false);
+  EXPECT_TRUE(controls.resetRequested);
+  EXPECT_EQ(ReadSave().Money, 25);
+  controls.Apply(InputState{}, false);
+  EXPECT_FALSE(controls.resetRequested) << "asked once";
+}
+
+// The gamepad alone: Start pauses, one push of the stick moves the focus one button however long
+// it is held, South presses, East goes back.
+TEST(QuitSave, AGamepadWalksThePauseMenu) {
+  TempDataDir dir;
+  ParkedAndSold game;
+  WindowControls controls;
+  auto pad = [](float stickY, PadButton b = PadButton::Count) {
+    InputState in;
+    in.gamepadConnected = true;
+    in.stickY = stickY;
+    if (b != PadButton::Count) in.padPressed[static_cast<std::size_t>(b)] = true;
+    return in;
+  };
+  controls.Apply(pad(0, PadButton::Start), false);
+  ASSERT_TRUE(controls.menu.isOpen());
+  for (int i = 0; i < 20; ++i) controls.Apply(pad(-1), false);  // held down
+  EXPECT_EQ(controls.menu.focus(), "resume");
+  controls.Apply(pad(0), false);
+  controls.Apply(pad(-0.9f), false);
+  EXPECT_EQ(controls.menu.focus(), "settings");
+  controls.Apply(pad(-0.9f, PadButton::South), false);
+  EXPECT_EQ(controls.menu.page(), MenuPage::Settings);
+  controls.Apply(pad(0, PadButton::East), false);
+  EXPECT_EQ(controls.menu.page(), MenuPage::Main);
+  EXPECT_TRUE(controls.paused);
+  controls.Apply(pad(0, PadButton::East), false);
+  EXPECT_FALSE(controls.paused) << "East on the main page resumes, as Esc does";
+}
+
+TEST(QuitSave, F3AndF11AreKeptInTheSettingsNotInTheSave) {
+  TempDataDir dir;
+  ParkedAndSold game;
+  WindowControls controls;
+  controls.Apply(Pressing(Key::F3), false);
+  controls.Apply(Pressing(Key::F11), false);
+  EXPECT_TRUE(controls.settings.frameTimeOverlay);
+  EXPECT_TRUE(controls.settings.fullscreen);
+  EXPECT_EQ(Settings::Load(Settings::Path()), controls.settings);
+  EXPECT_EQ(ReadSave().Money, 25);
+  controls.Apply(Pressing(Key::F3), false);
+  EXPECT_FALSE(Settings::Load(Settings::Path()).frameTimeOverlay);
+}
+
 TEST(QuitSave, SaveNowWithoutAStoreDoesNothing) {
   TempDataDir dir;
   Launch game(R"({ "objects": [ { "name": "Nothing" } ] })");

@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "../../support/TempDataDir.h"
+#include "app/PauseMenu.h"
 #include "app/Session.h"
 #include "platform/Graphics.h"
 #include "platform/SceneView.h"
@@ -83,6 +84,27 @@ TEST_F(FrameAllocation, SteadyWindowFramesAllocateNothing) {
   for (int i = kWarmUp; i < kWarmUp + kCounted; ++i)
     made += Frame(i, w, h, renderer.get(), window.get());
   EXPECT_EQ(made, 0) << "allocations in " << kCounted << " steady window frames";
+}
+
+// The paused game: the frame is built with the pause menu over it, on its settings page (bars,
+// values, labels), the pointer moving across the buttons.
+TEST_F(FrameAllocation, SteadyPausedFramesWithTheMenuAllocateNothing) {
+  Settings settings;
+  PauseMenu menu(settings);
+  menu.Open();
+  menu.Press("settings");
+  auto paused = [&](int i) {
+    long before = gAllocations.load();
+    view_.Build(session_.scene(), frame_, 1280, 720, 0);
+    menu.Draw(frame_, 1280, 720, 640 + 300 * std::sin(i * 0.2f), 200 + i % 300);
+    return gAllocations.load() - before;
+  };
+  for (int i = 0; i < kWarmUp; ++i) Frame(i, 1280, 720, nullptr, nullptr);
+  for (int i = 0; i < kWarmUp; ++i) paused(i);
+  ASSERT_NE(menu.Find("music-"), nullptr) << "the settings page is drawn";
+  long made = 0;
+  for (int i = kWarmUp; i < kWarmUp + kCounted; ++i) made += paused(i);
+  EXPECT_EQ(made, 0) << "allocations in " << kCounted << " steady paused frames";
 }
 
 }  // namespace
