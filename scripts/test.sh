@@ -8,6 +8,8 @@ preset="${1:-debug}"
 cmake --preset "$preset" >/dev/null
 cmake --build --preset "$preset"
 export SDL_AUDIODRIVER=dummy
+# Leaks inside system libraries we cannot mend (SDL's D-Bus helper) are not reported.
+export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null; then
   exec xvfb-run -a -s "-screen 0 1280x720x24" ctest --preset "$preset" -LE soak
 fi
