@@ -523,8 +523,9 @@ FP_REGISTER_TYPE(PaintBrush) {
   t.Field("reach", &PaintBrush::reach);
   t.Field("maxStep", &PaintBrush::maxStep);
   t.Check([](const PaintBrush& b, const SceneCheckContext& ctx, Warnings& out) {
-    if ((static_cast<unsigned>(b.layers) &
-         ctx.Once([](const SceneCheckContext& c) { return SurfaceLayers(c); })) == 0)
+    const unsigned surfaceLayers =
+        ctx.Once([](const SceneCheckContext& c) { return SurfaceLayers(c); });
+    if ((static_cast<unsigned>(b.layers) & surfaceLayers) == 0)
       out.push_back(ctx.path() + ": PaintBrush.layers " + std::to_string(b.layers) +
                     " reaches no layer a PaintSurface is on; the brush paints nothing");
   });
