@@ -100,6 +100,14 @@ FP_REGISTER_TYPE(MoneyStack) {
   t.Field("moneyStackObject", &MoneyStack::moneyStackObject);
   t.Field("player", &MoneyStack::player);
   t.Field("easeType", &MoneyStack::easeType);
+  t.Check([](const MoneyStack& self, const SceneCheckContext& ctx, Warnings& out) {
+    std::size_t slots = 0;
+    for (const Ref<GameObject>& s : self.moneyStacks) slots += s ? 1 : 0;
+    if (self.moneyStacks.size() != 8 || slots != 8)
+      out.push_back(ctx.path() + ": MoneyStack.moneyStacks has " + std::to_string(slots) +
+                    " slot objects of " + std::to_string(self.moneyStacks.size()) +
+                    " entries; a money pile needs eight slots");
+  });
 }
 
 }  // namespace fp

@@ -114,6 +114,25 @@ FP_REGISTER_TYPE(ObjectControl) {
   t.Field("spawnObject", &ObjectControl::spawnObject);
   t.Field("sellBar", &ObjectControl::sellBar);
   t.Field("sellPriceText", &ObjectControl::sellPriceText);
+  // A zone must find its shop record in the store the start-up object opens.
+  t.Check([](const ObjectControl& self, const SceneCheckContext& ctx, Warnings& out) {
+    const SaveSystem* store = ctx.Once([](const SceneCheckContext& c) {
+      const SaveSystem* found = nullptr;
+      c.ForEachObject([&](GameObject& o) {
+        if (found) return;
+        if (auto* gm = o.GetComponent<GameManager>(); gm && gm->SaveSystem)
+          found = gm->SaveSystem.get();
+      });
+      return found;
+    });
+    bool known = false;
+    if (store)
+      for (const ShopDatas& s : store->shops) known = known || s.ID == self.ID;
+    if (!known)
+      out.push_back(ctx.path() + ": ObjectControl.ID " + std::to_string(self.ID) +
+                    " matches no shop record of the save store; the zone would sell "
+                    "for one coin and forget the purchase");
+  });
 }
 
 }  // namespace fp

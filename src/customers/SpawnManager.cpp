@@ -162,6 +162,37 @@ void SpawnManager::SnowObjectControll() {
   }
 }
 
+namespace {
+
+// Every target entry a spawn uses must be set, or the spawn quietly makes nobody.
+void CheckTargets(const SceneCheckContext& ctx, const char* field,
+                  const std::vector<Ref<Transform>>& list, std::size_t needed, Warnings& out) {
+  std::size_t set = 0;
+  for (std::size_t i = 0; i < needed && i < list.size(); ++i) set += list[i] ? 1 : 0;
+  if (set < needed)
+    out.push_back(ctx.path() + ": SpawnManager." + field + " sets " + std::to_string(set) +
+                  " of the first " + std::to_string(needed) +
+                  " entries; spawns to a missing entry make nobody");
+}
+
+void CheckDirector(const SpawnManager& d, const SceneCheckContext& ctx, Warnings& out) {
+  CheckTargets(ctx, "coffeTransform", d.coffeTransform, 3, out);
+  CheckTargets(ctx, "skiTransform", d.skiTransform, 3, out);
+  CheckTargets(ctx, "Iglo1Transform", d.Iglo1Transform, 1, out);
+  CheckTargets(ctx, "parkingTransform", d.parkingTransform, 3, out);
+  if (d.parkingObject && d.parkingObject->transform().childCount() != 0)
+    out.push_back(ctx.path() + ": SpawnManager.parkingObject " + d.parkingObject->path() +
+                  " has child objects in the scene; cars come only while it has none");
+  if (!d.spawnPoint) out.push_back(ctx.path() + ": SpawnManager.spawnPoint is not set");
+  // The templates must carry their walking behaviours.
+  if (!d.NpcPrefabs || !d.NpcPrefabs->GetComponent<NpcNavMesh>())
+    out.push_back(ctx.path() + ": SpawnManager.NpcPrefabs does not carry NpcNavMesh");
+  if (!d.NpcCarPrefabs || !d.NpcCarPrefabs->GetComponent<NpcCarNavMesh>())
+    out.push_back(ctx.path() + ": SpawnManager.NpcCarPrefabs does not carry NpcCarNavMesh");
+}
+
+}  // namespace
+
 FP_REGISTER_TYPE(SpawnManager) {
   t.Field("npcCoffe", &SpawnManager::npcCoffe);
   t.Field("npcSki", &SpawnManager::npcSki);
@@ -185,6 +216,7 @@ FP_REGISTER_TYPE(SpawnManager) {
   t.Field("carController", &SpawnManager::carController);
   t.Op("SpawnSnowa", &SpawnManager::SpawnSnowa);
   t.Op("SnowObjectControll", &SpawnManager::SnowObjectControll);
+  t.Check(CheckDirector);
 }
 
 }  // namespace fp

@@ -78,6 +78,24 @@ FP_REGISTER_TYPE(TeleferikStart) {
   t.Field("level", &TeleferikStart::level);
   t.Field("sellTime", &TeleferikStart::sellTime);
   t.Op("TeleferikGo", &TeleferikStart::TeleferikGo);
+  // The station needs its lamp and its own light, or it never shows whether it takes riders.
+  t.Check([](const TeleferikStart& self, const SceneCheckContext& ctx, Warnings& out) {
+    // The renderer lights the scene with its first light.
+    const Light* sceneLight = ctx.Once([](const SceneCheckContext& c) -> const Light* {
+      return c.scene().FindObjectOfType<Light>();
+    });
+    if (!self.telLight)
+      out.push_back(ctx.path() +
+                    ": TeleferikStart.telLight is not set; the station light never shows "
+                    "whether the cable car takes riders");
+    else if (self.telLight.get() == sceneLight)
+      out.push_back(ctx.path() + ": TeleferikStart.telLight " + self.telLight->gameObject().path() +
+                    " is the light the whole scene is lit by; give the station its own");
+    if (!self.telLightObject || !self.telLightObject->GetComponent<MeshRenderer>())
+      out.push_back(ctx.path() +
+                    ": TeleferikStart.telLightObject is not set or has no MeshRenderer; the "
+                    "station lamp never shows whether the cable car takes riders");
+  });
 }
 
 }  // namespace fp

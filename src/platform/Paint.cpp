@@ -479,46 +479,31 @@ std::vector<std::pair<std::string, float>> PaintCoverageByPath(Scene& scene) {
 
 namespace {
 
-void CheckPaint(Scene& scene, std::vector<std::string>& warnings) {
-  unsigned surfaceLayers = 0;
-  std::vector<PaintBrush*> brushes;
-  ForEachSceneObject(scene, [&](GameObject& o) {
-    for (auto& c : o.components()) {
-      if (auto* s = dynamic_cast<PaintSurface*>(c.get())) {
-        if (s->layer >= 0 && s->layer <= 31)
-          surfaceLayers |= 1u << s->layer;
-        else
-          warnings.push_back(o.path() + ": PaintSurface.layer " + std::to_string(s->layer) +
-                             " is not 0..31; no brush paints it");
-        double need = PaintTexelsNeeded(*s);
-        if (!std::isfinite(s->density) || s->density <= 0)
-          warnings.push_back(o.path() + ": PaintSurface.density " + std::to_string(s->density) +
-                             " is not a positive number; nothing is painted on it");
-        else if (need > static_cast<double>(PaintSurface::kMaxTexels))
-          warnings.push_back(o.path() + ": PaintSurface.density " + std::to_string(s->density) +
-                             " needs " + std::to_string(static_cast<long long>(need)) +
-                             " texels, more than the " + std::to_string(PaintSurface::kMaxTexels) +
-                             " a mask may hold; it is made coarser");
-      } else if (auto* b = dynamic_cast<PaintBrush*>(c.get())) {
-        brushes.push_back(b);
-      } else if (dynamic_cast<PaintCoverageCounter*>(c.get()) && !o.GetComponent<PaintSurface>()) {
-        warnings.push_back(o.path() +
-                           ": PaintCoverageCounter has no PaintSurface on its object; its "
-                           "contributions stay 0");
-      }
-    }
+// The layers the scene's paint surfaces are on, inactive objects included.
+unsigned SurfaceLayers(const SceneCheckContext& ctx) {
+  unsigned layers = 0;
+  ctx.ForEachObject([&](GameObject& o) {
+    for (auto& c : o.components())
+      if (auto* s = dynamic_cast<PaintSurface*>(c.get()); s && s->layer >= 0 && s->layer <= 31)
+        layers |= 1u << s->layer;
   });
-  for (PaintBrush* b : brushes)
-    if ((static_cast<unsigned>(b->layers) & surfaceLayers) == 0)
-      warnings.push_back(b->gameObject().path() + ": PaintBrush.layers " +
-                         std::to_string(b->layers) +
-                         " reaches no layer a PaintSurface is on; the brush paints nothing");
+  return layers;
 }
 
-const bool kChecksRegistered = [] {
-  RegisterSceneCheck(CheckPaint);
-  return true;
-}();
+void CheckSurface(const PaintSurface& s, const SceneCheckContext& ctx, Warnings& out) {
+  if (s.layer < 0 || s.layer > 31)
+    out.push_back(ctx.path() + ": PaintSurface.layer " + std::to_string(s.layer) +
+                  " is not 0..31; no brush paints it");
+  double need = PaintTexelsNeeded(s);
+  if (!std::isfinite(s.density) || s.density <= 0)
+    out.push_back(ctx.path() + ": PaintSurface.density " + std::to_string(s.density) +
+                  " is not a positive number; nothing is painted on it");
+  else if (need > static_cast<double>(PaintSurface::kMaxTexels))
+    out.push_back(ctx.path() + ": PaintSurface.density " + std::to_string(s.density) + " needs " +
+                  std::to_string(static_cast<long long>(need)) + " texels, more than the " +
+                  std::to_string(PaintSurface::kMaxTexels) +
+                  " a mask may hold; it is made coarser");
+}
 
 }  // namespace
 
@@ -527,6 +512,7 @@ FP_REGISTER_TYPE(PaintSurface) {
   t.Field("baseColor", &PaintSurface::baseColor);
   t.Field("colors", &PaintSurface::colors);
   t.Field("layer", &PaintSurface::layer);
+  t.Check(CheckSurface);
 }
 
 FP_REGISTER_TYPE(PaintBrush) {
@@ -536,6 +522,13 @@ FP_REGISTER_TYPE(PaintBrush) {
   t.Field("active", &PaintBrush::active);
   t.Field("reach", &PaintBrush::reach);
   t.Field("maxStep", &PaintBrush::maxStep);
+  t.Check([](const PaintBrush& b, const SceneCheckContext& ctx, Warnings& out) {
+    const unsigned surfaceLayers =
+        ctx.Once([](const SceneCheckContext& c) { return SurfaceLayers(c); });
+    if ((static_cast<unsigned>(b.layers) & surfaceLayers) == 0)
+      out.push_back(ctx.path() + ": PaintBrush.layers " + std::to_string(b.layers) +
+                    " reaches no layer a PaintSurface is on; the brush paints nothing");
+  });
 }
 
 FP_REGISTER_TYPE(PaintCoverageCounter) {
@@ -543,6 +536,12 @@ FP_REGISTER_TYPE(PaintCoverageCounter) {
             [](FieldBuilder<PaintCoverageCounter::Contribution>& r) {
               r.Field("color", &PaintCoverageCounter::Contribution::color);
             });
+  t.Check([](const PaintCoverageCounter&, const SceneCheckContext& ctx, Warnings& out) {
+    if (!ctx.object().GetComponent<PaintSurface>())
+      out.push_back(ctx.path() +
+                    ": PaintCoverageCounter has no PaintSurface on its object; its "
+                    "contributions stay 0");
+  });
 }
 
 }  // namespace fp

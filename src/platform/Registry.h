@@ -22,6 +22,7 @@
 
 #include "platform/Color.h"
 #include "platform/Object.h"
+#include "platform/SceneCheck.h"
 
 namespace fp {
 
@@ -88,6 +89,8 @@ struct TypeInfo {
   std::unordered_map<std::string, OpDesc> ops;
   // Which hooks the type overrides; hooks reach only the behaviours that override them.
   unsigned hooks = 0;
+  // Checks of authored content, run on every component of this type (or derived) after a load.
+  std::vector<SceneCheckFn> checks;
 
   const FieldDesc* FindField(std::string_view field) const;
   const OpDesc* FindOp(std::string_view op) const;
@@ -252,6 +255,16 @@ class TypeBuilder : public FieldBuilder<T> {
   }
   TypeBuilder& Op(const char* name, void (T::*fn)(float)) {
     info_.ops[name].callFloat = [fn](Component& c, float v) { (static_cast<T&>(c).*fn)(v); };
+    return *this;
+  }
+
+  // A scene check: `check(const T& self, const SceneCheckContext& ctx, Warnings& out)` appends
+  // a warning, starting with ctx.path(), for each authored mistake it finds on `self`.
+  template <typename F>
+  requires std::is_invocable_v<const F&, const T&, const SceneCheckContext&, Warnings&> TypeBuilder&
+  Check(F check) {
+    info_.checks.push_back([check](const Component& c, const SceneCheckContext& ctx,
+                                   Warnings& out) { check(static_cast<const T&>(c), ctx, out); });
     return *this;
   }
 

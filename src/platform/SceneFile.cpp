@@ -826,19 +826,39 @@ class Loader {
   std::string currentField_;
 };
 
-std::vector<SceneCheck>& Checks() {
-  static std::vector<SceneCheck> checks;
-  return checks;
-}
-
 }  // namespace
 
-void RegisterSceneCheck(SceneCheck check) {
-  Checks().push_back(std::move(check));
+void SceneCheckContext::ForEachObject(const std::function<void(GameObject&)>& fn) const {
+  ForEachSceneObject(scene_, fn);
 }
 
-void RunSceneChecks(Scene& scene, std::vector<std::string>& warnings) {
-  for (auto& c : Checks()) c(scene, warnings);
+void SceneCheckContext::SetObject(const GameObject& object) {
+  object_ = &object;
+  path_ = object.path();
+}
+
+void RunSceneChecks(Scene& scene, Warnings& warnings) {
+  std::vector<const TypeInfo*> checked;
+  for (const TypeInfo* t : Registry::All())
+    if (!t->checks.empty()) checked.push_back(t);
+  if (checked.empty()) return;
+  // The checked types each component's own type is or derives from, worked out once per type.
+  std::unordered_map<std::type_index, std::vector<const TypeInfo*>> applying;
+  SceneCheckContext ctx(scene);
+  ForEachSceneObject(scene, [&](GameObject& o) {
+    bool visited = false;
+    for (const auto& c : o.components()) {
+      auto [it, fresh] = applying.try_emplace(std::type_index(typeid(*c)));
+      if (fresh)
+        for (const TypeInfo* t : checked)
+          if (t->matches(*c)) it->second.push_back(t);
+      if (it->second.empty()) continue;
+      if (!visited) ctx.SetObject(o);
+      visited = true;
+      for (const TypeInfo* t : it->second)
+        for (const SceneCheckFn& check : t->checks) check(*c, ctx, warnings);
+    }
+  });
 }
 
 SceneLoadResult LoadSceneText(const std::string& text, const std::string& name, Scene& scene) {

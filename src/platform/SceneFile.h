@@ -59,14 +59,13 @@ struct SceneLoadResult {
 SceneLoadResult LoadSceneFile(const std::string& path, Scene& scene);
 SceneLoadResult LoadSceneText(const std::string& text, const std::string& name, Scene& scene);
 
-// Checks that game modules register to warn about authored content that loads but will not
-// play as intended (e.g. a purchase zone without a shop record). They run after a successful load.
-using SceneCheck = std::function<void(Scene&, std::vector<std::string>& warnings)>;
-void RegisterSceneCheck(SceneCheck check);
-void RunSceneChecks(Scene& scene, std::vector<std::string>& warnings);
+// Runs the scene checks component types register with their fields (TypeBuilder::Check, see
+// platform/SceneCheck.h) on every live object, inactive ones included. LoadSceneText runs them
+// after a successful load.
+void RunSceneChecks(Scene& scene, Warnings& warnings);
 
 // Calls `fn` for every object of the live scene, inactive ones included, parents before their
-// children. Scene checks use it to look at everything the file authored.
+// children: everything the file authored into the live scene.
 template <typename Fn>
 void ForEachSceneObject(Scene& scene, Fn&& fn) {
   std::vector<Transform*> stack(scene.roots().rbegin(), scene.roots().rend());

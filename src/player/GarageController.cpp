@@ -25,6 +25,17 @@ FP_REGISTER_TYPE(GarageController) {
   t.Field("playerMovement", &GarageController::playerMovement);
   t.Field("exitTransform", &GarageController::exitTransform);
   t.Field("startControlBool", &GarageController::startControlBool);
+  // Parking the plough needs the player and the exit point.
+  t.Check([](const GarageController& garage, const SceneCheckContext& ctx, Warnings& out) {
+    if (!garage.playerMovement)
+      out.push_back(ctx.path() +
+                    ": GarageController.playerMovement is not set; the plough "
+                    "can never be parked");
+    if (!garage.exitTransform)
+      out.push_back(ctx.path() +
+                    ": GarageController.exitTransform is not set; the plough "
+                    "can never be parked");
+  });
 }
 
 }  // namespace fp

@@ -58,6 +58,16 @@ FP_REGISTER_TYPE(CleanerController) {
   t.Field("cubeSpawner", &CleanerController::cubeSpawner);
   t.Field("frontSpawner", &CleanerController::frontSpawner);
   t.Field("Vehicle", &CleanerController::Vehicle);
+  // The blade needs its load and a ray mask that can see snow ground.
+  t.Check([](const CleanerController& blade, const SceneCheckContext& ctx, Warnings& out) {
+    if (!blade.snowSell)
+      out.push_back(ctx.path() +
+                    ": CleanerController.snowSell is not set; the plough never cleans");
+    const auto mask = static_cast<unsigned>(blade.mask);
+    if ((mask & ~(1u << CleanerController::kNoSnowLayer)) == 0)
+      out.push_back(ctx.path() + ": CleanerController.mask " + std::to_string(blade.mask) +
+                    " sees no layer but 7; the plough never finds snow ground");
+  });
 }
 
 }  // namespace fp

@@ -86,6 +86,25 @@ FP_REGISTER_TYPE(ParkingStack) {
   t.Field("sellBar", &ParkingStack::sellBar);
   t.Field("moneyStack", &ParkingStack::moneyStack);
   t.Field("sellTime", &ParkingStack::sellTime);
+  // A desk that misses its queue head, its places or its pile sends no car or pays nothing.
+  t.Check([](const ParkingStack& desk, const SceneCheckContext& ctx, Warnings& out) {
+    const std::string at = ctx.path() + ": ParkingStack.";
+    if (!desk.target)
+      out.push_back(at + "target is not set; no car is ever sent");
+    else if (desk.target->gameObject().name() != "Parking1")
+      out.push_back(at + "target " + desk.target->gameObject().path() +
+                    " is not named \"Parking1\"; no car is ever sent");
+    if (desk.targetPosition.empty())
+      out.push_back(at + "targetPosition is empty; no car is ever sent");
+    for (std::size_t i = 0; i < desk.targetPosition.size(); ++i) {
+      const auto& p = desk.targetPosition[i];
+      if (!p || !p->gameObject().GetComponent<ParkingTrig>())
+        out.push_back(at + "targetPosition[" + std::to_string(i) + "] does not carry ParkingTrig");
+    }
+    if (!desk.sellBarUI) out.push_back(at + "sellBarUI is not set");
+    if (!desk.sellBar) out.push_back(at + "sellBar is not set");
+    if (!desk.moneyStack) out.push_back(at + "moneyStack is not set; parking pays nothing");
+  });
 }
 
 }  // namespace fp

@@ -70,6 +70,14 @@ FP_REGISTER_TYPE(ParkingTrig) {
   t.Field("ParkGreenMaterial", &ParkingTrig::ParkGreenMaterial);
   t.Field("clearBool", &ParkingTrig::clearBool);
   t.Field("isBool", &ParkingTrig::isBool);
+  // A place that cannot send its car off or show its marking never frees up.
+  t.Check([](const ParkingTrig& place, const SceneCheckContext& ctx, Warnings& out) {
+    if (!place.finishTarget)
+      out.push_back(ctx.path() + ": ParkingTrig.finishTarget is not set; parked cars never leave");
+    Transform* marking = ctx.object().transform().GetChild(0);
+    if (!marking || !marking->gameObject().GetComponent<MeshRenderer>())
+      out.push_back(ctx.path() + ": ParkingTrig needs its marking (a MeshRenderer) as child 0");
+  });
 }
 
 }  // namespace fp

@@ -2,6 +2,7 @@
 
 #include "core/MoneyManager.h"
 #include "platform/Audio.h"
+#include "platform/Paint.h"
 #include "platform/Registry.h"
 #include "platform/Storage.h"
 #include "platform/Ui.h"
@@ -197,6 +198,18 @@ FP_REGISTER_TYPE(UpgradeManager) {
   t.Field("noticeTime", &UpgradeManager::noticeTime);
   t.Op("UpgradeSpeed", &UpgradeManager::UpgradeSpeed);
   t.Op("UpgradeScale", &UpgradeManager::UpgradeScale);
+  // A blade model without a brush, among models that have one, clears nothing visibly once the
+  // upgrades show it.
+  t.Check([](const UpgradeManager& upgrades, const SceneCheckContext& ctx, Warnings& out) {
+    const auto& models = upgrades.upgradeScaleObjects;
+    bool any = false;
+    for (const auto& m : models) any = any || (m && m->GetComponentInChildren<PaintBrush>());
+    for (std::size_t i = 0; any && i < models.size(); ++i)
+      if (models[i] && !models[i]->GetComponentInChildren<PaintBrush>())
+        out.push_back(ctx.path() + ": UpgradeManager.upgradeScaleObjects[" + std::to_string(i) +
+                      "] " + models[i]->path() +
+                      " carries no PaintBrush; with it shown the plough clears no snow visibly");
+  });
 }
 
 }  // namespace fp

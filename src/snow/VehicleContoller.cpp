@@ -55,6 +55,16 @@ FP_REGISTER_TYPE(VehicleContoller) {
   t.Field("solidBoolControl", &VehicleContoller::solidBoolControl);
   t.Field("animatorBoolControl", &VehicleContoller::animatorBoolControl);
   t.Field("spawn", &VehicleContoller::spawn);
+  // The hand-over to the player needs the plough's box collider, the visible clearing a brush.
+  t.Check([](const VehicleContoller& vehicle, const SceneCheckContext& ctx, Warnings& out) {
+    if (!ctx.object().GetComponent<BoxCollider>())
+      out.push_back(ctx.path() +
+                    ": VehicleContoller needs a BoxCollider on its object to hand the "
+                    "plough to the player");
+    if (vehicle.snowPaint && !vehicle.snowPaint->GetComponentInChildren<PaintBrush>())
+      out.push_back(ctx.path() + ": VehicleContoller.snowPaint " + vehicle.snowPaint->path() +
+                    " carries no PaintBrush; the plough clears no snow visibly");
+  });
 }
 
 }  // namespace fp

@@ -106,6 +106,15 @@ FP_REGISTER_TYPE(MoneyPopups) {
   t.Field("rise", &MoneyPopups::rise);
   t.Field("duration", &MoneyPopups::duration);
   t.Field("height", &MoneyPopups::height);
+  // The "+15" needs piles that are piles and a label to copy.
+  t.Check([](const MoneyPopups& popups, const SceneCheckContext& ctx, Warnings& out) {
+    for (const auto& pile : popups.piles)
+      if (pile && !pile->GetComponent<MoneyStack>())
+        out.push_back(ctx.path() + ": MoneyPopups.piles: " + pile->path() +
+                      " is not a money pile (no MoneyStack)");
+    if (!popups.popupPrefab || !popups.popupPrefab->GetComponent<UiText>())
+      out.push_back(ctx.path() + ": MoneyPopups.popupPrefab needs a UiText; payments show nothing");
+  });
 }
 
 FP_REGISTER_TYPE(OpeningBurst) {

@@ -191,6 +191,16 @@ FP_REGISTER_TYPE(TutorialGoals) {
   t.Field("goalText", &TutorialGoals::goalText);
   t.Field("arrow", &TutorialGoals::arrow);
   t.Field("margin", &TutorialGoals::margin);
+  // The goal line needs the tutorial and a label, the edge arrow something to draw.
+  t.Check([](const TutorialGoals& goals, const SceneCheckContext& ctx, Warnings& out) {
+    if (!goals.tutorial)
+      out.push_back(ctx.path() + ": TutorialGoals.tutorial is not set; no goal is shown");
+    if (!goals.goalText)
+      out.push_back(ctx.path() + ": TutorialGoals.goalText is not set; no goal is shown");
+    if (goals.arrow && goals.arrow->transform().childCount() == 0)
+      out.push_back(ctx.path() +
+                    ": TutorialGoals.arrow has no children; the edge arrow draws nothing");
+  });
 }
 
 }  // namespace fp
