@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/Harness.h"
 #include "../support/TempDataDir.h"
 #include "platform/Behaviour.h"
 #include "platform/Log.h"
@@ -21,8 +22,6 @@
 #include "platform/Storage.h"
 
 namespace fp::test {
-
-constexpr float kFrame = 1.0f / 60;
 
 // Every hook of the probes lands here as "label.Hook", in call order.
 inline std::vector<std::string>& Journal() {
@@ -60,12 +59,11 @@ inline void WriteText(const std::string& path, const std::string& text) {
 
 // Loads `text` into `scene` and fails the test with the loader's message when it does not load.
 inline void Load(Scene& scene, const std::string& text) {
-  SceneLoadResult r = LoadSceneText(text, "fixture", scene);
-  ASSERT_TRUE(r.ok) << r.error;
+  ASSERT_TRUE(LoadScene(scene, text));
 }
 
 inline void Step(Scene& scene, int frames, float dt = kFrame) {
-  for (int i = 0; i < frames; ++i) scene.Frame(dt);
+  Frames(scene, frames, dt);
 }
 
 inline ::testing::AssertionResult Near(Vec3 a, Vec3 b, float eps = 1e-4f) {
