@@ -47,6 +47,19 @@ inline std::string Show(const std::vector<std::string>& list) {
   return s;
 }
 
+// `first` and `then` are both in `list`, `first` earlier. (Comparing two IndexOf results alone
+// would pass with `first` missing.)
+inline ::testing::AssertionResult Before(const std::vector<std::string>& list,
+                                         const std::string& first, const std::string& then) {
+  const int a = IndexOf(list, first), b = IndexOf(list, then);
+  if (a >= 0 && b >= 0 && a < b) return ::testing::AssertionSuccess();
+  auto failure = ::testing::AssertionFailure();
+  if (a < 0) failure << "no " << first << "; ";
+  if (b < 0) failure << "no " << then << "; ";
+  if (a >= 0 && b >= 0) failure << first << " comes after " << then << "; ";
+  return failure << "in: " << Show(list);
+}
+
 inline std::string ReadText(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
