@@ -98,6 +98,17 @@ TEST_F(CoffeeMachineTest, OnlyThePlayerFillsTheBar) {
   EXPECT_FLOAT_EQ(machine->sellTime, 1.0f);
   EXPECT_FALSE(scene.Find("/Machine/Bar")->activeSelf());
   EXPECT_EQ(machine->level, 0);
+
+  // The customer carries no player behaviour; the player's own body under another tag is turned
+  // away by the tag alone.
+  player->gameObject().SetTag("Npc");
+  MovePlayer(kAtMachine);
+  Steps(40);
+  EXPECT_FLOAT_EQ(machine->sellTime, 1.0f);
+  EXPECT_TRUE(player->handList.empty());
+  player->gameObject().SetTag("Player");
+  Steps(12);
+  EXPECT_EQ(player->handList.size(), 1u) << "the same body tagged as the player is served";
 }
 
 }  // namespace
