@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/Harness.h"
 #include "../support/TempDataDir.h"
 #include "core/GameManager.h"
 #include "core/MoneyManager.h"
@@ -26,8 +27,6 @@
 #include "player/PlayerMovement.h"
 
 namespace fp::test {
-
-constexpr float kFrame = 1.0f / 60;
 
 inline std::vector<std::uint8_t> ReadBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -164,23 +163,13 @@ inline std::string EconomySceneJson(const std::string& store, const std::string&
 
 inline const Vec3 kAway{0, 2.75f, -20};
 
-// One launch of the game: a scene loaded from `json` and woken up, with a captured log.
-class Launch {
+// One launch of the game over the data directory the test has set: a scene loaded from `json`
+// and woken up, with a captured log.
+class Launch : public Harness {
  public:
-  explicit Launch(const std::string& json) {
-    SceneLoadResult r = LoadSceneText(json, "fixture", scene);
-    EXPECT_TRUE(r.ok) << r.error;
-    loaded = r.ok;
-    warnings = r.warnings;
-    if (loaded) scene.Awake();
-  }
-  void Frames(int n, float dt = kFrame) {
-    for (int i = 0; i < n; ++i) scene.Frame(dt);
-  }
-  // Frames until `physicsSteps` more physics steps have run.
-  void PhysicsSteps(long steps) {
-    long target = scene.physicsStepCount() + steps;
-    while (scene.physicsStepCount() < target) scene.Frame(kFrame);
+  explicit Launch(const std::string& json) : Harness(CurrentDataDir{}) {
+    loaded = Load(json);
+    warnings = loadResult.warnings;
   }
   SaveSystem& store() { return *scene.FindAsset("SaveSystem")->GetComponent<SaveSystem>(); }
   MoneyManager& wallet() { return *scene.Find("/Wallet")->GetComponent<MoneyManager>(); }
@@ -197,8 +186,6 @@ class Launch {
     scene.input().BeginFrame();
   }
 
-  LogCapture log;  // before the scene, so that it sees the start-up lines
-  Scene scene;
   bool loaded = false;
   std::vector<std::string> warnings;
 };

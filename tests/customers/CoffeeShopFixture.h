@@ -6,14 +6,11 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
-#include <filesystem>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "../support/TempDataDir.h"
+#include "../support/Harness.h"
 #include "core/MoneyManager.h"
 #include "core/MoneyStack.h"
 #include "customers/CoffeStack.h"
@@ -109,14 +106,12 @@ inline std::string CoffeeShopJson() {
 })";
 }
 
-class CoffeeShopTest : public ::testing::Test {
+class CoffeeShopTest : public ::testing::Test, protected Harness {
  protected:
+  CoffeeShopTest() : Harness("fp-coffee") {}
   void SetUp() override {
-    dataDir = MakeTempDataDir("fp-coffee");
     Random::Seed(7);
-    SceneLoadResult r = LoadSceneText(CoffeeShopJson(), "fixture", scene);
-    ASSERT_TRUE(r.ok) << r.error;
-    scene.Awake();
+    ASSERT_TRUE(Load(CoffeeShopJson()));
     Steps(1);
     player = scene.Find("/Player")->GetComponent<PlayerMovement>();
     machine = scene.Find("/Machine")->GetComponent<CoffeStack>();
@@ -126,14 +121,7 @@ class CoffeeShopTest : public ::testing::Test {
       tables.push_back(
           scene.Find("/Table" + std::to_string(i) + "/Zone")->GetComponent<NpcTable>());
   }
-  void TearDown() override {
-    std::error_code ec;
-    std::filesystem::remove_all(dataDir, ec);
-  }
-
-  void Steps(int n) {
-    for (int i = 0; i < n; ++i) scene.Frame(kStep);
-  }
+  void Steps(int n) { Frames(n, kStep); }
   void MovePlayer(Vec3 p) { player->transform().SetPosition(p); }
   Transform& Group(int table) {
     return *tables[static_cast<std::size_t>(table)]->transform().parent();
@@ -148,7 +136,7 @@ class CoffeeShopTest : public ::testing::Test {
   // Stands at the machine until `cups` are in the hands, then walks away.
   void FetchCups(int cups) {
     MovePlayer(kAtMachine);
-    for (int i = 0; i < 200 && static_cast<int>(player->handList.size()) < cups; ++i) Steps(1);
+    StepUntil([&] { return static_cast<int>(player->handList.size()) >= cups; }, 200, kStep);
     ASSERT_EQ(static_cast<int>(player->handList.size()), cups);
     MovePlayer(kPlayerAway);
     Steps(8);  // the last cup's tween is over
@@ -171,8 +159,6 @@ class CoffeeShopTest : public ::testing::Test {
     return n;
   }
 
-  std::string dataDir;
-  Scene scene;
   PlayerMovement* player = nullptr;
   CoffeStack* machine = nullptr;
   SpawnManager* director = nullptr;

@@ -51,7 +51,7 @@ TEST_F(CoffeeMachineTest, CupEveryTenStepsUpToThreeStackedOnTheTray) {
 TEST_F(CoffeeMachineTest, FirstCupLogsItsSlotAndLandsWhereTheSlotHasMoved) {
   LogCapture log;
   MovePlayer(kAtMachine);
-  while (player->handList.empty()) Steps(1);
+  ASSERT_TRUE(StepUntil([&] { return !player->handList.empty(); }, 100, kStep));
   EXPECT_TRUE(log.Contains("level 1: 0"));
   EXPECT_FALSE(log.Contains("level2: 1"));
   GameObject& cup = *player->handList[0];
@@ -65,7 +65,8 @@ TEST_F(CoffeeMachineTest, FirstCupLogsItsSlotAndLandsWhereTheSlotHasMoved) {
 
 TEST_F(CoffeeMachineTest, LeavingKeepsTheProgressAndHidesTheBar) {
   MovePlayer(kAtMachine);
-  while (player->handList.empty()) Steps(1);  // the progress starts afresh here
+  // The progress starts afresh here.
+  ASSERT_TRUE(StepUntil([&] { return !player->handList.empty(); }, 100, kStep));
   Steps(6);
   MovePlayer(kPlayerAway);
   Steps(3);
@@ -79,7 +80,7 @@ TEST_F(CoffeeMachineTest, LeavingKeepsTheProgressAndHidesTheBar) {
 
 TEST_F(CoffeeMachineTest, ServingWhileFullMakesTheNextCupOnTheVeryNextStep) {
   MovePlayer(kAtMachine);
-  while (player->handList.size() < 3) Steps(1);
+  ASSERT_TRUE(StepUntil([&] { return player->handList.size() >= 3; }, 200, kStep));
   Steps(20);
   ASSERT_EQ(player->handList.size(), 3u);
   // What a table does when it takes a cup.
@@ -98,6 +99,17 @@ TEST_F(CoffeeMachineTest, OnlyThePlayerFillsTheBar) {
   EXPECT_FLOAT_EQ(machine->sellTime, 1.0f);
   EXPECT_FALSE(scene.Find("/Machine/Bar")->activeSelf());
   EXPECT_EQ(machine->level, 0);
+
+  // The customer carries no player behaviour; the player's own body under another tag is turned
+  // away by the tag alone.
+  player->gameObject().SetTag("Npc");
+  MovePlayer(kAtMachine);
+  Steps(40);
+  EXPECT_FLOAT_EQ(machine->sellTime, 1.0f);
+  EXPECT_TRUE(player->handList.empty());
+  player->gameObject().SetTag("Player");
+  Steps(12);
+  EXPECT_EQ(player->handList.size(), 1u) << "the same body tagged as the player is served";
 }
 
 }  // namespace

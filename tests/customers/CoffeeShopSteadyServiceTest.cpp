@@ -39,7 +39,7 @@ TEST_F(CoffeeSteadyService, LongSessionOfServingKeepsTheCustomersBounded) {
   while (scene.time() < session) {
     if (player->handList.empty()) {
       MovePlayer(kAtMachine);
-      while (player->handList.size() < 3) Steps(1);
+      ASSERT_TRUE(StepUntil([&] { return player->handList.size() >= 3; }, 200, kStep));
     }
     bool any = false;
     for (int t = 0; t < 3 && !player->handList.empty(); ++t) {

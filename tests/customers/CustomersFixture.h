@@ -6,9 +6,11 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
+#include <cmath>
 #include <string>
+#include <vector>
 
+#include "../support/Harness.h"
 #include "customers/NpcCarNavMesh.h"
 #include "customers/NpcNavMesh.h"
 #include "customers/SpawnManager.h"
@@ -22,10 +24,8 @@
 
 namespace fp::test {
 
-constexpr float kFrame = 1.0f / 60;
-
 inline void Steps(Scene& scene, int frames, float dt = kFrame) {
-  for (int i = 0; i < frames; ++i) scene.Frame(dt);
+  Frames(scene, frames, dt);
 }
 
 inline float Flat(Vec3 a, Vec3 b) {
@@ -97,22 +97,13 @@ inline std::string CustomersSceneJson(const std::string& directorExtra = "") {
 })";
 }
 
-class CustomersTest : public ::testing::Test {
+class CustomersTest : public ::testing::Test, protected Harness {
  protected:
-  void SetUp() override {
-    dataDir = std::filesystem::temp_directory_path() /
-              ("fp_customers_" + std::to_string(::getpid()) + "_" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::create_directories(dataDir);
-    Storage::SetDataDirectory(dataDir.string());
-    Random::Seed(1234);
-  }
-  void TearDown() override { std::filesystem::remove_all(dataDir); }
+  CustomersTest() : Harness("fp-customers") {}
+  void SetUp() override { Random::Seed(1234); }
 
   void Load(const std::string& directorExtra = "") {
-    SceneLoadResult r = LoadSceneText(CustomersSceneJson(directorExtra), "fixture", scene);
-    ASSERT_TRUE(r.ok) << r.error;
-    scene.Awake();
+    ASSERT_TRUE(Harness::Load(CustomersSceneJson(directorExtra)));
     director = scene.Find("/Director")->GetComponent<SpawnManager>();
     ASSERT_EQ(SpawnManager::Instance.get(), director);
   }
@@ -130,8 +121,6 @@ class CustomersTest : public ::testing::Test {
     return n;
   }
 
-  std::filesystem::path dataDir;
-  Scene scene;
   SpawnManager* director = nullptr;
 };
 

@@ -41,9 +41,7 @@ class GateOpenerTest : public CustomersTest {
     std::string text = CustomersSceneJson();
     const std::string at = "\"objects\": [";
     text.insert(text.find(at) + at.size(), kGates);
-    SceneLoadResult r = LoadSceneText(text, "fixture", scene);
-    ASSERT_TRUE(r.ok) << r.error;
-    scene.Awake();
+    ASSERT_TRUE(Harness::Load(text));
     director = scene.Find("/Director")->GetComponent<SpawnManager>();
     ASSERT_EQ(SpawnManager::Instance.get(), director);
     plough = &At("/Plough");

@@ -5,6 +5,7 @@
 #include <set>
 #include <string>
 
+#include "../support/Harness.h"
 #include "platform/Log.h"
 #include "platform/Physics.h"
 #include "platform/Random.h"
@@ -47,13 +48,11 @@ std::string PoolScene() {
   ] })";
 }
 
-class GateSnowChunkTest : public ::testing::Test {
+class GateSnowChunkTest : public ::testing::Test, protected Harness {
  protected:
   void SetUp() override {
     Random::Seed(77);
-    SceneLoadResult r = LoadSceneText(PoolScene(), "fixture", scene);
-    ASSERT_TRUE(r.ok) << r.error;
-    scene.Awake();
+    ASSERT_TRUE(Load(PoolScene()));
     scene.Frame(kStep);
     pooler = scene.Find("/Pooler")->GetComponent<ObjectPooler>();
     ASSERT_EQ(ObjectPooler::Instance.get(), pooler);
@@ -67,7 +66,6 @@ class GateSnowChunkTest : public ::testing::Test {
     return n;
   }
 
-  Scene scene;
   ObjectPooler* pooler = nullptr;
 };
 

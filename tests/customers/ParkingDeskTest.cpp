@@ -18,6 +18,27 @@ TEST_F(ParkingDeskTest, WithoutAWaitingCarTheDeskNeitherShowsTheBarNorCounts) {
   EXPECT_FLOAT_EQ(desk->sellTime, 1);
 }
 
+TEST_F(ParkingDeskTest, OnlyThePlayerWorksTheDesk) {
+  Clear(1);
+  NpcCarNavMesh& waiting = CarAt("Parking1");
+  // A car standing in the desk's volume (a body, so the desk hears it) fills nothing.
+  NpcCarNavMesh& other = CarAt("Parking3");
+  MoveCar(other, At("/Desk").position());
+  PhysicsSteps(20);
+  EXPECT_FALSE(BarShown());
+  EXPECT_FLOAT_EQ(desk->sellTime, 1);
+  EXPECT_EQ(waiting.transform().parent(), &At("/Parking1"));
+  // Nor does the player's own body under another tag.
+  player->gameObject().SetTag("Npc");
+  PlayerToDesk();
+  PhysicsSteps(20);
+  EXPECT_FALSE(BarShown());
+  EXPECT_FLOAT_EQ(desk->sellTime, 1);
+  player->gameObject().SetTag("Player");
+  PhysicsSteps(1);
+  EXPECT_TRUE(BarShown()) << "the same body tagged as the player fills the bar";
+}
+
 TEST_F(ParkingDeskTest, FirstCarGoesAfterTenStepsToFirstClearedFreePlaceAndPaysFifteen) {
   Clear(1);
   Clear(2);

@@ -9,7 +9,7 @@
 
 #include <string>
 
-#include "../support/TempDataDir.h"
+#include "../support/Harness.h"
 #include "core/MoneyManager.h"
 #include "core/MoneyStack.h"
 #include "customers/NpcCarNavMesh.h"
@@ -75,13 +75,12 @@ inline std::string ParkingSceneJson() {
 })";
 }
 
-class ParkingTest : public ::testing::Test {
+class ParkingTest : public ::testing::Test, protected Harness {
  protected:
+  ParkingTest() : Harness("fp-parking") {}
   void SetUp() override {
     Random::Seed(99);
-    SceneLoadResult r = LoadSceneText(ParkingSceneJson(), "fixture", scene);
-    ASSERT_TRUE(r.ok) << r.error;
-    scene.Awake();
+    ASSERT_TRUE(Load(ParkingSceneJson()));
     scene.Frame(kFrame60);
     desk = scene.Find("/Desk")->GetComponent<ParkingStack>();
     player = scene.Find("/Player")->GetComponent<PlayerMovement>();
@@ -92,15 +91,10 @@ class ParkingTest : public ::testing::Test {
       place[i] = scene.Find("/Place" + std::to_string(i))->GetComponent<ParkingTrig>();
   }
 
-  static constexpr float kFrame60 = 1.0f / 60;
+  static constexpr float kFrame60 = kFrame;
 
   Transform& At(const std::string& path) { return scene.Find(path)->transform(); }
 
-  // Runs frames until `n` more physics steps have passed.
-  void PhysicsSteps(long n) {
-    const long end = scene.physicsStepCount() + n;
-    while (scene.physicsStepCount() < end) scene.Frame(kFrame60);
-  }
   void Seconds(float s) {
     const float end = scene.time() + s;
     while (scene.time() < end - 1e-4f) scene.Frame(kFrame60);
@@ -138,8 +132,6 @@ class ParkingTest : public ::testing::Test {
   }
   bool BarShown() { return scene.Find("/BarPanel")->activeSelf(); }
 
-  TempDataDir dataDir{"fp-parking"};
-  Scene scene;
   ParkingStack* desk = nullptr;
   PlayerMovement* player = nullptr;
   SnowSell* load = nullptr;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/Harness.h"
 #include "../support/TempDataDir.h"
 #include "app/Session.h"
 #include "customers/CusmtomerManager.h"
@@ -74,18 +75,14 @@ std::string RouteSceneJson(const std::string& managerFields = kManagerFields) {
 }
 
 // One loaded fixture scene and the helpers the tests drive it with.
-struct RouteWorld {
+struct RouteWorld : Harness {
   void Load(const std::string& managerFields = kManagerFields) {
-    SceneLoadResult r = LoadSceneText(RouteSceneJson(managerFields), "fixture", scene);
-    ASSERT_TRUE(r.ok) << r.error;
-    scene.Awake();
+    ASSERT_TRUE(Harness::Load(RouteSceneJson(managerFields)));
     manager = scene.Find("/Manager")->GetComponent<CusmtomerManager>();
     counter = scene.Find("/Road")->GetComponent<PaintCoverageCounter>();
   }
   void SetRatio(float ratio) { counter->contributions = {{Color{1, 1, 1, 1}, ratio}}; }
-  void Frames(int n) {
-    for (int i = 0; i < n; ++i) scene.Frame(kDt);
-  }
+  void Frames(int n) { Harness::Frames(n, kDt); }
   Vec3 At(const char* path) { return scene.Find(path)->transform().position(); }
 
   // The route customers in the order they were made (table 0 first).
@@ -100,7 +97,6 @@ struct RouteWorld {
     body.SetPosition(away);
   }
 
-  Scene scene;
   CusmtomerManager* manager = nullptr;
   PaintCoverageCounter* counter = nullptr;
 };

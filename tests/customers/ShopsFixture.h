@@ -8,11 +8,10 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
-#include "../support/TempDataDir.h"
+#include "../support/Harness.h"
 #include "core/MoneyManager.h"
 #include "core/MoneyStack.h"
 #include "customers/NpcIglo.h"
@@ -129,20 +128,14 @@ inline std::string ShopsJson(float teleferikTime = 1.0f, const std::string& dire
 })";
 }
 
-class ShopsTest : public ::testing::Test {
+class ShopsTest : public ::testing::Test, protected Harness {
  protected:
+  ShopsTest() : Harness("fp-shops") {}
   void SetUp() override { Load(); }
-  void TearDown() override {
-    std::error_code ec;
-    std::filesystem::remove_all(dataDir, ec);
-  }
 
   void Load(float teleferikTime = 1.0f, const std::string& directorExtra = "") {
-    dataDir = MakeTempDataDir("fp-shops");
     Random::Seed(11);
-    SceneLoadResult r = LoadSceneText(ShopsJson(teleferikTime, directorExtra), "fixture", scene);
-    ASSERT_TRUE(r.ok) << r.error;
-    scene.Awake();
+    ASSERT_TRUE(Harness::Load(ShopsJson(teleferikTime, directorExtra)));
     Steps(1);
     player = scene.Find("/Player")->GetComponent<PlayerMovement>();
     stack = scene.Find("/KitStack")->GetComponent<SnowStack>();
@@ -153,17 +146,11 @@ class ShopsTest : public ::testing::Test {
     tutorial = scene.Find("/Tutorial")->GetComponent<TutorialManager>();
   }
 
-  void Steps(int n) {
-    for (int i = 0; i < n; ++i) scene.Frame(kShopStep);
-  }
+  void Steps(int n) { Frames(n, kShopStep); }
   // Steps until `done` holds, at most `limit` steps; false if it never did.
   template <typename F>
   bool StepUntil(F done, int limit) {
-    for (int i = 0; i < limit; ++i) {
-      if (done()) return true;
-      Steps(1);
-    }
-    return done();
+    return Harness::StepUntil(done, limit, kShopStep);
   }
   void MovePlayer(Vec3 p) { player->transform().SetPosition(p); }
   NpcSki& Slot(const std::string& name) { return *scene.Find("/" + name)->GetComponent<NpcSki>(); }
@@ -193,8 +180,6 @@ class ShopsTest : public ::testing::Test {
     return *walker;
   }
 
-  std::string dataDir;
-  Scene scene;
   PlayerMovement* player = nullptr;
   SnowStack* stack = nullptr;
   TeleferikStart* station = nullptr;

@@ -66,6 +66,17 @@ TEST_F(SkiShopStackTest, OnlyThePlayerMakesKits) {
   EXPECT_EQ(stack->level, 0);
   EXPECT_FLOAT_EQ(stack->sellTime, 1.0f);
   EXPECT_FALSE(stack->sellBarUI->activeSelf());
+
+  // The customer carries no player behaviour; the player's own body under another tag is turned
+  // away by the tag alone.
+  player->gameObject().SetTag("Npc");
+  MovePlayer(kAtStack);
+  Steps(30);
+  EXPECT_EQ(stack->level, 0);
+  EXPECT_FLOAT_EQ(stack->sellTime, 1.0f);
+  player->gameObject().SetTag("Player");
+  Steps(12);
+  EXPECT_EQ(player->handListSnow.size(), 1u) << "the same body tagged as the player is served";
 }
 
 TEST_F(SkiShopStackTest, StackWithoutLooksMakesNothingAndKeepsCounting) {

@@ -10,6 +10,7 @@
 #include "core/Nrbf.h"
 #include "core/SaveSystem.h"
 #include "customers/CoffeStack.h"
+#include "customers/NpcNavMesh.h"
 #include "customers/NpcTable.h"
 #include "customers/SpawnManager.h"
 #include "platform/Storage.h"
@@ -23,12 +24,33 @@ Vec3 Where(ResortDriver& d, const std::string& path) {
   return d.Get(path).transform().position();
 }
 
+float Flat(Vec3 a, Vec3 b) {
+  return Vec3{a.x - b.x, 0, a.z - b.z}.Length();
+}
+
+// The customer sitting on the chair of table `table`, or null. A customer that has only walked
+// into the table's group on its way elsewhere does not count, nor one that touched a chair in
+// passing and walked on: it must be seated and stand on the seat tagged "Chair".
+GameObject* SeatedOnChair(ResortDriver& d, int table) {
+  const std::string group = "/CoffeeShop/Table" + std::to_string(table);
+  GameObject& seat = d.Get(group + "/Top/Seat");
+  EXPECT_TRUE(seat.CompareTag("Chair"));
+  Transform& g = d.Get(group).transform();
+  for (std::size_t i = 2; i < g.childCount(); ++i) {
+    GameObject& o = g.GetChild(i)->gameObject();
+    const auto* npc = o.GetComponent<NpcNavMesh>();
+    if (npc && npc->sitBool && Flat(o.transform().position(), seat.transform().position()) < 0.5f)
+      return &o;
+  }
+  return nullptr;
+}
+
 TEST(CoffeeVisit, NewPlayerBuysTheCoffeeShopServesATableAndCollectsThePay) {
   TempDataDir data("fp-e2e-coffee");
   const std::string dir = data.path;
   ResortDriver d(dir);
   ASSERT_TRUE(d.opened);
-  LogCapture log;
+  const LogCapture& log = d.log;
   auto* wallet = MoneyManager::Instance.get();
   auto* tutorial = TutorialManager::Instance.get();
   ASSERT_TRUE(wallet && tutorial);
@@ -57,9 +79,7 @@ TEST(CoffeeVisit, NewPlayerBuysTheCoffeeShopServesATableAndCollectsThePay) {
   auto* director = SpawnManager::Instance.get();
   ASSERT_TRUE(director);
   EXPECT_EQ(director->npcCoffe.size(), 3u);
-  auto seated = [&](int table) {
-    return d.Get("/CoffeeShop/Table" + std::to_string(table)).transform().childCount() > 2;
-  };
+  auto seated = [&](int table) { return SeatedOnChair(d, table) != nullptr; };
 
   // Meanwhile, three cups at the coffee machine.
   auto* player = PlayerMovement::Instance.get();
@@ -78,6 +98,13 @@ TEST(CoffeeVisit, NewPlayerBuysTheCoffeeShopServesATableAndCollectsThePay) {
   ASSERT_TRUE(d.WalkTo(tableZone + Vec3{0, 0, 6.5f}, 0.8f));
   ASSERT_TRUE(d.WalkTo(tableZone, 0.8f));
   ASSERT_TRUE(d.Until([&] { return table->isObject; }, 2)) << "the top cup goes on the table";
+  // The customer served is the one on the chair; follow it from here on.
+  GameObject* onChair = SeatedOnChair(d, 0);
+  ASSERT_NE(onChair, nullptr) << "the customer served sits on table 0's chair";
+  const Ref<GameObject> served = onChair->ref();
+  auto* servedWalker = served->GetComponent<NpcNavMesh>();
+  ASSERT_NE(servedWalker, nullptr);
+  EXPECT_EQ(servedWalker->ID, 0);
   EXPECT_EQ(player->handList.size(), 2u);
   EXPECT_EQ(tutorial->coffeAnimControl, 1);
   EXPECT_EQ(director->npcCoffe.size(), 3u) << "the served customer left, the next one is coming";
@@ -103,13 +130,19 @@ TEST(CoffeeVisit, NewPlayerBuysTheCoffeeShopServesATableAndCollectsThePay) {
   EXPECT_TRUE(coffeeBought);
 
   // The paid customer stands up and walks to the exit, where it is removed.
-  GameObject* first = d.Get("/CoffeeShop/Table0").transform().GetChild(2)
-                          ? &d.Get("/CoffeeShop/Table0").transform().GetChild(2)->gameObject()
-                          : nullptr;
-  if (first) {
-    Ref<GameObject> customer = first->ref();
-    EXPECT_TRUE(d.Until([&] { return !customer; }, 40)) << "the customer reaches the exit";
-  }
+  ASSERT_TRUE(served) << "the customer served is still in the resort after paying";
+  EXPECT_FALSE(servedWalker->sitBool);
+  EXPECT_EQ(servedWalker->target.get(), table->npcCoffeFinishTarget.get());
+  const Vec3 exit = Where(d, "/Road/Exit");
+  Vec3 last = served->transform().position();
+  EXPECT_TRUE(d.Until(
+      [&] {
+        if (served) last = served->transform().position();
+        return !served;
+      },
+      40))
+      << "the customer reaches the exit";
+  EXPECT_LT(Flat(last, exit), 3.0f) << "removed at the exit, last seen at " << ToString(last);
 }
 
 }  // namespace

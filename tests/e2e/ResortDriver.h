@@ -1,4 +1,5 @@
-// Plays the real resort headless, the way a person would: by pushing the joystick.
+// Plays the real resort headless, the way a person would: by pushing the joystick. The driver's
+// log capture is made before the session opens, so it holds every start-up line.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include <functional>
 #include <string>
 
+#include "../support/Harness.h"
 #include "app/Autoplay.h"
 #include "app/Session.h"
 #include "platform/Graphics.h"
@@ -18,7 +20,7 @@ namespace fp {
 
 class ResortDriver {
  public:
-  static constexpr float kFrame = 1.0f / 60;
+  static constexpr float kFrame = test::kFrame;
 
   // A new player (the data directory is emptied first), or a returning one with `keep`.
   explicit ResortDriver(const std::string& dataDir, bool keep = false) {
@@ -44,16 +46,12 @@ class ResortDriver {
   void Frame() { session.Step(kFrame); }
   void Wait(float seconds) {
     session.SetStick(0, 0);
-    for (float t = 0; t < seconds; t += kFrame) Frame();
+    for (long i = test::FramesIn(seconds, kFrame); i > 0; --i) Frame();
   }
   // Runs frames until `done` holds; false after `timeout` seconds.
   bool Until(const std::function<bool()>& done, float timeout) {
     session.SetStick(0, 0);
-    for (float t = 0; t < timeout; t += kFrame) {
-      if (done()) return true;
-      Frame();
-    }
-    return done();
+    return test::RunUntil(done, test::FramesIn(timeout, kFrame), [&] { Frame(); });
   }
 
   // Steers the player to `target` (on the ground plane) as a person would with the stick: the
@@ -86,6 +84,7 @@ class ResortDriver {
     return false;
   }
 
+  LogCapture log;
   Session session;
   bool opened = false;
 };

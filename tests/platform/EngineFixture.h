@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/Harness.h"
 #include "../support/TempDataDir.h"
 #include "platform/Behaviour.h"
 #include "platform/Log.h"
@@ -21,8 +22,6 @@
 #include "platform/Storage.h"
 
 namespace fp::test {
-
-constexpr float kFrame = 1.0f / 60;
 
 // Every hook of the probes lands here as "label.Hook", in call order.
 inline std::vector<std::string>& Journal() {
@@ -48,6 +47,19 @@ inline std::string Show(const std::vector<std::string>& list) {
   return s;
 }
 
+// `first` and `then` are both in `list`, `first` earlier. (Comparing two IndexOf results alone
+// would pass with `first` missing.)
+inline ::testing::AssertionResult Before(const std::vector<std::string>& list,
+                                         const std::string& first, const std::string& then) {
+  const int a = IndexOf(list, first), b = IndexOf(list, then);
+  if (a >= 0 && b >= 0 && a < b) return ::testing::AssertionSuccess();
+  auto failure = ::testing::AssertionFailure();
+  if (a < 0) failure << "no " << first << "; ";
+  if (b < 0) failure << "no " << then << "; ";
+  if (a >= 0 && b >= 0) failure << first << " comes after " << then << "; ";
+  return failure << "in: " << Show(list);
+}
+
 inline std::string ReadText(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -60,12 +72,11 @@ inline void WriteText(const std::string& path, const std::string& text) {
 
 // Loads `text` into `scene` and fails the test with the loader's message when it does not load.
 inline void Load(Scene& scene, const std::string& text) {
-  SceneLoadResult r = LoadSceneText(text, "fixture", scene);
-  ASSERT_TRUE(r.ok) << r.error;
+  ASSERT_TRUE(LoadScene(scene, text));
 }
 
 inline void Step(Scene& scene, int frames, float dt = kFrame) {
-  for (int i = 0; i < frames; ++i) scene.Frame(dt);
+  Frames(scene, frames, dt);
 }
 
 inline ::testing::AssertionResult Near(Vec3 a, Vec3 b, float eps = 1e-4f) {

@@ -125,9 +125,8 @@ TEST_F(HookOrder, InactiveObjectActivatedLaterIsCreatedAndEnabledInsideSetActive
   }
   Journal().clear();
   scene.Frame(kFrame);
-  EXPECT_LT(IndexOf(Journal(), "C.OnStart"), IndexOf(Journal(), "C.Update"));
-  EXPECT_LT(IndexOf(Journal(), "D.OnStart"), IndexOf(Journal(), "D.Update"));
-  EXPECT_NE(IndexOf(Journal(), "C.OnStart"), -1);
+  EXPECT_TRUE(Before(Journal(), "C.OnStart", "C.Update"));
+  EXPECT_TRUE(Before(Journal(), "D.OnStart", "D.Update"));
 
   Journal().clear();
   scene.Find("/C")->SetActive(false);
@@ -155,7 +154,7 @@ TEST_F(HookOrder, DisabledBehaviourStartsOnlyOnceEnabled) {
   Probe("/E").SetEnabled(true);
   EXPECT_EQ(Journal(), std::vector<std::string>{"E.OnEnable"});
   scene.Frame(kFrame);
-  EXPECT_LT(IndexOf(Journal(), "E.OnStart"), IndexOf(Journal(), "E.Update"));
+  EXPECT_TRUE(Before(Journal(), "E.OnStart", "E.Update"));
   Journal().clear();
   Probe("/E").SetEnabled(false);
   EXPECT_EQ(Journal(), std::vector<std::string>{"E.OnDisable"});
@@ -210,8 +209,8 @@ TEST_F(HookOrder, DestroyDuringUpdateTakesEffectAtTheEndOfTheFrame) {
   EXPECT_EQ(CountOf(Journal(), "B.Update"), 1) << Show(Journal());
   EXPECT_EQ(CountOf(Journal(), "A.OnDestroy"), 1);
   EXPECT_EQ(CountOf(Journal(), "B.OnDestroy"), 1);
-  EXPECT_LT(IndexOf(Journal(), "B.LateUpdate"), IndexOf(Journal(), "B.OnDisable"));
-  EXPECT_LT(IndexOf(Journal(), "B.OnDisable"), IndexOf(Journal(), "B.OnDestroy"));
+  EXPECT_TRUE(Before(Journal(), "B.LateUpdate", "B.OnDisable"));
+  EXPECT_TRUE(Before(Journal(), "B.OnDisable", "B.OnDestroy"));
   EXPECT_FALSE(b);
   EXPECT_EQ(scene.Find("/A"), nullptr);
   EXPECT_EQ(scene.objectCount(), objects - 2);

@@ -31,10 +31,9 @@ const char* kFootprintJson = R"({
   ]
 })";
 
-struct FootScene {
+struct FootScene : Harness {
   FootScene() {
-    LoadOrFail(scene, kFootprintJson);
-    scene.Awake();
+    if (!Load(kFootprintJson)) return;
     scene.Frame(kFrame);
     prints = scene.Find("/Walker")->GetComponent<Footprint>();
   }
@@ -49,7 +48,6 @@ struct FootScene {
       if (r->gameObject().name().find(name) != std::string::npos) return &r->gameObject();
     return nullptr;
   }
-  Scene scene;
   Footprint* prints = nullptr;
 };
 
@@ -125,10 +123,9 @@ const char* kDoorJson = R"({ "objects": [
     "components": [ { "type": "Rigidbody" }, { "type": "BoxCollider" } ] }
 ] })";
 
-struct DoorScene {
+struct DoorScene : Harness {
   DoorScene() {
-    LoadOrFail(scene, kDoorJson);
-    scene.Awake();
+    if (!Load(kDoorJson)) return;
     scene.Frame(kFrame);
   }
   void Put(const char* who, Vec3 p) {
@@ -143,7 +140,6 @@ struct DoorScene {
            l->GetBool("Close") == !open && r->GetBool("Close") == !open &&
            scene.Find("/Doorway/Block")->GetComponent<BoxCollider>()->enabled() == !open;
   }
-  Scene scene;
 };
 
 TEST(DoorOpenCloseTest, DoorsStartClosedAndOpenForThePlayer) {

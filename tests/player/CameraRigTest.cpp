@@ -24,14 +24,12 @@ std::string FollowJson(const std::string& cameraPos, const std::string& targetPo
   ] })";
 }
 
-struct FollowScene {
+struct FollowScene : Harness {
   explicit FollowScene(const std::string& json) {
-    LoadOrFail(scene, json);
-    scene.Awake();
+    if (!Load(json)) return;
     follow = scene.Find("/FollowCamera")->GetComponent<PlayerFollow>();
   }
   Transform& cam() { return follow->transform(); }
-  Scene scene;
   PlayerFollow* follow = nullptr;
 };
 
@@ -129,10 +127,9 @@ const char* kZonesJson = R"({ "objects": [
     "components": [ { "type": "Rigidbody" }, { "type": "BoxCollider" } ] }
 ] })";
 
-struct ZoneScene {
+struct ZoneScene : Harness {
   ZoneScene() {
-    LoadOrFail(scene, kZonesJson);
-    scene.Awake();
+    if (!Load(kZonesJson)) return;
     scene.Frame(kFrame);
   }
   bool shown(const char* view) { return scene.Find(view)->activeSelf(); }
@@ -140,7 +137,6 @@ struct ZoneScene {
     scene.Find(who)->transform().SetPosition(p);
     Steps(scene, 3);
   }
-  Scene scene;
 };
 
 TEST(CameraManTest, StartHidesEveryAlternativeViewAndKeepsTheDefault) {

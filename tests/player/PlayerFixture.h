@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "../support/Harness.h"
 #include "platform/Animator.h"
 #include "platform/Graphics.h"
 #include "platform/Joystick.h"
@@ -16,15 +17,12 @@
 
 namespace fp::test {
 
-constexpr float kFrame = 1.0f / 60;
-
 inline void LoadOrFail(Scene& scene, const std::string& json) {
-  SceneLoadResult r = LoadSceneText(json, "fixture", scene);
-  ASSERT_TRUE(r.ok) << r.error;
+  ASSERT_TRUE(LoadScene(scene, json));
 }
 
 inline void Steps(Scene& scene, int frames, float dt = kFrame) {
-  for (int i = 0; i < frames; ++i) scene.Frame(dt);
+  Frames(scene, frames, dt);
 }
 
 // The walking character. `cameraRotation` is the main camera's Euler angles; `playerExtra` is
@@ -66,11 +64,11 @@ inline std::string PlayerSceneJson(const std::string& cameraRotation = "[0, 0, 0
 })";
 }
 
-class PlayerTest : public ::testing::Test {
+class PlayerTest : public ::testing::Test, protected Harness {
  protected:
+  PlayerTest() : Harness("fp-player") {}
   void Load(const std::string& json) {
-    LoadOrFail(scene, json);
-    scene.Awake();
+    ASSERT_TRUE(Harness::Load(json));
     player = scene.Find("/Player")->GetComponent<PlayerMovement>();
     anim = scene.Find("/Player")->GetComponent<Animator>();
     plough = scene.Find("/Plough")->GetComponent<Animator>();
@@ -81,7 +79,6 @@ class PlayerTest : public ::testing::Test {
   Transform& body() { return player->transform(); }
   float Yaw() { return body().eulerAngles().y; }
 
-  Scene scene;
   PlayerMovement* player = nullptr;
   Animator* anim = nullptr;
   Animator* plough = nullptr;

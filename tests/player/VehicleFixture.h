@@ -69,11 +69,11 @@ inline std::string VehicleYardJson() {
 })";
 }
 
-class VehicleTest : public ::testing::Test {
+class VehicleTest : public ::testing::Test, protected Harness {
  protected:
+  VehicleTest() : Harness("fp-vehicle") {}
   void SetUp() override {
-    LoadOrFail(scene, VehicleYardJson());
-    scene.Awake();
+    ASSERT_TRUE(Load(VehicleYardJson()));
     player = scene.Find("/Player")->GetComponent<PlayerMovement>();
     stick = scene.Find("/MovePanel/Joystick")->GetComponent<VirtualJoystick>();
     plough = scene.Find("/Plough");
@@ -88,11 +88,7 @@ class VehicleTest : public ::testing::Test {
   // Runs frames until `done` holds (at most `maxFrames`); true when it held.
   template <typename F>
   bool RunUntil(F done, int maxFrames = 600) {
-    for (int i = 0; i < maxFrames; ++i) {
-      if (done()) return true;
-      scene.Frame(kFrame);
-    }
-    return done();
+    return StepUntil(done, maxFrames);
   }
 
   // Walks straight ahead (+z) into the plough and waits until control is back.
@@ -107,7 +103,6 @@ class VehicleTest : public ::testing::Test {
   // Turns the character to face +z again (the plough faces +x when boarded).
   void FaceForward() { body().SetRotation(Quat::Identity()); }
 
-  Scene scene;
   PlayerMovement* player = nullptr;
   VirtualJoystick* stick = nullptr;
   GameObject* plough = nullptr;

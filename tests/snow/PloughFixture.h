@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "../support/Harness.h"
 #include "platform/Graphics.h"
 #include "platform/Log.h"
 #include "platform/Physics.h"
@@ -20,11 +21,11 @@
 
 namespace fp::test::plough {
 
-constexpr float kFrame = 1.0f / 60;
+using ::fp::test::kFrame;
 constexpr float kRockX = 40;  // centre of the layer-7 slab
 
 inline void Steps(Scene& scene, int frames) {
-  for (int i = 0; i < frames; ++i) scene.Frame(kFrame);
+  Frames(scene, frames);
 }
 
 // `ploughPosition` and `ploughRotation` are JSON arrays; `cleanerExtra` is spliced into the
@@ -64,13 +65,10 @@ inline std::string PloughYardJson(const std::string& ploughPosition = "[0, 3, 0]
 })";
 }
 
-// One loaded and started yard.
-struct PloughYard {
-  explicit PloughYard(const std::string& json) {
-    SceneLoadResult r = LoadSceneText(json, "fixture", scene);
-    EXPECT_TRUE(r.ok) << r.error;
-    if (!r.ok) return;
-    scene.Awake();
+// One loaded and started yard, in a data directory of its own.
+struct PloughYard : Harness {
+  explicit PloughYard(const std::string& json) : Harness("fp-plough") {
+    if (!Load(json)) return;
     plough = scene.Find("/Plough");
     cleaner = plough->GetComponent<CleanerController>();
     snow = scene.Find("/Snow")->GetComponent<SnowSell>();
@@ -96,7 +94,6 @@ struct PloughYard {
       if (a) a->SetActive(false);
   }
 
-  Scene scene;
   GameObject* plough = nullptr;
   CleanerController* cleaner = nullptr;
   SnowSell* snow = nullptr;

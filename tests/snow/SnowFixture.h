@@ -35,20 +35,9 @@ inline std::string NavAreaSceneJson(int maxCount, const std::string& extra = "")
 })";
 }
 
-// A scene woken up and stepped at 60 frames per second.
-struct Stage {
-  explicit Stage(const std::string& json) {
-    SceneLoadResult r = LoadSceneText(json, "fixture", scene);
-    EXPECT_TRUE(r.ok) << r.error;
-    if (r.ok) scene.Awake();
-  }
-  void Frames(int n) {
-    for (int i = 0; i < n; ++i) scene.Frame(kFrame);
-  }
-  void PhysicsSteps(long steps) {
-    long target = scene.physicsStepCount() + steps;
-    while (scene.physicsStepCount() < target) scene.Frame(kFrame);
-  }
+// A scene woken up and stepped at 60 frames per second, over the data directory the test has set.
+struct Stage : Harness {
+  explicit Stage(const std::string& json) : Harness(CurrentDataDir{}) { (void)Load(json); }
   template <typename T>
   T& Get(const std::string& path) {
     GameObject* o = scene.Find(path);
@@ -57,8 +46,6 @@ struct Stage {
     EXPECT_NE(c, nullptr) << path;
     return *c;
   }
-  LogCapture log;
-  Scene scene;
 };
 
 // The plough's load: gauge, notice, two heap meshes with authored weights, the wallet of the

@@ -6,15 +6,13 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
-#include <filesystem>
 #include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
-#include "../support/TempDataDir.h"
+#include "../support/Harness.h"
 #include "platform/Physics.h"
 #include "platform/Scene.h"
 #include "platform/SceneFile.h"
@@ -25,8 +23,6 @@
 #include "tutorial/TutorialTrigger.h"
 
 namespace fp::test {
-
-constexpr float kFrame = 1.0f / 60;
 
 inline std::string Names(const char* prefix, int n, bool refs) {
   std::string s;
@@ -83,22 +79,17 @@ inline std::string ZoneJson(const std::string& name, float x, const std::string&
          component + " ] }";
 }
 
+// The scene is held apart from the log and the data directory so that `Restart()` can replace it.
 class TutorialTest : public ::testing::Test {
  protected:
-  void SetUp() override { dataDir = MakeTempDataDir("fp-tutorial"); }
-  void TearDown() override {
-    scene.reset();
-    std::error_code ec;
-    std::filesystem::remove_all(dataDir, ec);
-  }
+  void TearDown() override { scene.reset(); }
 
   void Load(const std::string& zones = "", const std::string& managerExtra = "") {
     zones_ = zones;
     extra_ = managerExtra;
     scene.reset();
     scene = std::make_unique<Scene>();
-    SceneLoadResult r = LoadSceneText(TutorialSceneJson(zones, managerExtra), "fixture", *scene);
-    ASSERT_TRUE(r.ok) << r.error;
+    ASSERT_TRUE(LoadScene(*scene, TutorialSceneJson(zones, managerExtra)));
     scene->Awake();
     tutorial = scene->Find("/Tutorial")->GetComponent<TutorialManager>();
     ASSERT_EQ(TutorialManager::Instance.get(), tutorial);
@@ -111,9 +102,7 @@ class TutorialTest : public ::testing::Test {
     Load(zones_, extra_);
   }
 
-  void Frames(int n) {
-    for (int i = 0; i < n; ++i) scene->Frame(kFrame);
-  }
+  void Frames(int n) { test::Frames(*scene, n); }
   // Runs until game time has reached `t`.
   void RunUntil(float t) {
     while (scene->time() < t) scene->Frame(kFrame);
@@ -134,7 +123,9 @@ class TutorialTest : public ::testing::Test {
   void MovePlayer(Vec3 p) { Obj("Player").transform().SetPosition(p); }
   void MoveWalker(Vec3 p) { Obj("Walker").transform().SetPosition(p); }
 
-  std::string dataDir;
+  LogCapture log;  // made before any scene, so it sees every start-up line
+  TempDataDir data{"fp-tutorial"};
+  const std::string dataDir = data.path;
   std::unique_ptr<Scene> scene;
   TutorialManager* tutorial = nullptr;
 

@@ -32,8 +32,11 @@ class FrameAllocation : public ::testing::Test {
     std::string err;
     ASSERT_TRUE(session_.Open(o, &err)) << err;
     // Falling snow fills for seconds after the warm-up: the frame must have made room for it.
-    if (GameObject* snow = session_.scene().Find("/Snowfall"))
-      if (auto* p = snow->GetComponent<ParticleSystem>()) p->Play();
+    GameObject* snow = session_.scene().Find("/Snowfall");
+    ASSERT_NE(snow, nullptr) << "the resort's falling snow";
+    auto* fall = snow->GetComponent<ParticleSystem>();
+    ASSERT_NE(fall, nullptr);
+    fall->Play();
   }
 
   // One frame: the game steps (not counted), then the frame is built (and drawn) and counted.
