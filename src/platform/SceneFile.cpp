@@ -848,7 +848,8 @@ void RunSceneChecks(Scene& scene, Warnings& warnings) {
   ForEachSceneObject(scene, [&](GameObject& o) {
     bool visited = false;
     for (const auto& c : o.components()) {
-      auto [it, fresh] = applying.try_emplace(std::type_index(typeid(*c)));
+      const Component& component = *c;
+      auto [it, fresh] = applying.try_emplace(std::type_index(typeid(component)));
       if (fresh)
         for (const TypeInfo* t : checked)
           if (t->matches(*c)) it->second.push_back(t);
