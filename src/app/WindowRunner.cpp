@@ -78,10 +78,18 @@ int RunWindow(const WindowArgs& a) {
   o.dataDir = a.dataDir;
   o.seed = a.seed;
   std::string err;
+  std::vector<InputEvent> timeline;
+  if (!a.input.empty() && !LoadInputTimeline(a.input, timeline, &err)) {
+    std::fprintf(stderr, "error: %s\n", err.c_str());
+    return 1;
+  }
+  // A scripted run: the timeline holds the stick, a pointer on the screen only while pressed.
+  const bool scripted = !timeline.empty();
   if (!session.Open(o, &err)) {
     std::fprintf(stderr, "error: %s\n", err.c_str());
     return 1;
   }
+  session.SetTimeline(std::move(timeline));
   Scene& scene = session.scene();
   WindowDesc wd;
   wd.fullscreen = a.fullscreen;
@@ -142,7 +150,7 @@ int RunWindow(const WindowArgs& a) {
     stick.Update(input, static_cast<float>(std::min(window->Width(), window->Height())),
                  pressTaken || paused);
     view.joystick = stick.overlay();
-    session.SetStick(stick.x(), stick.y());
+    if (!scripted || view.joystick.held) session.SetStick(stick.x(), stick.y());
 
     int w = window->Width(), h = window->Height();
     Screen::SetSize(w, h);
