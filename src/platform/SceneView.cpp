@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/Graphics.h"
+#include "platform/PaintView.h"
 #include "platform/Random.h"
 #include "platform/Ui.h"
 
@@ -180,6 +181,7 @@ void SceneView::AddUi(Scene& scene, FrameDesc& frame, int w, int h) {
 
 void SceneView::Build(Scene& scene, FrameDesc& frame, int w, int h, float dt) {
   frame.items.clear();
+  frame.paint.clear();
   frame.particles.clear();
   frame.ui.clear();
   frame.texts.clear();
@@ -202,6 +204,7 @@ void SceneView::Build(Scene& scene, FrameDesc& frame, int w, int h, float dt) {
     d.shadow = m->castShadow;
     frame.items.push_back(d);
   }
+  AddPaintQuads(scene, frame.paint);
   AddParticles(scene, frame, dt);
   AddUi(scene, frame, w, h);
 }

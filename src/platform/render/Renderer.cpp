@@ -333,6 +333,7 @@ struct Renderer::Impl {
   GLuint textVao = 0, textVbo = 0, atlasTex = 0;
 
   FontAtlas font;
+  PaintLayer paint;
   RenderStats stats;
 
   // Per-frame scratch, kept between frames so steady play allocates nothing.
@@ -371,6 +372,7 @@ bool Renderer::Impl::Init(std::string& error, const std::string& fontPath) {
   if (!(particleProg = LinkProgram(kParticleVs, kParticleFs, error))) return false;
   if (!(uiProg = LinkProgram(kUiVs, kUiFs, error))) return false;
   if (!(textProg = LinkProgram(kTextVs, kTextFs, error))) return false;
+  if (!paint.Init(error)) return false;
   meshViewProj = glGetUniformLocation(meshProg, "uViewProj");
   meshToLight = glGetUniformLocation(meshProg, "uToLight");
   meshLightColor = glGetUniformLocation(meshProg, "uLightColor");
@@ -612,6 +614,11 @@ void Renderer::Render(const FrameDesc& frame, int width, int height) {
   glDisable(GL_BLEND);
   drawMeshes(0);
   drawMeshes(1);
+  const int painted =
+      s.paint.Draw(frame.paint, vp, {toLight, frame.light.color, frame.light.ambient});
+  s.stats.drawCalls += painted;
+  s.stats.instances += painted;
+  s.stats.paintTexels = s.paint.uploadedTexels();
 
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);

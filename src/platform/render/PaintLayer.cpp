@@ -1,0 +1,341 @@
+#include "platform/render/PaintLayer.h"
+
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace fp {
+namespace {
+
+constexpr const char* kPaintVs = R"(#version 330 core
+layout(location = 0) in vec2 aPos;  // x and z of the unit square
+uniform mat4 uModel;
+uniform mat4 uViewProj;
+uniform vec3 uNormal;
+out vec2 vUv;
+out vec3 vWorld;
+void main() {
+  vUv = aPos + 0.5;
+  vec4 w = uModel * vec4(aPos.x, 0.0, aPos.y, 1.0);
+  // Three millimetres above the box's top: clear of it in depth, yet below anything that lies
+  // on the ground (mats, markings, the ground of another object a centimetre higher).
+  w.xyz += normalize(uNormal) * 0.003;
+  vWorld = w.xyz;
+  gl_Position = uViewProj * w;
+}
+)";
+
+// The mask is sampled two ways: texelFetch reads exact colour indices for a hand-made bilinear
+// blend (indices cannot be filtered), and the texture's own linear filter gives a cheap, smooth
+// "painted or not" over a wider footprint for the bank beside the track.
+constexpr const char* kPaintFs = R"(#version 330 core
+in vec2 vUv;
+in vec3 vWorld;
+uniform sampler2D uMask;
+uniform sampler2D uPalette;
+uniform ivec2 uSize;
+uniform vec2 uTexel;  // one texel in texture coordinates
+uniform vec3 uNormal;
+uniform vec3 uAxisU;  // world directions of the mask's columns and rows
+uniform vec3 uAxisV;
+uniform vec3 uToLight;
+uniform vec3 uLightColor;
+uniform vec3 uAmbient;
+uniform vec3 uBase;
+out vec4 oColor;
+
+int Index(ivec2 p) {
+  return int(texelFetch(uMask, clamp(p, ivec2(0), uSize - 1), 0).r * 255.0 + 0.5);
+}
+float Covered(vec2 uv) { return min(texture(uMask, uv).r * 255.0, 1.0); }
+float Hash(vec2 p) { return fract(sin(dot(p, vec2(127.1, 311.7))) * 43758.5453); }
+float Noise(vec2 p) {
+  vec2 i = floor(p), f = fract(p);
+  f = f * f * (3.0 - 2.0 * f);
+  return mix(mix(Hash(i), Hash(i + vec2(1, 0)), f.x), mix(Hash(i + vec2(0, 1)), Hash(i + 1.0), f.x),
+             f.y);
+}
+
+void main() {
+  vec2 t = vUv * vec2(uSize) - 0.5;
+  vec2 cell = floor(t);
+  vec2 f = t - cell;
+  ivec2 i = ivec2(cell);
+  int a = Index(i), b = Index(i + ivec2(1, 0)), c = Index(i + ivec2(0, 1)),
+      d = Index(i + ivec2(1, 1));
+  vec4 w = vec4((1.0 - f.x) * (1.0 - f.y), f.x * (1.0 - f.y), (1.0 - f.x) * f.y, f.x * f.y);
+  float cover = dot(w, vec4(a > 0 ? 1.0 : 0.0, b > 0 ? 1.0 : 0.0, c > 0 ? 1.0 : 0.0,
+                            d > 0 ? 1.0 : 0.0));
+  // The painted colour: the nearest texel's, or at an edge the strongest painted neighbour's.
+  int nearest = f.y < 0.5 ? (f.x < 0.5 ? a : b) : (f.x < 0.5 ? c : d);
+  int idx = nearest > 0 ? nearest : max(max(a, b), max(c, d));
+  vec3 paint = texelFetch(uPalette, ivec2(idx, 0), 0).rgb;
+
+  // The snow beside a track is banked up: how much is painted a little way along u and v gives
+  // both the bank's extent (above 0 on the snow beside the track, below 1 on the track beside the
+  // snow) and its slope, which tilts the normal so that a bank facing the sun is lit and one
+  // facing away lies in its own shade.
+  // Four bilinear taps on the diagonals reach over some four texels, smoothing the texel steps.
+  vec2 o = uTexel * 1.25;
+  float ne = Covered(vUv + vec2(o.x, o.y)), nw = Covered(vUv + vec2(-o.x, o.y));
+  float se = Covered(vUv + vec2(o.x, -o.y)), sw = Covered(vUv + vec2(-o.x, -o.y));
+  float wide = 0.25 * (ne + nw + se + sw);
+  vec3 n = normalize(uNormal);
+  vec3 bank = normalize(n + 0.55 * ((ne + se - nw - sw) * uAxisU + (ne + nw - se - sw) * uAxisV));
+
+  // Snow: a faint drift of noise and a few glints, on the white.
+  vec3 snow = uBase;
+  float drift = 0.6 * Noise(vWorld.xz * 0.6) + 0.4 * Noise(vWorld.xz * 2.3);
+  float glint = step(0.994, Hash(floor(vWorld.xz * 8.0))) * (1.0 - cover);
+  // The track's foot under the bank lies in a little shade; the crest is a soft darker line.
+  paint *= 1.0 - 0.25 * (1.0 - wide) * cover;
+  vec3 col = mix(snow, paint, smoothstep(0.2, 0.8, 0.5 * (cover + wide)));
+  col *= 1.0 - 0.08 * 4.0 * wide * (1.0 - wide);
+
+  float lit = max(dot(bank, uToLight), 0.0);
+  col = min(col * (uAmbient + uLightColor * lit), vec3(1.0));
+  col *= 1.0 - (0.05 * drift) * (1.0 - cover);
+  oColor = vec4(min(col + vec3(0.25 * glint), vec3(1.0)), 1.0);
+}
+)";
+
+GLuint Stage(GLenum kind, const char* src, std::string& error) {
+  GLuint s = glCreateShader(kind);
+  glShaderSource(s, 1, &src, nullptr);
+  glCompileShader(s);
+  GLint ok = 0;
+  glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+  if (!ok) {
+    char log[2048] = {};
+    glGetShaderInfoLog(s, sizeof log, nullptr, log);
+    error = std::string("paint shader compile failed: ") + log;
+    glDeleteShader(s);
+    return 0;
+  }
+  return s;
+}
+
+std::uint8_t Byte(float v) {
+  if (!(v > 0)) return 0;  // NaN too
+  if (v >= 1) return 255;
+  return static_cast<std::uint8_t>(std::lround(v * 255.0f));
+}
+
+// True when the quad lies wholly outside one plane of the view volume.
+bool Outside(const Mat4& mvp) {
+  float c[4][4];
+  const float xz[4][2] = {{-0.5f, -0.5f}, {0.5f, -0.5f}, {-0.5f, 0.5f}, {0.5f, 0.5f}};
+  for (int k = 0; k < 4; ++k)
+    for (int r = 0; r < 4; ++r)
+      c[k][r] = mvp.at(r, 0) * xz[k][0] + mvp.at(r, 2) * xz[k][1] + mvp.at(r, 3);
+  for (int axis = 0; axis < 3; ++axis)
+    for (int sign = -1; sign <= 1; sign += 2) {
+      bool all = true;
+      for (auto& p : c) all = all && sign * p[axis] > p[3];
+      if (all) return true;
+    }
+  return false;
+}
+
+}  // namespace
+
+PaintLayer::~PaintLayer() {
+  for (Texture& t : textures_) {
+    GLuint ids[] = {t.mask, t.palette};
+    glDeleteTextures(2, ids);
+  }
+  if (program_) glDeleteProgram(program_);
+  if (vbo_) glDeleteBuffers(1, &vbo_);
+  if (vao_) glDeleteVertexArrays(1, &vao_);
+}
+
+bool PaintLayer::Init(std::string& error) {
+  GLuint v = Stage(GL_VERTEX_SHADER, kPaintVs, error);
+  if (!v) return false;
+  GLuint f = Stage(GL_FRAGMENT_SHADER, kPaintFs, error);
+  if (!f) {
+    glDeleteShader(v);
+    return false;
+  }
+  program_ = glCreateProgram();
+  glAttachShader(program_, v);
+  glAttachShader(program_, f);
+  glLinkProgram(program_);
+  glDeleteShader(v);
+  glDeleteShader(f);
+  GLint ok = 0;
+  glGetProgramiv(program_, GL_LINK_STATUS, &ok);
+  if (!ok) {
+    error = "paint shader link failed";
+    return false;
+  }
+  uModel_ = glGetUniformLocation(program_, "uModel");
+  uViewProj_ = glGetUniformLocation(program_, "uViewProj");
+  uSize_ = glGetUniformLocation(program_, "uSize");
+  uTexel_ = glGetUniformLocation(program_, "uTexel");
+  uNormal_ = glGetUniformLocation(program_, "uNormal");
+  uAxisU_ = glGetUniformLocation(program_, "uAxisU");
+  uAxisV_ = glGetUniformLocation(program_, "uAxisV");
+  uToLight_ = glGetUniformLocation(program_, "uToLight");
+  uLightColor_ = glGetUniformLocation(program_, "uLightColor");
+  uAmbient_ = glGetUniformLocation(program_, "uAmbient");
+  uBase_ = glGetUniformLocation(program_, "uBase");
+  uMask_ = glGetUniformLocation(program_, "uMask");
+  uPalette_ = glGetUniformLocation(program_, "uPalette");
+
+  const float square[] = {-0.5f, -0.5f, 0.5f, -0.5f, -0.5f, 0.5f, 0.5f, 0.5f};
+  glGenVertexArrays(1, &vao_);
+  glGenBuffers(1, &vbo_);
+  glBindVertexArray(vao_);
+  glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+  glBufferData(GL_ARRAY_BUFFER, sizeof square, square, GL_STATIC_DRAW);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 2 * sizeof(float), nullptr);
+  glBindVertexArray(0);
+  if (glGetError() != GL_NO_ERROR) {
+    error = "GL reported an error while setting up the paint layer";
+    return false;
+  }
+  return true;
+}
+
+PaintLayer::Texture* PaintLayer::Find(const void* key) {
+  for (Texture& t : textures_)
+    if (t.key == key) return &t;
+  return nullptr;
+}
+
+void PaintLayer::UpdatePalette(Texture& t, const PaintQuad& q) {
+  std::array<std::uint8_t, 256 * 4> want;
+  for (int i = 0; i < 256; ++i) {
+    const Color& c = i >= 1 && i <= q.colorCount && q.colors ? q.colors[i - 1] : q.base;
+    want[static_cast<std::size_t>(i) * 4 + 0] = Byte(c.r);
+    want[static_cast<std::size_t>(i) * 4 + 1] = Byte(c.g);
+    want[static_cast<std::size_t>(i) * 4 + 2] = Byte(c.b);
+    want[static_cast<std::size_t>(i) * 4 + 3] = 255;
+  }
+  if (t.palette && want == t.colors) return;
+  if (!t.palette) {
+    glGenTextures(1, &t.palette);
+    glBindTexture(GL_TEXTURE_2D, t.palette);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  } else {
+    glBindTexture(GL_TEXTURE_2D, t.palette);
+  }
+  t.colors = want;
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 256, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, t.colors.data());
+}
+
+void PaintLayer::Update(Texture& t, const PaintQuad& q) {
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  if (!t.mask || t.width != q.width || t.height != q.height) {
+    if (!t.mask) {
+      glGenTextures(1, &t.mask);
+      glBindTexture(GL_TEXTURE_2D, t.mask);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    } else {
+      glBindTexture(GL_TEXTURE_2D, t.mask);
+    }
+    // New, or a new size: the whole mask, whatever the dirty rectangle says.
+    t.width = q.width;
+    t.height = q.height;
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, q.width, q.height, 0, GL_RED, GL_UNSIGNED_BYTE, q.texels);
+    uploadedTexels_ += static_cast<long>(q.width) * q.height;
+    return;
+  }
+  // Only what changed, clipped to the mask.
+  const int x0 = std::max(q.dirtyX, 0), y0 = std::max(q.dirtyY, 0);
+  const int x1 = std::min(q.dirtyX + std::max(q.dirtyW, 0), q.width);
+  const int y1 = std::min(q.dirtyY + std::max(q.dirtyH, 0), q.height);
+  if (x1 <= x0 || y1 <= y0) return;
+  glBindTexture(GL_TEXTURE_2D, t.mask);
+  glPixelStorei(GL_UNPACK_ROW_LENGTH, q.width);
+  glTexSubImage2D(GL_TEXTURE_2D, 0, x0, y0, x1 - x0, y1 - y0, GL_RED, GL_UNSIGNED_BYTE,
+                  q.texels + static_cast<std::size_t>(y0) * static_cast<std::size_t>(q.width) +
+                      static_cast<std::size_t>(x0));
+  glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+  uploadedTexels_ += static_cast<long>(x1 - x0) * (y1 - y0);
+}
+
+int PaintLayer::Draw(const std::vector<PaintQuad>& quads, const Mat4& viewProj,
+                     const PaintLight& light) {
+  for (Texture& t : textures_) t.seen = false;
+  uploadedTexels_ = 0;
+  int drawn = 0;
+  bool bound = false;
+  for (const PaintQuad& q : quads) {
+    if (!q.key || !q.texels || q.width <= 0 || q.height <= 0) continue;
+    Texture* t = Find(q.key);
+    if (!t) {
+      textures_.emplace_back();
+      t = &textures_.back();
+      t->key = q.key;
+    }
+    t->seen = true;
+    Update(*t, q);
+    UpdatePalette(*t, q);
+    if (!q.visible || Outside(viewProj * q.model)) continue;
+
+    if (!bound) {
+      bound = true;
+      glUseProgram(program_);
+      glUniformMatrix4fv(uViewProj_, 1, GL_FALSE, viewProj.m);
+      glUniform3f(uToLight_, light.toLight.x, light.toLight.y, light.toLight.z);
+      glUniform3f(uLightColor_, light.color.r, light.color.g, light.color.b);
+      glUniform3f(uAmbient_, light.ambient.r, light.ambient.g, light.ambient.b);
+      glUniform1i(uMask_, 0);
+      glUniform1i(uPalette_, 1);
+      glBindVertexArray(vao_);
+      // A touch nearer in depth as well, for the far distance where the lift is too small to
+      // resolve; no slope term, which at a glancing view would pull it over the ground lying a
+      // few centimetres above it (blob shadows on the ground pull harder and stay on top).
+      glEnable(GL_POLYGON_OFFSET_FILL);
+      glPolygonOffset(0.0f, -2.0f);
+      glDisable(GL_CULL_FACE);
+    }
+    // The face's normal: across its two edge directions, whatever the scale.
+    Vec3 c0{q.model.at(0, 0), q.model.at(1, 0), q.model.at(2, 0)};
+    Vec3 c2{q.model.at(0, 2), q.model.at(1, 2), q.model.at(2, 2)};
+    Vec3 n = Cross(c2, c0);
+    if (n.y < 0) n = -n;  // seen from above
+    glUniformMatrix4fv(uModel_, 1, GL_FALSE, q.model.m);
+    glUniform2i(uSize_, q.width, q.height);
+    glUniform2f(uTexel_, 1.0f / static_cast<float>(q.width), 1.0f / static_cast<float>(q.height));
+    glUniform3f(uNormal_, n.x, n.y, n.z);
+    const Vec3 au = c0.Normalized(), av = c2.Normalized();
+    glUniform3f(uAxisU_, au.x, au.y, au.z);
+    glUniform3f(uAxisV_, av.x, av.y, av.z);
+    glUniform3f(uBase_, q.base.r, q.base.g, q.base.b);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, t->palette);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, t->mask);
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    ++drawn;
+  }
+  if (bound) {
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glBindVertexArray(0);
+  }
+  // Masks no longer listed: their surfaces are gone.
+  for (std::size_t i = textures_.size(); i-- > 0;) {
+    if (textures_[i].seen) continue;
+    GLuint ids[] = {textures_[i].mask, textures_[i].palette};
+    glDeleteTextures(2, ids);
+    textures_[i] = textures_.back();
+    textures_.pop_back();
+  }
+  return drawn;
+}
+
+}  // namespace fp

@@ -1,0 +1,81 @@
+// Paint masks on screen: each painted surface's top face drawn as a textured quad over its box,
+// snow where the mask is unpainted and the painted colour where it is, with a soft bank along
+// the edges of what was painted. The renderer draws the quads in its opaque 3D pass, after the
+// meshes, so ground hidden behind buildings costs nothing.
+//
+// One R8 texture per mask holds its colour indices; a 256 x 1 palette texture turns an index into
+// its colour. A mask is uploaded whole the first time it is seen (or when its size changes) and
+// after that only the rectangle its quad says has changed, straight from the mask's own memory.
+// Masks that stop being listed lose their textures at the end of the frame.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/Math.h"
+#include "platform/render/Color.h"
+
+namespace fp {
+
+// One painted face for one frame.
+struct PaintQuad {
+  const void* key = nullptr;  // the same mask from frame to frame (its surface)
+  // Maps the unit square (x and z from -0.5 to 0.5 at y = 0) onto the face in the world. Mask
+  // column u runs along +x, row v along +z; texel (0, 0) sits at the (-x, -z) corner.
+  Mat4 model;
+  const std::uint8_t* texels = nullptr;  // row-major, `width` per row; read during Render only
+  int width = 0, height = 0;
+  // Texels changed since the last frame: columns [dirtyX, dirtyX + dirtyW), rows likewise.
+  int dirtyX = 0, dirtyY = 0, dirtyW = 0, dirtyH = 0;
+  Color base;                     // what index 0 (unpainted) shows
+  const Color* colors = nullptr;  // index i > 0 shows colors[i - 1]; unknown indices show base
+  int colorCount = 0;
+  bool visible = true;  // a hidden face still keeps its texture up to date
+};
+
+struct PaintLight {
+  Vec3 toLight{0, 1, 0};
+  Color color{1, 1, 1, 1};
+  Color ambient{0.4f, 0.4f, 0.4f, 1};
+};
+
+class PaintLayer {
+ public:
+  PaintLayer() = default;
+  ~PaintLayer();
+  PaintLayer(const PaintLayer&) = delete;
+  PaintLayer& operator=(const PaintLayer&) = delete;
+
+  // Compiles the shader on the current GL context; false with a reason in `error`.
+  bool Init(std::string& error);
+  // Brings every listed mask's texture up to date and draws the visible quads with the depth test
+  // on. Returns the number of quads drawn.
+  int Draw(const std::vector<PaintQuad>& quads, const Mat4& viewProj, const PaintLight& light);
+
+  // Mask texels sent to the GPU by the last Draw.
+  long uploadedTexels() const { return uploadedTexels_; }
+  std::size_t textureCount() const { return textures_.size(); }
+
+ private:
+  struct Texture {
+    const void* key = nullptr;
+    unsigned mask = 0, palette = 0;
+    int width = 0, height = 0;
+    bool seen = false;
+    std::array<std::uint8_t, 256 * 4> colors{};  // the palette last uploaded
+  };
+  Texture* Find(const void* key);
+  void Update(Texture& t, const PaintQuad& q);
+  void UpdatePalette(Texture& t, const PaintQuad& q);
+
+  unsigned program_ = 0, vao_ = 0, vbo_ = 0;
+  int uModel_ = -1, uViewProj_ = -1, uSize_ = -1, uNormal_ = -1, uToLight_ = -1;
+  int uAxisU_ = -1, uAxisV_ = -1, uLightColor_ = -1, uAmbient_ = -1, uBase_ = -1, uMask_ = -1,
+      uPalette_ = -1, uTexel_ = -1;
+  std::vector<Texture> textures_;
+  long uploadedTexels_ = 0;
+};
+
+}  // namespace fp
