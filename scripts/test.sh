@@ -9,6 +9,6 @@ cmake --preset "$preset" >/dev/null
 cmake --build --preset "$preset"
 export SDL_AUDIODRIVER=dummy
 if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null; then
-  exec xvfb-run -a -s "-screen 0 1280x720x24" ctest --preset "$preset"
+  exec xvfb-run -a -s "-screen 0 1280x720x24" ctest --preset "$preset" -LE soak
 fi
-exec ctest --preset "$preset"
+exec ctest --preset "$preset" -LE soak

@@ -210,6 +210,9 @@ def zone_pad(color, size=(5, 5)):
 
 
 def templates():
+    popup = obj("MoneyPopup", comps=[
+        {"type": "Canvas", "worldSpace": True, "size": [120, 44, 0]},
+        {"type": "UiText", "text": "+15", "fontSize": 36, "color": GOLD + [1]}])
     coin = obj("Coin", comps=[], children=[
         shape("Face", CYLINDER, (0, 0, 0), (0.6, 0.06, 0.6), GOLD, rot=(90, 0, 0),
               emission=[0.6, 0.45, 0.0, 0.5])])
@@ -272,7 +275,7 @@ def templates():
     cabin = obj("Cabin", comps=[{"type": "Rigidbody"}], children=[
         shape("Box", BOX, (0, 0, 0), (1.6, 1.6, 1.6), ROOF_RED),
         shape("Window", BOX, (0, 0.2, 0.81), (1.2, 0.7, 0.02), [0.75, 0.85, 0.95])])
-    return [coin, money_piece, coin_icon, cup, footprint, customer, car, ski_kit, cabin]
+    return [coin, money_piece, coin_icon, cup, footprint, customer, car, ski_kit, cabin, popup]
 
 
 # ---------------------------------------------------------------------------------------------
@@ -312,30 +315,37 @@ def coffee_shop():
     tables = []
     piles = []
     for i in range(3):
-        z = 5 - i * 7
-        # Tables stand in a column with their seats on the west side, where customers arrive
-        # from the road, so that no customer passes another table's seat on its way.
+        x = -3 + i * 7
+        # Tables stand in a row across the terrace, south of the machine, with their seats on
+        # the south side. Customers come up from the road in the south-west and leave that way
+        # again; the row keeps the way to and from each seat clear of the other tables' zones
+        # (customers walking through a zone would join that table's group). Each zone reaches
+        # only just past its seat on the south side, so that customers walking past stay out.
         # The table group's child order matters: 0 the table itself (with its seat and cup
         # point), 1 the zone with the table behaviour (and nothing under it but served cups),
         # 2 the seated customer once one has arrived.
-        tables.append(obj(f"Table{i}", pos=(-6, 0, z), children=[
+        tables.append(obj(f"Table{i}", pos=(x, 0, -7), children=[
             obj("Top", children=[
                 shape("Leg", CYLINDER, (0, 0.5, 0), (0.25, 0.5, 0.25), WOOD_DARK),
                 shape("Board", CYLINDER, (0, 1.05, 0), (1.6, 0.06, 1.6), WOOD),
-                obj("CupPoint", pos=(-0.3, 1.12, 0)),
-                obj("Seat", pos=(-1.3, 0, 0), rot=(0, 90, 0), tag="Chair",
+                obj("CupPoint", pos=(0, 1.12, -0.3)),
+                obj("Seat", pos=(0, 0, -1.3), tag="Chair",
                     comps=[box_collider((0.8, 2, 0.8), (0, 1, 0), trigger=True)], children=[
                         shape("Stool", CYLINDER, (0, 0.35, 0), (0.7, 0.35, 0.7), ROOF_RED)]),
+                # The zone where the player serves, drawn on the ground under the table.
+                obj("ZonePad", pos=(0, 0, -0.3), children=zone_pad(ZONE, (4.0, 4.0))),
             ]),
             obj("Zone", comps=[
-                box_collider((4.6, 3, 4.0), (-0.6, 1.5, 0), trigger=True),
+                box_collider((4.0, 3, 4.0), (0, 1.5, -0.3), trigger=True),
                 {"type": "NpcTable", "spawnManager": "/Managers/SpawnManager",
                  "coffeStack": "/CoffeeShop/Machine", "target": "../Top/CupPoint",
                  "npcCoffeFinishTarget": "/Road/ExitPoint", "moneyStack": f"/CoffeeShop/Pile{i}",
                  "ID": i},
             ]),
         ]))
-        piles.append(money_pile(f"Pile{i}", (-1.5, 0, z)))
+        # Each table's pile north of it, on the player's way to the machine; the middle one a
+        # little to the west, clear of the machine's zone.
+        piles.append(money_pile(f"Pile{i}", (x - (3.2 if i == 1 else 0), 0, -3.6)))
     machine = obj("Machine", pos=(5, 0, 0), comps=[
         box_collider((4, 3, 3), (0, 1.5, -1.5), trigger=True),
         {"type": "CoffeStack", "coffePrefab": "@Cup", "coffePrefabSpawn": "./Spout",
@@ -345,6 +355,8 @@ def coffee_shop():
          "sellBarUI": "./Bar", "sellBar": "./Bar"},
     ], children=[
         shape("Counter", BOX, (0, 0.6, 1.0), (4.2, 1.2, 1.2), WOOD),
+        # The counter and the space behind it up to the building's wall stop the player.
+        obj("CounterBlock", pos=(0, 0.6, 1.7), comps=[box_collider((4.2, 1.2, 2.6))]),
         shape("Body", BOX, (0, 1.7, 1.2), (1.4, 1.2, 0.8), [0.75, 0.77, 0.8]),
         shape("Light", SPHERE, (0.45, 2.1, 0.75), (0.18, 0.18, 0.18), [0.2, 0.9, 0.3],
               emission=[0.2, 1.0, 0.3, 1.0]),
@@ -356,7 +368,7 @@ def coffee_shop():
         chalet("Building", (7, 0, 6), (10, 4.5, 6), roof=ROOF_RED),
         label("Sign", "COFFEE", (7, 7.8, 3), size=36, color=(1, 0.9, 0.7)),
         machine,
-        walkable("Terrace", (0, 0.02, -3), (22, 0.1, 22), PLAZA),
+        walkable("Terrace", (1.5, 0.02, -3), (25, 0.1, 22), PLAZA),
     ] + tables + piles + [
         obj("Tables", comps=[{"type": "SceneOneObjetManager",
                               "tables": ["/CoffeeShop/Table0", "/CoffeeShop/Table1",
@@ -460,7 +472,8 @@ def marker(i, pos, zone=None):
     ]
     if zone:
         children.append(zone)
-    return obj(f"Marker{i}", pos=pos, children=children)
+    # Hidden until the tutorial's step shows it.
+    return obj(f"Marker{i}", pos=pos, active=False, children=children)
 
 
 def tutorial_zone(kind, level, size=(4, 3, 4), target=None):
@@ -471,11 +484,19 @@ def tutorial_zone(kind, level, size=(4, 3, 4), target=None):
 
 
 def view(name, pos, look_at):
-    """A scripted camera view looking from `pos` at `look_at`."""
+    """A scripted camera view looking from `pos` at `look_at`, hidden until a step shows it."""
     dx, dy, dz = (look_at[i] - pos[i] for i in range(3))
     yaw = math.degrees(math.atan2(dx, dz))
     pitch = math.degrees(math.atan2(-dy, math.hypot(dx, dz)))
-    return obj(name, pos=pos, rot=(pitch, yaw, 0), comps=[{"type": "Camera", "fieldOfView": 50}])
+    return obj(name, pos=pos, rot=(pitch, yaw, 0), active=False,
+               comps=[{"type": "Camera", "fieldOfView": 50}])
+
+
+def view_from_south(name, pos, look_at):
+    """A scripted view at the height and distance of `pos` but straight south of `look_at`,
+    so that it faces north like the follow camera: the stick keeps its meaning while it shows."""
+    d = math.hypot(pos[0] - look_at[0], pos[2] - look_at[2])
+    return view(name, (look_at[0], pos[1], look_at[2] - d), look_at)
 
 
 def tutorial():
@@ -489,7 +510,7 @@ def tutorial():
         # Over the coffee purchase zone: fires once the coffee shop stands.
         marker(3, (17, 0, -1), tutorial_zone("TutorialOkStay", 5, (5, 3, 5), "/CoffeeShop")),
         marker(4, (35, 0, -1.5), tutorial_zone("TutorialOk", 6)),
-        marker(5, (24, 0, -2)),  # the tables: deliveries lead on
+        marker(5, (34, 0, -7)),  # over the middle table: deliveries lead on
         marker(6, (-17, 0, -1), tutorial_zone("TutorialOkStay", 8, (5, 3, 5), "/SkiShop")),
         marker(7, (-30, 0, -3)),  # the ski-kit stack: deliveries lead on
         marker(8, (-24, 0, -8), tutorial_zone("TutorialOk", 10)),
@@ -497,10 +518,10 @@ def tutorial():
         marker(10, (30, 0, 22), tutorial_zone("TutorialOk", 12, (8, 3, 8))),
         marker(11, (-22, 0, 40), tutorial_zone("TutorialOk", 13, (6, 3, 4))),
     ]
-    level3 = obj("Step3Zone", pos=(7, 0, -3), comps=[
+    level3 = obj("Step3Zone", pos=(7, 0, -3), active=False, comps=[
         box_collider((4, 3, 4), (0, 1.5, 0), trigger=True),
         {"type": "TutorialTrigger", "level": 3}], children=zone_pad(MARKER, (4, 4)))
-    outline = obj("CoffeeRoadOutline", pos=(9, 0, -3), children=[
+    outline = obj("CoffeeRoadOutline", pos=(9, 0, -3), active=False, children=[
         shape("North", BOX, (0, 0.08, 3.2), (14, 0.06, 0.3), MARKER, shadow=False,
               emission=[1, 0.45, 0, 0.7]),
         shape("South", BOX, (0, 0.08, -3.2), (14, 0.06, 0.3), MARKER, shadow=False,
@@ -521,9 +542,9 @@ def tutorial():
         ((-8, 14, 6), (-24, 0, 22)),     # 11 the igloo's site
         ((16, 16, 8), (30, 0, 24)),      # 12 the parking lot
     ]
-    views = [view(f"View{i}", p, t) for i, (p, t) in enumerate(spots)]
-    views.append(view("CoffeeView", (12, 14, -16), (26, 0, 0)))
-    views.append(view("SkiView", (-12, 14, -16), (-26, 0, 0)))
+    views = [view_from_south(f"View{i}", p, t) for i, (p, t) in enumerate(spots)]
+    views.append(view_from_south("CoffeeView", (12, 14, -16), (26, 0, 0)))
+    views.append(view_from_south("SkiView", (-12, 14, -16), (-26, 0, 0)))
     manager = {
         "type": "TutorialManager", "coffe1": "/Zones/CoffeeZone", "snowBoard1": "/Zones/SkiZone",
         "igloo1": "/Zones/IglooZone", "parking": "/ParkingLot/Sign",
@@ -557,7 +578,8 @@ def garage():
                door=False),
         label("Sign", "GARAGE", (18, 7.6, 40), size=32, color=(0.85, 0.9, 1)),
         # The apron is swept ground: the plough never loads snow here, parked or driven.
-        walkable("Apron", (18, 0.02, 36), (14, 0.1, 12), [0.62, 0.64, 0.7],
+        # It overlaps the parking lot's corner, so its top stands clear of the lot's (0.02).
+        walkable("Apron", (18, 0.045, 36), (14, 0.1, 12), [0.62, 0.64, 0.7],
                  layer=LAYER_NO_SNOW),
         # Driving into the armed garage parks the plough here and puts the player outside. Like
         # the plough, the spot sits at the driver's height (2.75) above the ground.
@@ -658,11 +680,14 @@ def upgrade_panel():
         button("SpeedButton", "Speed", "/Managers/Upgrades", "UpgradeSpeed", -90,
                [0.2, 0.6, 0.3]),
         text("SpeedPrice", -45, ""),
-        text("ScaleLevel", 5, "Blade"),
-        button("ScaleButton", "Blade", "/Managers/Upgrades", "UpgradeScale", 55,
+        text("ScaleLevel", 5, "Scale"),
+        button("ScaleButton", "Scale", "/Managers/Upgrades", "UpgradeScale", 55,
                [0.2, 0.45, 0.8]),
         text("ScalePrice", 100, ""),
         button("Close", "Drive on", "/Player", "VehicleUpgradeExit", 175, [0.6, 0.25, 0.25]),
+        obj("Notice", pos=(0, 215, 0), comps=[
+            {"type": "Canvas", "anchor": [0.5, 0.5, 0], "size": [360, 30, 0]},
+            {"type": "UiText", "text": "", "fontSize": 22, "color": [1, 0.45, 0.4]}]),
     ])
 
 
@@ -673,10 +698,54 @@ def snow_gauge():
                            {"type": "UiImage", "color": [0.1, 0.15, 0.3, 0.75]}]),
         obj("Bar", comps=[{"type": "Canvas", "anchor": [0, 0, 0], "size": [180, 18, 0]},
                           {"type": "UiImage", "color": [0.3, 0.85, 0.35, 1]}]),
+        obj("Label", pos=(130, 0, 0), comps=[
+            {"type": "Canvas", "anchor": [0, 0, 0], "size": [64, 26, 0]},
+            {"type": "UiImage", "color": [0.1, 0.15, 0.3, 0.75]},
+            {"type": "UiText", "text": "Snow", "fontSize": 20, "color": [0.85, 0.92, 1]}]),
         obj("Full", pos=(110, 36, 0), active=False, comps=[
             {"type": "Canvas", "anchor": [0, 0, 0], "size": [360, 40, 0]},
             {"type": "UiText", "text": "Plough full: sell the snow at the garage",
              "fontSize": 22, "color": [1, 0.5, 0.4]}]),
+    ])
+
+
+def guidance_overlay():
+    """The current goal as one line at the top of the screen, and the arrow at the screen's edge
+    that points at the goal's marker while it is off screen. The arrow's dots are laid out
+    pointing right around its centre; the guidance turns them to point at the marker."""
+    goal = obj("Goal", pos=(0, 38, 0), active=False, comps=[
+        {"type": "Canvas", "anchor": [0.5, 0, 0], "size": [620, 50, 0]},
+        {"type": "UiImage", "color": [0.1, 0.15, 0.3, 0.8]},
+        {"type": "UiText", "text": "", "fontSize": 28, "color": [1, 0.93, 0.75]}])
+    dots = [(36, 0, 24), (18, -18, 18), (0, -36, 16), (18, 18, 18), (0, 36, 16),
+            (12, 0, 16), (-12, 0, 16), (-36, 0, 16)]
+    arrow = obj("GoalArrow", active=False, children=[
+        obj(f"Dot{i}", pos=(x, y, 0), comps=[
+            {"type": "Canvas", "anchor": [0, 0, 0], "size": [d, d, 0]},
+            {"type": "UiImage", "color": MARKER + [1], "fillMethod": 1}])
+        for i, (x, y, d) in enumerate(dots)])
+    return [goal, arrow]
+
+
+def guidance():
+    """What tells a new player what happened and what to do: the goal line and its arrow, the
+    "+15" over a pile that was paid into, the sparkles of a business that opens, the tray's MAX."""
+    piles = ["/CoffeeShop/Pile0", "/CoffeeShop/Pile1", "/CoffeeShop/Pile2", "/SkiShop/Pile",
+             "/IglooPile", "/ParkingLot/Pile"]
+    return obj("Guidance", comps=[
+        {"type": "TutorialGoals", "tutorial": "/Tutorial",
+         "spawnManager": "/Managers/SpawnManager", "playerMovement": "/Player",
+         "plough": "/Plough", "coffeeGate": "/Gates/CoffeeGate", "skiGate": "/Gates/WestGate",
+         "goalPanel": "/UI/Goal", "goalText": "/UI/Goal", "arrow": "/UI/GoalArrow",
+         "margin": 100},
+        {"type": "MoneyPopups", "piles": piles, "popupPrefab": "@MoneyPopup"},
+        {"type": "OpeningBurst", "businesses": ["/CoffeeShop", "/SkiShop", "/Igloo"],
+         "burst": "./Burst"},
+        {"type": "TrayFullBadge", "coffeStack": "/CoffeeShop/Machine",
+         "badge": "/Player/Skin/Tray/Max"},
+    ], children=[
+        obj("Burst", comps=[{"type": "ParticleSystem", "kind": 2, "rate": 500,
+                             "color": GOLD + [1], "area": [8, 2, 8]}]),
     ])
 
 
@@ -736,13 +805,17 @@ def cable_car():
         obj("Switch", pos=(-16, 0, 43), comps=[
             box_collider((3, 3, 3), (0, 1.5, 0), trigger=True),
             {"type": "TeleferikStart", "sellBarUI": "./Bar", "sellBar": "./Bar",
-             "telLightObject": "/CableCar/Lamp", "pauseColor": [220, 60, 50, 255],
+             "telLight": "/CableCar/Lamp", "telLightObject": "/CableCar/Lamp",
+             "pauseColor": [220, 60, 50, 255],
              "moveColor": [60, 220, 90, 255]}],
             children=zone_pad([0.4, 0.9, 0.5], (3, 3)) + [
                 bar("Bar", (0, 2.6, 0), box=(90, 90), radial=True, active=False),
                 label("Label", "CABLE CAR", (0, 3.6, 0), size=24)]),
-        shape("Lamp", SPHERE, (-18.5, 4.8, 45.5), (0.6, 0.6, 0.6), [0.9, 0.3, 0.3],
-              emission=[0.9, 0.2, 0.2, 0.8]),
+        # The station lamp: its material and its own light take the station's colour. (The
+        # scene is lit by the first light, the sun, which stays first in the file.)
+        obj("Lamp", pos=(-18.5, 4.8, 45.5), scale=(0.6, 0.6, 0.6), comps=[
+            mesh(SPHERE, [0.9, 0.3, 0.3], emission=[0.9, 0.2, 0.2, 0.8]),
+            {"type": "Light", "color": [0.86, 0.24, 0.2], "intensity": 0.8}]),
     ])
 
 
@@ -818,7 +891,7 @@ def build():
 
     road = [
         walkable("MainRoad", (0, 0.03, -45), (7, 0.1, 40), ROAD, tag="NpcRoad", layer=LAYER_NO_SNOW),
-        walkable("EastRoad", (20, 0.03, -8), (14, 0.1, 6), ROAD, tag="NpcRoad", layer=LAYER_NO_SNOW),
+        walkable("EastRoad", (19, 0.03, -8), (12, 0.1, 6), ROAD, tag="NpcRoad", layer=LAYER_NO_SNOW),
         snow_surface(walkable("WestRoad", (-20, 0.03, -8), (14, 0.1, 6), ROAD, tag="NpcRoad"), 8,
                      counted=True),
         snow_surface(walkable("NorthRoad", (0, 0.03, 20), (7, 0.1, 30), ROAD, tag="NpcRoad"), 8,
@@ -840,7 +913,7 @@ def build():
             jitter = ((k * 37) % 7) - 3
             trees.append(pine(f"Pine{k}", x + jitter, z + ((k * 13) % 5), 5 + (k % 3)))
             k += 1
-    for (x, z) in [(-14, -30), (14, -32), (-16, 14), (16, 12), (-12, 36), (12, 38)]:
+    for (x, z) in [(-14, -30), (14, -32), (-16, 14), (16, 12), (-12, 36), (6, 45)]:
         trees.append(pine(f"Pine{k}", x, z, 5))
         k += 1
     o.append(obj("Forest", children=trees))
@@ -865,7 +938,9 @@ def build():
     o.append(obj("SkiShop", pos=(-30, 0, 0), active=False, children=[
         chalet("Building", (0, 0, 6), (12, 4.5, 6), roof=ROOF_BLUE),
         label("Sign", "SKI KITS", (0, 7.8, 3), size=36, color=(0.8, 0.9, 1)),
-        walkable("Yard", (0, 0.02, -5), (20, 0.1, 12), PLAZA),
+        # The yard reaches well past the shop's queue (slots "Ski1" to "Ski3"), so that the
+        # player serving the queue never works along the yard's edge.
+        walkable("Yard", (1.5, 0.02, -7), (23, 0.1, 16), PLAZA),
         obj("Stack", pos=(-3, 0, 1), comps=[
             box_collider((3.5, 3, 3), (0, 1.5, 0), trigger=True),
             {"type": "SnowStack", "snowListPrefabs": ["@SkiKit"],
@@ -874,7 +949,8 @@ def build():
             shape("Rack", BOX, (0, 1.0, 1.8), (3.2, 2.0, 0.5), WOOD),
             bar("Bar", (0, 3.2, 0), box=(110, 110), radial=True, color=(0.5, 0.8, 1),
                 active=False)]),
-        money_pile("Pile", (6, 0, -10)),
+        # The pile beside the queue, clear of the slots' zones.
+        money_pile("Pile", (2, 0, -12)),
     ]))
     o.append(obj("Igloo", pos=(-42, 0, 22), active=False, children=[
         shape("Dome", SPHERE, (0, 0, 0), (9, 7, 9), [0.9, 0.95, 1.0]),
@@ -898,7 +974,9 @@ def build():
     ]))
 
     # Road gates on the snowed-in roads: driving the plough through one removes it and sends
-    # that business's first customers (or cars). They stand again at every start.
+    # that business's first customers (or cars). They stand again at every start. Each gate's
+    # navigation obstacle keeps walking customers off its road; the gate opener hides the whole
+    # gate, obstacle and all, which frees the road.
     gates = []
     for name, x, z, gid, flag in [("CoffeeGate", 14, -15, 0, "coffe"),
                                   ("WestGate", -13, -8, 1, "snow"),
@@ -908,6 +986,7 @@ def build():
         flags[flag] = True
         gates.append(obj(name, pos=(x, 0, z), tag="NpcGate", comps=[
             box_collider((7, 3, 3), (0, 1.5, 0), trigger=True),
+            {"type": "NavMeshObstacle", "size": [7, 3, 3], "center": [0, 1.5, 0]},
             {"type": "RoadActiveFalse", "gate": True, "gateID": gid} | flags], children=[
             shape("Drift", SPHERE, (0, 0.2, 0), (7, 2.2, 3), SNOW),
             shape("PostL", BOX, (-3.3, 1, 0), (0.3, 2, 0.3), ROOF_RED),
@@ -954,7 +1033,9 @@ def build():
             obj("RightFoot", pos=(0.2, 0, 0)),
             obj("KitPoint", pos=(0, 1.2, 0.7)),
             obj("Tray", pos=(0, 1.25, 0.75), active=False,
-                children=[shape("Board", BOX, (0, 0, 0), (0.9, 0.06, 0.7), WOOD)] + tray_slots),
+                children=[shape("Board", BOX, (0, 0, 0), (0.9, 0.06, 0.7), WOOD)] + tray_slots + [
+                    label("Max", "MAX", (0, 1.9, 0), size=30, color=(1, 0.45, 0.3), box=(90, 40),
+                          active=False)]),
         ]),
         obj("CoinPoint", pos=(0, -0.8, 0.3)),
         obj("MoneyPoint", pos=(0, -1.2, 0)),
@@ -964,8 +1045,8 @@ def build():
     o.append(obj("MainCamera", tag="MainCamera", pos=(0, 17.75, -36), rot=(46, 0, 0), comps=[
         {"type": "Camera", "fieldOfView": 55, "nearClip": 0.3, "farClip": 400},
         {"type": "PlayerFollow", "PlayerTransform": "/Player", "cameraOffset": [0, 15, -14],
-         "cameraAngle": [46, 0, 0], "SmoothFactor": 0.5, "vehicleOffset": [12, 15, -5],
-         "vehicleAngle": [50, -70, 0]},
+         "cameraAngle": [46, 0, 0], "SmoothFactor": 0.5, "vehicleOffset": [0, 19, -17],
+         "vehicleAngle": [48, 0, 0]},
     ]))
 
     # Managers.
@@ -1019,6 +1100,7 @@ def build():
     ]))
 
     o.append(tutorial())
+    o.append(guidance())
     triggers_off_the_ray(o)
 
     # Screen overlay.
@@ -1038,11 +1120,11 @@ def build():
         obj("Joystick", comps=[{"type": "VirtualJoystick", "deadZone": 0.1}]),
         snow_gauge(),
         upgrade_panel(),
-        obj("Hand", comps=[{"type": "Canvas", "anchor": [0.5, 0.82, 0], "size": [460, 60, 0]},
-                           {"type": "UiImage", "color": [0.1, 0.15, 0.3, 0.7]},
-                           {"type": "UiText", "text": "Press and drag to walk",
-                            "fontSize": 30}]),
-    ]))
+        obj("Hand", active=False, comps=[
+            {"type": "Canvas", "anchor": [0.5, 0.82, 0], "size": [460, 60, 0]},
+            {"type": "UiImage", "color": [0.1, 0.15, 0.3, 0.7]},
+            {"type": "UiText", "text": "Press and drag to walk", "fontSize": 30}]),
+    ] + guidance_overlay()))
     return scene
 
 

@@ -11,6 +11,7 @@
 #include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
 
+#include "app/Autoplay.h"
 #include "app/Session.h"
 #include "app/StopSignal.h"
 #include "app/WindowRunner.h"
@@ -160,6 +161,7 @@ int Dispatch(int argc, char** argv) {
   app.add_option("--frames", w.frames, "frames to run before the screenshot, then quit");
   app.add_option("--bench-frames", w.benchFrames, "render N frames and report frame times");
   app.add_flag("--fullscreen", w.fullscreen, "start in fullscreen");
+  app.add_flag("--mute", w.mute, "play without sound");
 
   auto* check = app.add_subcommand("check-scene", "validate a scene file");
   std::string checkFile;
@@ -171,6 +173,20 @@ int Dispatch(int argc, char** argv) {
   show->add_option("--data-dir", showDir, "data directory");
   save->require_subcommand(1);
 
+  // The autoplay bot plays the game through the player's controls.
+  auto* autoplay = app.add_subcommand("autoplay", "let the bot play from a fresh data directory");
+  AutoplayArgs ap;
+  autoplay->add_flag("--headless", ap.headless, "simulate without a window");
+  autoplay->add_flag("--window", ap.window, "play in a window");
+  autoplay->add_option("--seconds", ap.seconds,
+                       "game time to play (headless default 900; a window plays until closed)");
+  autoplay->add_option("--scene", ap.scene, "scene file (default: the resort)");
+  autoplay->add_option("--data-dir", ap.dataDir,
+                       "where the save and preferences live (default: a new temporary directory)");
+  autoplay->add_option("--seed", ap.seed, "seed of the random source");
+  autoplay->add_option("--bench-frames", ap.benchFrames,
+                       "window: play N frames and report frame times");
+
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
@@ -181,6 +197,7 @@ int Dispatch(int argc, char** argv) {
   if (*check) return CheckScene(checkFile);
   if (*show) return SaveShow(showDir);
   StopSignal::Install();  // SIGTERM and SIGINT end a run with a save
+  if (*autoplay) return RunAutoplay(ap);
   if (headless) return RunHeadless(h);
   w.scene = h.scene;
   w.dataDir = h.dataDir;

@@ -11,6 +11,8 @@
 #include "app/Session.h"
 #include "app/StopSignal.h"
 #include "core/GameManager.h"
+#include "platform/Assets.h"
+#include "platform/Audio.h"
 #include "platform/Graphics.h"
 #include "platform/Log.h"
 #include "platform/SceneView.h"
@@ -25,34 +27,53 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-void Overlay(FrameDesc& f, int w, int h, bool paused, bool stats, double fps, double ms) {
+// The window's own layer over the game: the pause screen and the frame-time overlay (F3), whose
+// rate is frames per wall-clock second, measured from one frame's start to the next.
+void Overlay(FrameDesc& f, const Renderer& r, int w, int h, bool paused, bool stats, double fps,
+             double frameMs, double workMs) {
   if (paused) {
     f.ui.push_back({UiShapeKind::Rect, 0, 0, static_cast<float>(w), static_cast<float>(h), 0, 4, 1,
-                    UiFill::Horizontal, Color{0.05f, 0.08f, 0.15f, 0.55f}});
-    TextItem t;
-    t.text = "Paused";
-    t.size = 56;
-    t.x = w * 0.5f;
-    t.y = h * 0.4f;
-    t.align = TextAlign::Center;
-    f.texts.push_back(t);
-    t.text = "Esc to resume   F11 fullscreen   close the window to quit";
-    t.size = 22;
-    t.y = h * 0.4f + 70;
-    f.texts.push_back(t);
+                    UiFill::Horizontal, Color{0.05f, 0.08f, 0.15f, 0.55f}, UiLayer::Overlay});
+    TextItem& title = f.AddText();
+    title.text = "Paused";
+    title.size = 56;
+    title.x = w * 0.5f;
+    title.y = h * 0.4f;
+    title.align = TextAlign::Center;
+    title.layer = UiLayer::Overlay;
+    TextItem& keys = f.AddText();
+    keys.text = "Esc to resume   F11 fullscreen   close the window to quit";
+    keys.size = 22;
+    keys.x = w * 0.5f;
+    keys.y = h * 0.4f + 70;
+    keys.align = TextAlign::Center;
+    keys.layer = UiLayer::Overlay;
   }
   if (stats) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.0f fps  %.2f ms", fps, ms);
-    TextItem t;
+    char buf[80];
+    std::snprintf(buf, sizeof buf, "%.0f fps  %.1f ms frame  %.1f ms work", fps, frameMs, workMs);
+    // Top right, clear of the game's own counters, on a dark box so that it reads over snow.
+    TextItem& t = f.AddText();
     t.text = buf;
     t.size = 18;
-    t.x = 10;
-    t.y = 10;
-    t.color = {1, 1, 0.6f, 1};
-    f.texts.push_back(t);
+    float width = r.MeasureText(t.text, t.size);
+    t.x = static_cast<float>(w) - width - 16;
+    t.y = 14;
+    t.color = {1, 1, 1, 1};
+    t.layer = UiLayer::Overlay;
+    f.ui.push_back({UiShapeKind::Rect, t.x - 8, 8, width + 16, t.size + 12, 6, 4, 1,
+                    UiFill::Horizontal, Color{0.05f, 0.08f, 0.15f, 0.75f}, UiLayer::Overlay});
   }
 }
+
+// Sound while the window plays: opened after the window, closed before it. Screenshot captures
+// and the muted game open no device.
+struct WindowAudio {
+  explicit WindowAudio(bool on) {
+    if (on && Audio::Open(AssetPath("sounds"))) Audio::PlayMusic("music_winter");
+  }
+  ~WindowAudio() { Audio::Close(); }
+};
 
 }  // namespace
 
@@ -116,6 +137,7 @@ int RunWindow(const WindowArgs& a) {
     std::fprintf(stderr, "frostpeak: the renderer could not start: %s\n", err.c_str());
     return 1;
   }
+  WindowAudio audio(!a.mute && a.screenshot.empty());
   SceneView view;
   FrameDesc frame;
   InputState input;
@@ -124,11 +146,15 @@ int RunWindow(const WindowArgs& a) {
   StickInput stick;
   int frames = 0;
   std::vector<double> frameTimes;
+  frameTimes.reserve(static_cast<std::size_t>(std::max(0, a.benchFrames)));
   auto last = Clock::now();
-  double fps = 0, frameMs = 0;
+  double fps = 0, frameMs = 0, workMs = 0;
   for (;;) {
     auto start = Clock::now();
     float dt = std::chrono::duration<float>(start - last).count();
+    double sinceLast = std::chrono::duration<double, std::milli>(start - last).count();
+    if (frames > 0) frameMs = frameMs > 0 ? frameMs * 0.9 + sinceLast * 0.1 : sinceLast;
+    fps = frameMs > 0 ? 1000.0 / frameMs : 0;
     last = start;
     dt = std::clamp(dt, 0.0f, 0.1f);
     if (a.frames > 0 || a.benchFrames > 0) dt = 1.0f / 60;  // reproducible captures
@@ -145,18 +171,21 @@ int RunWindow(const WindowArgs& a) {
     if (input.pointer.pressed && !paused)
       if (UiButton* b = view.ButtonAt(input.pointer.x, input.pointer.y)) {
         b->Press();
+        Audio::Play("click");
         pressTaken = true;
       }
     stick.Update(input, static_cast<float>(std::min(window->Width(), window->Height())),
                  pressTaken || paused);
     view.joystick = stick.overlay();
     if (!scripted || view.joystick.held) session.SetStick(stick.x(), stick.y());
+    if (a.drive && !paused) a.drive(session, dt);
 
     int w = window->Width(), h = window->Height();
     Screen::SetSize(w, h);
     if (!paused) session.Step(dt, &input);
+    Audio::EndFrame();  // loops nobody held this frame (all of them while paused) stop
     view.Build(scene, frame, w, h, paused ? 0.0f : dt);
-    Overlay(frame, w, h, paused, controls.stats, fps, frameMs);
+    Overlay(frame, *renderer, w, h, paused, controls.stats, fps, frameMs, workMs);
     renderer->Render(frame, w, h);
     ++frames;
     if (!a.screenshot.empty() && frames >= std::max(1, a.frames)) {
@@ -171,8 +200,7 @@ int RunWindow(const WindowArgs& a) {
     }
     window->Swap();
     double spent = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-    frameMs = frameMs * 0.9 + spent * 0.1;
-    fps = frameMs > 0 ? 1000.0 / frameMs : 0;
+    workMs = workMs * 0.9 + spent * 0.1;
     if (a.benchFrames > 0) {
       frameTimes.push_back(spent);
       if (frames >= a.benchFrames) {

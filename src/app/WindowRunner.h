@@ -2,11 +2,14 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "platform/render/Input.h"
 
 namespace fp {
+
+class Session;
 
 struct WindowArgs {
   std::string scene, dataDir;
@@ -16,6 +19,10 @@ struct WindowArgs {
   int benchFrames = 0;  // render this many frames and print frame-time figures
   std::string input;    // a timeline of joystick values and key presses that plays the game
   bool fullscreen = false;
+  // When set, called before every stepped frame in place of the player's stick (the autoplay
+  // bot): it sets the session's joystick and may press buttons.
+  std::function<void(Session&, float dt)> drive;
+  bool mute = false;  // open no sound device
 };
 
 // The window loop's own state, changed by one frame's input alone (plain data: no window needed).

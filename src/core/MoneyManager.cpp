@@ -7,6 +7,7 @@
 #include "core/GameManager.h"
 #include "core/MoneyStack.h"
 #include "core/SaveSystem.h"
+#include "platform/Audio.h"
 #include "platform/Graphics.h"
 #include "platform/Log.h"
 #include "platform/Random.h"
@@ -82,6 +83,7 @@ void MoneyManager::MoneyStack(int count, GameObject& moneyStackObject, Transform
   std::snprintf(number, sizeof number, "%d", s);
   Log::Info(number);
   if (count < 5 || !moneyPrefabs) return;
+  Audio::Play("customer_pay");
   const int m = count / 5;
   Ref<::fp::MoneyStack> pileRef = pile->ref<::fp::MoneyStack>();
   for (int k = 0; k < m; ++k) {

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "core/MoneyManager.h"
+#include "platform/Audio.h"
 #include "platform/Log.h"
 #include "platform/Physics.h"
 #include "platform/Random.h"
@@ -47,6 +48,7 @@ void MoneyStack::OnTriggerEnter(Collider& other) {
     t.SetLocalPosition(level);
   }
 
+  if (!moneyStackObject.empty()) Audio::Play("pile_collect");
   // Credit every piece, then save once (also for an empty pile).
   if (MoneyManager* wallet = MoneyManager::Instance.get()) {
     for (std::size_t i = 0; i < moneyStackObject.size(); ++i) wallet->MoneyPlus(kPieceValue);

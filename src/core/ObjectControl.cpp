@@ -7,6 +7,7 @@
 #include "core/MoneyManager.h"
 #include "core/SaveSystem.h"
 #include "customers/SpawnManager.h"
+#include "platform/Audio.h"
 #include "platform/Log.h"
 #include "platform/Physics.h"
 #include "platform/Registry.h"
@@ -64,8 +65,13 @@ void ObjectControl::OnTriggerStay(Collider& other) {
   if (!other.gameObject().CompareTag("Player") || objectSell || !moneyManager ||
       moneyManager->MONEY <= 0)
     return;
+  // Only a zone with something left to pay takes coins. A zone without a shop record keeps
+  // price 0, and a damaged record may restore a price below 0: neither has anything to sell,
+  // and buying one for a coin would save nothing and lock the business again next launch.
+  if (sellPrice <= 0) return;
   Log::Info("Girdi");
   --sellPrice;
+  Audio::Play("zone_coin", 1.0f + 1.0f / (1.0f + 0.05f * static_cast<float>(sellPrice)));
   ShowPrice();
   moneyManager->MoneyDecals(1);
   _time -= deltaTime();
@@ -81,6 +87,7 @@ void ObjectControl::Purchase() {
   SetShown(sellBarUI, false);
   objectSell = true;
   Log::Info("Satın Aldık");
+  Audio::Play("business_open");
   SetShown(spawnObject, true);
   scene().Destroy(gameObject());
   SaveProgress();

@@ -29,7 +29,7 @@ class ObjectControl : public Behaviour {
 
   // Restores the remaining price, or shows the business and removes the zone when bought earlier.
   void OnStart() override;
-  // One coin per physics step while the player stands here.
+  // One coin per physics step while the player stands here and a price is left to pay.
   void OnTriggerStay(Collider& other) override;
   // Saves the remaining price together with the balance.
   void OnTriggerExit(Collider& other) override;

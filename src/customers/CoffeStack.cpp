@@ -3,6 +3,7 @@
 #include <string>
 
 #include "core/ProductionBar.h"
+#include "platform/Audio.h"
 #include "platform/Log.h"
 #include "platform/Physics.h"
 #include "platform/Registry.h"
@@ -58,6 +59,7 @@ void CoffeStack::OnTriggerStay(Collider& other) {
 
   cup.transform().SetParent(target.get());
   player->handList.push_back(cup.ref());
+  Audio::Play("cup_fill");
   ++level;
   player->handGlass = true;
 }

@@ -1,6 +1,8 @@
 // Scene checks for the spawn director's authored content: every target entry a spawn uses must be
 // set, and the templates must carry their walking behaviours, or the spawns quietly make nobody.
 // Likewise for the route customers of the coffee road and their manager.
+// The cable car's station must have its lamp and its own light, or it never shows whether it
+// takes riders.
 #include <string>
 #include <vector>
 
@@ -9,6 +11,8 @@
 #include "customers/NpcController.h"
 #include "customers/NpcNavMesh.h"
 #include "customers/SpawnManager.h"
+#include "customers/TeleferikStart.h"
+#include "platform/Graphics.h"
 #include "platform/Paint.h"
 #include "platform/SceneFile.h"
 
@@ -26,8 +30,28 @@ void CheckTargets(const GameObject& o, const char* field, const std::vector<Ref<
                        " entries; spawns to a missing entry make nobody");
 }
 
-void CheckSpawnDirector(Scene& scene, std::vector<std::string>& warnings) {
+void CheckStation(const GameObject& o, const TeleferikStart& station, const Light* sceneLight,
+                  std::vector<std::string>& warnings) {
+  if (!station.telLight)
+    warnings.push_back(o.path() +
+                       ": TeleferikStart.telLight is not set; the station light never shows "
+                       "whether the cable car takes riders");
+  else if (station.telLight.get() == sceneLight)
+    warnings.push_back(o.path() + ": TeleferikStart.telLight " +
+                       station.telLight->gameObject().path() +
+                       " is the light the whole scene is lit by; give the station its own");
+  if (!station.telLightObject || !station.telLightObject->GetComponent<MeshRenderer>())
+    warnings.push_back(o.path() +
+                       ": TeleferikStart.telLightObject is not set or has no MeshRenderer; the "
+                       "station lamp never shows whether the cable car takes riders");
+}
+
+void CheckCustomerContent(Scene& scene, std::vector<std::string>& warnings) {
+  // The renderer lights the scene with its first light.
+  const Light* sceneLight = scene.FindObjectOfType<Light>();
   auto check = [&](GameObject& o) {
+    if (const auto* station = o.GetComponent<TeleferikStart>())
+      CheckStation(o, *station, sceneLight, warnings);
     const auto* d = o.GetComponent<SpawnManager>();
     if (!d) return;
     CheckTargets(o, "coffeTransform", d->coffeTransform, 3, warnings);
@@ -89,7 +113,7 @@ void CheckRouteCustomers(Scene& scene, std::vector<std::string>& warnings) {
 }
 
 const bool kRegistered = [] {
-  RegisterSceneCheck(CheckSpawnDirector);
+  RegisterSceneCheck(CheckCustomerContent);
   RegisterSceneCheck(CheckRouteCustomers);
   return true;
 }();

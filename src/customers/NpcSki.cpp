@@ -4,6 +4,7 @@
 #include "customers/NpcNavMesh.h"
 #include "customers/SnowStack.h"
 #include "customers/TeleferikStart.h"
+#include "platform/Audio.h"
 #include "platform/Physics.h"
 #include "platform/Registry.h"
 #include "platform/Scene.h"
@@ -70,6 +71,7 @@ void NpcSki::HandOver(PlayerMovement& player) {
     }
   }
   player.handListSnow.pop_back();
+  Audio::Play("kit_handover");
 
   if (snowStack) {
     if (snowStack->snowHandTransform) {

@@ -7,6 +7,7 @@
 #include "customers/NpcNavMesh.h"
 #include "customers/SpawnManager.h"
 #include "platform/Animator.h"
+#include "platform/Audio.h"
 #include "platform/Physics.h"
 #include "platform/Registry.h"
 #include "platform/Scene.h"
@@ -29,18 +30,18 @@ void NpcTable::Update() {
     MoneyManager::Instance->MoneyStack(kPayment, moneyStack,
                                        Ref<Transform>(&transform(), gameObject().token()));
 
-  Transform* group = transform().parent();
-  if (group) {
-    if (Transform* seated = group->GetChild(2)) {
-      if (auto* npc = seated->gameObject().GetComponent<NpcNavMesh>()) {
-        npc->target = npcCoffeFinishTarget;
-        if (npc->_animator) npc->_animator->SetBool("Sit", false);
-        npc->sitBool = false;
-      }
+  // The served customer stands up and walks to the exit; the one seated after it stays.
+  if (served_) {
+    if (auto* npc = served_->GetComponent<NpcNavMesh>()) {
+      npc->target = npcCoffeFinishTarget;
+      if (npc->_animator) npc->_animator->SetBool("Sit", false);
+      npc->sitBool = false;
     }
+  }
+  served_ = {};
+  if (Transform* group = transform().parent())
     if (Transform* zone = group->GetChild(1))
       if (Transform* cup = zone->GetChild(0)) scene().Destroy(cup->gameObject());
-  }
 
   control = false;
   isObject = false;
@@ -59,17 +60,35 @@ void NpcTable::OnTriggerEnter(Collider& other) {
   PlayerMovement* player = o.GetComponentInParent<PlayerMovement>();
   if (!player) return;
 
-  const Transform* group = transform().parent();
-  if (!isObject && !player->handList.empty() && group && group->childCount() > 2 && npcControl)
-    Serve(*player);
+  if (!isObject && !player->handList.empty() && npcControl)
+    if (GameObject* customer = WaitingCustomer()) Serve(*player, *customer);
   if (player->handList.empty()) player->handGlass = false;
 }
 
-void NpcTable::Serve(PlayerMovement& player) {
+GameObject* NpcTable::WaitingCustomer() const {
+  const Transform* group = transform().parent();
+  if (!group) return nullptr;
+  GameObject* waiting = nullptr;
+  for (std::size_t i = 2; i < group->childCount(); ++i) {
+    GameObject& o = group->GetChild(i)->gameObject();
+    const auto* npc = o.GetComponent<NpcNavMesh>();
+    // A paid customer, of this table or one passing from another, is no longer waiting; nor is
+    // a customer passing on its way to another table.
+    if (npc && npc->target && npc->target == npcCoffeFinishTarget) continue;
+    if (npc && npc->ID != ID) continue;
+    if (npc && npc->sitBool) return &o;
+    if (!waiting) waiting = &o;
+  }
+  return waiting;
+}
+
+void NpcTable::Serve(PlayerMovement& player, GameObject& customer) {
   isObject = true;
   control = true;
+  served_ = customer.ref();
   hand = player.handList.back();
   player.handList.pop_back();
+  Audio::Play("cup_serve");
   if (hand) {
     if (target) scene().tweens().Move(hand->transform(), target->position(), 0.1f);
     hand->transform().SetParent(&transform());

@@ -4,7 +4,9 @@
 // table's pile and walks to the exit, and the cup is removed.
 //
 // The table group (this object's parent) holds, in child order: 0 the table, 1 this zone (whose
-// only children are served cups), 2 the seated customer once one has arrived.
+// only children are served cups), 2 the seated customer once one has arrived. A paid customer
+// stays in the group until it is removed at the exit, and the next customer may sit down
+// before that, so the table remembers whom it served and releases that customer on payment.
 #pragma once
 
 #include <vector>
@@ -40,7 +42,11 @@ class NpcTable : public Behaviour {
   void OnTriggerExit(Collider& other) override;
 
  private:
-  void Serve(PlayerMovement& player);
+  void Serve(PlayerMovement& player, GameObject& customer);
+  // The customer in the group still waiting for a cup (seated first), or null when every one
+  // there is on its way to the exit.
+  GameObject* WaitingCustomer() const;
+  Ref<GameObject> served_;  // the customer whose payment is counting down
   // Customers inside the zone. A paid customer may walk out after the table's next customer
   // has already come in; the zone stays occupied while anyone is still inside.
   std::vector<Ref<GameObject>> inside_;

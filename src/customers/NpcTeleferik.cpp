@@ -3,6 +3,7 @@
 #include "customers/NpcNavMesh.h"
 #include "customers/SpawnManager.h"
 #include "customers/TeleferikStart.h"
+#include "platform/Audio.h"
 #include "platform/Log.h"
 #include "platform/Navigation.h"
 #include "platform/Physics.h"
@@ -39,6 +40,7 @@ Task NpcTeleferik::TeleferikGogo(Ref<GameObject> cabin, Ref<Collider> rider) {
   if (!cabin) co_return;
   const Vec3 top = teleferikFinish ? teleferikFinish->position() : cabin->transform().position();
   Ref<NpcTeleferik> self = ref<NpcTeleferik>();
+  Audio::Play("cablecar");
   scene().tweens().Move(cabin->transform(), top, teleferikTime).OnComplete([self, cabin] {
     if (self && cabin) self->TeleferikDestroy(*cabin);
     if (TeleferikStart::Instance) TeleferikStart::Instance->TeleferikGo();

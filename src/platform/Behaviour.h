@@ -13,11 +13,13 @@
 //  OnDisable     The mirror of OnEnable, inside the call that switches it off, and before
 //                destruction of an enabled, active behaviour.
 //  OnStart       Once, in the start phase of the first frame in which the behaviour is enabled and
-//                active; always before its first Update. Behaviours made during a frame's Update
-//                start in the next frame's start phase.
+//                active; the start phase comes before the frame's physics steps, so an enabled
+//                behaviour has started before its first trigger hook and its first Update.
+//                Behaviours made by a trigger hook start right after that physics step; those
+//                made during a frame's Update start in the next frame's start phase.
 //  Update        Every frame, in scene order (the order in which behaviours were created).
 //  LateUpdate    Every frame, after every Update, timed task, tween and animator of the frame.
-//  OnTrigger*    In each fixed physics step (before the frame's start phase), for every
+//  OnTrigger*    In each fixed physics step (after the frame's start phase), for every
 //                overlapping trigger pair: Exit, Enter, then Stay, each with the other collider.
 //                They reach the behaviours of the collider's own object even while a behaviour is
 //                disabled (its object must be active), so a behaviour can switch itself back on.

@@ -69,6 +69,70 @@ bool Camera::WorldToScreen(Vec3 world, float w, float h, float& x, float& y) con
   return true;
 }
 
+// ---- render list ----
+
+void RenderList::Add(RenderComponent& c) {
+  auto& list = lists_[static_cast<std::size_t>(c.renderKind())];
+  auto at = std::lower_bound(
+      list.begin(), list.end(), c.renderId(),
+      [](const RenderComponent* a, std::uint64_t id) { return a->renderId() < id; });
+  list.insert(at, &c);
+}
+
+void RenderList::Remove(RenderComponent& c) {
+  auto& list = lists_[static_cast<std::size_t>(c.renderKind())];
+  auto at = std::lower_bound(
+      list.begin(), list.end(), c.renderId(),
+      [](const RenderComponent* a, std::uint64_t id) { return a->renderId() < id; });
+  if (at != list.end() && *at == &c) list.erase(at);
+}
+
+void RenderComponent::OnAttach() {
+  RenderList& list = scene().System<RenderList>();
+  id_ = (static_cast<std::uint64_t>(gameObject().serial()) << 32) | ++list.nextSeq_;
+  Relist();
+}
+
+void RenderComponent::OnEnabledChanged() {
+  Relist();
+}
+
+void RenderComponent::OnActiveChanged() {
+  Relist();
+}
+
+void RenderComponent::Relist() {
+  if (id_ == 0) return;  // not on a live object
+  bool want = WantsListing() && !gameObject().destroyed();
+  if (want == listed_) return;
+  listed_ = want;
+  RenderList& list = scene().System<RenderList>();
+  if (want)
+    list.Add(*this);
+  else
+    list.Remove(*this);
+}
+
+RenderComponent::~RenderComponent() {
+  if (listed_) scene().System<RenderList>().Remove(*this);
+}
+
+void Canvas::OnAttach() {
+  FindParts();
+  RenderComponent::OnAttach();
+}
+
+void Canvas::FindParts() {
+  image_ = gameObject().GetComponent<UiImage>();
+  button_ = gameObject().GetComponent<UiButton>();
+  text_ = gameObject().GetComponent<UiText>();
+}
+
+void CanvasPart::OnAttach() {
+  for (auto& c : gameObject().components())
+    if (auto* canvas = dynamic_cast<Canvas*>(c.get())) canvas->FindParts();
+}
+
 Color MeshRenderer::GetColor(std::string_view p) const {
   if (p == "_SpecColor") return specColor;
   if (p == "_EmissionColor") return emissionColor;
@@ -88,6 +152,17 @@ bool MeshRenderer::SwapMaterial(int index) {
   if (index < 0 || static_cast<std::size_t>(index) >= materials.size()) return false;
   color = materials[static_cast<std::size_t>(index)];
   return true;
+}
+
+void ParticleSystem::OnActiveChanged() {
+  RenderComponent::OnActiveChanged();
+  if (awake_ || !gameObject().activeInHierarchy()) return;
+  awake_ = true;
+  if (playOnAwake) Play();
+}
+
+bool ParticleSystem::WantsListing() const {
+  return gameObject().activeInHierarchy();
 }
 
 void ParticleSystem::Play() {

@@ -2,12 +2,15 @@
 // particle effects. These components are plain data in headless runs.
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/Behaviour.h"
 #include "platform/Color.h"
+#include "platform/Scene.h"
 
 namespace fp {
 
@@ -49,13 +52,65 @@ struct Screen {
   static void SetSize(int w, int h);
 };
 
+// The kinds of component the scene view draws; each kind has its own list in RenderList.
+enum class RenderKind : std::uint8_t { Mesh, Light, Particles, Canvas, Count };
+
+// A component the scene view draws. It keeps itself on its kind's list in the scene's RenderList
+// while it should be drawn: it joins when it is attached to a live object and is checked again
+// when it is enabled or disabled, when its object's active-in-hierarchy changes and when it is
+// destroyed. Building a frame therefore never searches the scene.
+class RenderComponent : public Component {
+ public:
+  // Unique for the scene's lifetime and never reused (0 until attached). Ids grow with the
+  // object's creation and then with the component's place on its object, so a list sorted by id
+  // is in creation order; per-component state kept elsewhere (particle emitters) is keyed by it.
+  std::uint64_t renderId() const { return id_; }
+  RenderKind renderKind() const { return kind_; }
+
+ protected:
+  explicit RenderComponent(RenderKind kind) : kind_(kind) {}
+  // A copy is a new component: it joins the list on its own attach.
+  RenderComponent(const RenderComponent& o) : Component(o), kind_(o.kind_) {}
+  ~RenderComponent() override;
+  void OnAttach() override;
+  void OnEnabledChanged() override;
+  void OnActiveChanged() override;
+  // Whether the component belongs on its list now; by default while it is active and enabled.
+  virtual bool WantsListing() const { return isActiveAndEnabled(); }
+  // Re-reads WantsListing(); for subclasses whose answer depends on more than the above.
+  void Relist();
+
+ private:
+  RenderKind kind_;
+  std::uint64_t id_ = 0;
+  bool listed_ = false;
+};
+
+// The scene's render components that are to be drawn, one list per kind, each sorted by
+// renderId (creation order). Lists change only through the components themselves.
+class RenderList : public SceneSystem {
+ public:
+  explicit RenderList(Scene&) {}
+  const std::vector<RenderComponent*>& Of(RenderKind kind) const {
+    return lists_[static_cast<std::size_t>(kind)];
+  }
+
+ private:
+  friend class RenderComponent;
+  void Add(RenderComponent& c);
+  void Remove(RenderComponent& c);
+  std::array<std::vector<RenderComponent*>, static_cast<std::size_t>(RenderKind::Count)> lists_;
+  std::uint32_t nextSeq_ = 0;
+};
+
 enum class MeshKind { Box = 0, Sphere, Cylinder, Capsule, Cone, Plane, Quad };
 
 // A low-poly primitive with the colour properties behaviours animate: "_BaseColor",
 // "_SpecColor", "_EmissionColor". `materials` lists alternative base colours that a material
 // swap picks from.
-class MeshRenderer : public Component {
+class MeshRenderer : public RenderComponent {
  public:
+  MeshRenderer() : RenderComponent(RenderKind::Mesh) {}
   int mesh = static_cast<int>(MeshKind::Box);
   Color color{0.8f, 0.8f, 0.8f, 1};
   Color specColor{0, 0, 0, 1};
@@ -74,8 +129,10 @@ class MeshRenderer : public Component {
   void SetColor(std::string_view property, Color c);
 };
 
-class Light : public Component {
+// The sun: the first listed (active, enabled) light of the scene lights it.
+class Light : public RenderComponent {
  public:
+  Light() : RenderComponent(RenderKind::Light) {}
   Color color{1, 0.98f, 0.92f, 1};
   Color ambient{0.45f, 0.5f, 0.6f, 1};
   float intensity = 1.0f;
@@ -83,8 +140,24 @@ class Light : public Component {
 
 enum class ParticleKind { SnowSpray = 0, Snowfall = 1, Sparkle = 2 };
 
-class ParticleSystem : public Component {
+// Listed while its object is active, enabled or not: a disabled system stops emitting, but the
+// particles already out keep falling until they fade.
+//
+// `playOnAwake` starts it the first time its object is live and active: when the loaded scene
+// wakes, when a copy is made, or when an inactive object is first switched on.
+class ParticleSystem : public RenderComponent {
  public:
+  ParticleSystem() : RenderComponent(RenderKind::Particles) {}
+  // A copy is a new system: it plays on awake again.
+  ParticleSystem(const ParticleSystem& o)
+      : RenderComponent(o),
+        kind(o.kind),
+        playOnAwake(o.playOnAwake),
+        rate(o.rate),
+        color(o.color),
+        area(o.area),
+        playing_(o.playing_),
+        plays_(o.plays_) {}
   int kind = static_cast<int>(ParticleKind::SnowSpray);
   bool playOnAwake = false;
   float rate = 40.0f;  // particles per second
@@ -97,13 +170,13 @@ class ParticleSystem : public Component {
   long plays() const { return plays_; }
 
  protected:
-  void OnAttach() override {
-    if (playOnAwake) Play();
-  }
+  void OnActiveChanged() override;
+  bool WantsListing() const override;
 
  private:
   bool playing_ = false;
   long plays_ = 0;
+  bool awake_ = false;
 };
 
 }  // namespace fp

@@ -196,6 +196,7 @@ inline Quat Slerp(Quat a, Quat b, float t) {
       .Normalized();
 }
 // Spherical interpolation of two vectors (direction and length); t is clamped to [0, 1].
+// Opposite directions turn about the vertical (vertical ones about x), never through zero.
 inline Vec3 Slerp(Vec3 a, Vec3 b, float t);
 
 inline Quat Quat::LookRotation(Vec3 forward, Vec3 up) {
@@ -235,13 +236,15 @@ inline Vec3 Slerp(Vec3 a, Vec3 b, float t) {
   float d = std::clamp(Dot(na, nb), -1.0f, 1.0f);
   float th = std::acos(d) * t;
   Vec3 rel = nb - na * d;
-  Vec3 dir;
   if (rel.Length() < 1e-6f) {
-    dir = d > 0 ? na : Lerp(na, nb, t).Normalized();
-  } else {
-    rel = rel.Normalized();
-    dir = na * std::cos(th) + rel * std::sin(th);
+    if (d > 0) return na * (la + (lb - la) * t);
+    // Opposite directions: every great half-circle joins them, and a straight blend would pass
+    // through the origin. Turn about the vertical (or, for vertical vectors, about x).
+    rel = Cross(Vec3::Up(), na);
+    if (rel.Length() < 1e-6f) rel = Cross(Vec3::Right(), na);
   }
+  rel = rel.Normalized();
+  Vec3 dir = na * std::cos(th) + rel * std::sin(th);
   return dir * (la + (lb - la) * t);
 }
 

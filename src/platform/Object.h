@@ -139,6 +139,12 @@ class Component {
   virtual void OnEnabledChanged() {}
   // Called once when the component joins a live object (not a template or an asset).
   virtual void OnAttach() {}
+  // Engine components (not behaviours, which get OnEnable / OnDisable) hear here that their
+  // object's active-in-hierarchy may have changed: inside the SetActive or SetParent call that
+  // changed it, inside Instantiate once the copy's flags are set, and when a loaded scene wakes
+  // (Scene::Awake, before any OnCreate). It may be called when nothing changed, so read the
+  // current state rather than counting calls.
+  virtual void OnActiveChanged() {}
 
  private:
   friend class GameObject;

@@ -1,6 +1,7 @@
 #include "platform/Scene.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "platform/Log.h"
 #include "platform/Physics.h"
@@ -200,6 +201,9 @@ void GameObject::RefreshActive(bool parentActive) {
   bool now = !isTemplate_ && !isAsset_ && parentActive && activeSelf_;
   if (now != activeInHierarchy_) {
     activeInHierarchy_ = now;
+    // Engine components first, so that the behaviours' hooks find them up to date.
+    for (std::size_t i = 0; i < components_.size(); ++i)
+      if (!components_[i]->IsBehaviour()) components_[i]->OnActiveChanged();
     scene_->Notify(*this, now);
   }
   // Children see the state this object has after its own hooks.
@@ -269,6 +273,11 @@ void Scene::Awake() {
         stack.push_back(&(*it)->gameObject());
     }
   }
+  // The loaded scene goes live: engine components of its active objects hear it (their authored
+  // fields are all read by now), before any behaviour's OnCreate.
+  for (GameObject* o : order)
+    for (std::size_t i = 0; i < o->components_.size(); ++i)
+      if (!o->components_[i]->IsBehaviour()) o->components_[i]->OnActiveChanged();
   for (GameObject* o : order)
     for (std::size_t i = 0; i < o->components_.size(); ++i)
       if (o->components_[i]->IsBehaviour() && o->activeInHierarchy_)
@@ -285,12 +294,14 @@ void Scene::Awake() {
 
 namespace {
 struct TreeRemapper : Remapper {
-  const std::vector<std::pair<const GameObject*, GameObject*>>& map;
-  explicit TreeRemapper(const std::vector<std::pair<const GameObject*, GameObject*>>& m) : map(m) {}
+  std::unordered_map<const GameObject*, GameObject*> map;
+  explicit TreeRemapper(const std::vector<std::pair<const GameObject*, GameObject*>>& m) {
+    map.reserve(m.size());
+    for (auto& [from, to] : m) map.emplace(from, to);
+  }
   GameObject* MapObject(GameObject* original) const override {
-    for (auto& [from, to] : map)
-      if (from == original) return to;
-    return nullptr;
+    auto it = map.find(original);
+    return it == map.end() ? nullptr : it->second;
   }
   Component* MapComponent(Component* original) const override {
     GameObject* to = MapObject(&original->gameObject());
@@ -322,36 +333,53 @@ void RemapFields(const std::vector<FieldDesc>& fields, void* obj, const Remapper
 }
 }  // namespace
 
+// Copies parents before their children, in scene order, without recursion: a tree may be as deep
+// as the game makes it.
 GameObject* Scene::CopyTree(const GameObject& src, Transform* parent,
                             std::vector<std::pair<const GameObject*, GameObject*>>& map) {
   bool live = !(parent && parent->gameObject().isTemplate());
-  GameObject& o = NewObject(src.name(), nullptr, !live, false);
-  // Detached until the whole tree is built, so that no hook sees half a copy.
-  if (live)
-    roots_.pop_back();
-  else
-    templateRoots_.pop_back();
-  o.activeInHierarchy_ = false;
-  o.tag_ = src.tag_;
-  o.layer_ = src.layer_;
-  o.activeSelf_ = src.activeSelf_;
-  o.transform_.localPosition_ = src.transform_.localPosition_;
-  o.transform_.localRotation_ = src.transform_.localRotation_;
-  o.transform_.localScale_ = src.transform_.localScale_;
-  map.emplace_back(&src, &o);
-  for (auto& c : src.components_) {
-    if (!c->type().clone) continue;
-    auto copy = c->type().clone(*c);
-    copy->owner_ = &o;
-    copy->type_ = c->type_;
-    o.components_.push_back(std::move(copy));
+  struct Pending {
+    const GameObject* source;
+    GameObject* copyParent;
+  };
+  GameObject* root = nullptr;
+  std::vector<Pending> stack{{&src, nullptr}};
+  while (!stack.empty()) {
+    Pending next = stack.back();
+    stack.pop_back();
+    const GameObject& s = *next.source;
+    GameObject& o = NewObject(s.name(), nullptr, !live, false);
+    // Detached until the whole tree is built, so that no hook sees half a copy.
+    if (live)
+      roots_.pop_back();
+    else
+      templateRoots_.pop_back();
+    o.activeInHierarchy_ = false;
+    o.tag_ = s.tag_;
+    o.layer_ = s.layer_;
+    o.activeSelf_ = s.activeSelf_;
+    o.transform_.localPosition_ = s.transform_.localPosition_;
+    o.transform_.localRotation_ = s.transform_.localRotation_;
+    o.transform_.localScale_ = s.transform_.localScale_;
+    map.emplace_back(&s, &o);
+    for (auto& c : s.components_) {
+      if (!c->type().clone) continue;
+      auto copy = c->type().clone(*c);
+      copy->owner_ = &o;
+      copy->type_ = c->type_;
+      o.components_.push_back(std::move(copy));
+    }
+    if (next.copyParent) {
+      o.transform_.parent_ = &next.copyParent->transform_;
+      next.copyParent->transform_.children_.push_back(&o.transform_);
+    } else {
+      root = &o;
+    }
+    const auto& children = s.transform_.children_;
+    for (auto it = children.rbegin(); it != children.rend(); ++it)
+      stack.push_back({&(*it)->gameObject(), &o});
   }
-  for (Transform* child : src.transform_.children_) {
-    GameObject* cc = CopyTree(child->gameObject(), nullptr, map);
-    cc->transform_.parent_ = &o.transform_;
-    o.transform_.children_.push_back(&cc->transform_);
-  }
-  return &o;
+  return root;
 }
 
 GameObject& Scene::Instantiate(const GameObject& original, Transform* parent) {
@@ -397,6 +425,9 @@ GameObject& Scene::InstantiateAt(const GameObject& original, Transform* parent,
     o->activeInHierarchy_ = !o->isTemplate_ && pa && o->activeSelf_;
     for (Transform* c : o->transform_.children_) stack.push_back(&c->gameObject());
   }
+  for (auto& [from, to] : map)
+    for (std::size_t i = 0; i < to->components_.size(); ++i)
+      if (!to->components_[i]->IsBehaviour()) to->components_[i]->OnActiveChanged();
   if (awoken_ && root->activeInHierarchy_) ActivateTree(*root);
   return *root;
 }
@@ -505,6 +536,10 @@ void Scene::Frame(float dt) {
   // Only a backlog left over after the cap is dropped; the remainder of an ordinary frame is kept.
   int maxSteps = static_cast<int>(0.25f / fixedDeltaTime_) + 1;
   int steps = 0;
+  // Pending starts run before every physics step: a zone or pile restores its saved state before
+  // the first trigger hook can reach it, and an object made by a trigger hook in one step is
+  // started before the next step touches it.
+  RunStarts();
   while (accumulator_ >= fixedDeltaTime_ - 1e-6f) {
     if (steps == maxSteps) {
       accumulator_ = 0;
@@ -513,9 +548,8 @@ void Scene::Frame(float dt) {
     accumulator_ -= fixedDeltaTime_;
     FixedStep();
     ++steps;
+    RunStarts();
   }
-
-  RunStarts();
 
   walking_ = true;
   std::size_t n = updates_.size();

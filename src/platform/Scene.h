@@ -2,9 +2,11 @@
 //
 // One frame, in order:
 //   1. input is sampled (the runner fills `input()` before calling Frame);
-//   2. fixed physics steps of fixedDeltaTime (0.02 s) as the accumulator allows; in each, collider
-//      poses are synchronised from the scene and trigger exit, enter and stay are dispatched;
-//   3. OnStart of every behaviour that has not started;
+//   2. OnStart of every enabled behaviour that has not started, so that it has restored its
+//      state before any trigger hook of the frame reaches it;
+//   3. fixed physics steps of fixedDeltaTime (0.02 s) as the accumulator allows; in each, collider
+//      poses are synchronised from the scene and trigger exit, enter and stay are dispatched, and
+//      behaviours made by those hooks then start before the next step;
 //   4. Update, in scene order;
 //   5. timed tasks whose wait has ended are resumed;
 //   6. tweens advance and run their completion actions;

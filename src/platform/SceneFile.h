@@ -19,7 +19,15 @@
 // References inside a template are remapped to each copy; references to the live scene are not
 // allowed from templates. Any error names the file, the object path and the field, and no part of
 // a bad file is loaded.
+//
+// A reference field holding an object whose name ends in "Prefab" or "Prefabs" names a template
+// the behaviour copies. It may not lead back to itself: neither to an object that holds the field
+// (each copy would hold a copier of itself) nor round a ring of such templates.
+//
+// Limits (a file past any of them is an error naming the file, the object and the field):
 #pragma once
+
+#include <cstddef>
 
 #include <functional>
 #include <memory>
@@ -29,6 +37,17 @@
 #include "platform/Scene.h"
 
 namespace fp {
+
+// Objects nested inside each other, a root object counting as one level; instances count with
+// the depth of their template.
+inline constexpr int kMaxSceneDepth = 256;
+// Arrays and objects of the JSON text nested inside each other.
+inline constexpr int kMaxSceneJsonNesting = 1024;
+// Objects a file may expand to once every instance is copied: assets, templates and live objects.
+inline constexpr std::size_t kMaxSceneObjects = 100000;
+// Authored values instances may copy in all: each JSON value of a copied template counts one,
+// each character of its strings and keys one more.
+inline constexpr std::size_t kMaxSceneCopiedValues = 2000000;
 
 struct SceneLoadResult {
   bool ok = false;

@@ -4,8 +4,14 @@
 // View choice: the main camera (tagged "MainCamera") is the default view; any other active
 // camera takes over the screen while it is active, the one activated last winning, with a short
 // blend on every switch.
+//
+// What to draw comes from the scene's RenderList, which the render components keep current
+// themselves, in creation order; a frame searches nothing. Labels and images of world-space
+// canvases go to the world layer (under the screen interface, over the 3D scene), those of the
+// screen overlay to the screen layer. Building a steady frame allocates nothing.
 #pragma once
 
+#include <cstdint>
 #include <unordered_map>
 #include <vector>
 
@@ -16,8 +22,10 @@
 namespace fp {
 
 class Camera;
+class Canvas;
 class UiButton;
 class ParticleSystem;
+class RenderList;
 
 class SceneView {
  public:
@@ -29,19 +37,26 @@ class SceneView {
   StickOverlay joystick;  // the on-screen stick to draw, from StickInput
 
  private:
-  void ChooseCamera(Scene& scene, float dt);
-  void AddParticles(Scene& scene, FrameDesc& frame, float dt);
-  void AddUi(Scene& scene, FrameDesc& frame, int w, int h);
-
   struct Particle {
     Vec3 p, v;
     float life;
   };
   struct Emitter {
+    std::uint64_t id = 0;  // the system's renderId
     std::vector<Particle> particles;
     float carry = 0;
   };
-  std::unordered_map<const ParticleSystem*, Emitter> emitters_;
+
+  void ChooseCamera(Scene& scene, float dt);
+  void AddLight(const RenderList& list, FrameDesc& frame);
+  void AddMeshes(const RenderList& list, FrameDesc& frame);
+  void AddParticles(const RenderList& list, FrameDesc& frame, float dt);
+  void Simulate(const ParticleSystem& ps, Emitter& e, float dt);
+  void AddUi(const RenderList& list, FrameDesc& frame, int w, int h);
+  void AddCanvas(const Canvas& c, FrameDesc& frame, int w, int h);
+  void AddJoystick(FrameDesc& frame);
+
+  std::vector<Emitter> emitters_;  // sorted by id, one per listed particle system
   std::unordered_map<const Camera*, long> activatedAt_;
   long frame_ = 0;
   const Camera* viewCamera_ = nullptr;

@@ -6,21 +6,59 @@
 
 #include "platform/Behaviour.h"
 #include "platform/Color.h"
+#include "platform/Graphics.h"
 
 namespace fp {
 
 // Where a UI element sits. On the overlay (`worldSpace` false) it is at `anchor` (a fraction of
 // the screen, 0,0 top-left) plus its transform's position in pixels (y down) plus `offset`; in
 // world space it floats over its object's position, moved by `offset` pixels.
-class Canvas : public Component {
+//
+// The element's parts are the first UiImage, UiButton and UiText on the canvas's object; the
+// canvas finds them when it or they are attached (components are never removed from an object),
+// so drawing it looks nothing up.
+class UiImage;
+class UiButton;
+class UiText;
+class Canvas : public RenderComponent {
  public:
+  Canvas() : RenderComponent(RenderKind::Canvas) {}
+  Canvas(const Canvas& o)
+      : RenderComponent(o),
+        worldSpace(o.worldSpace),
+        anchor(o.anchor),
+        offset(o.offset),
+        size(o.size) {}
+
   bool worldSpace = false;
   Vec3 anchor{0.5f, 0.5f, 0};
   Vec3 offset{};
   Vec3 size{100, 40, 0};  // pixels
+
+  UiImage* image() const { return image_; }
+  UiButton* button() const { return button_; }
+  UiText* text() const { return text_; }
+  // Finds the parts again; the part components call it on every canvas of their object.
+  void FindParts();
+
+ protected:
+  void OnAttach() override;
+
+ private:
+  UiImage* image_ = nullptr;
+  UiButton* button_ = nullptr;
+  UiText* text_ = nullptr;
 };
 
-class UiText : public Component {
+// A part of the canvas on its object: tells that object's canvases when it joins.
+class CanvasPart : public Component {
+ protected:
+  CanvasPart() = default;
+  CanvasPart(const CanvasPart& o) = default;
+  void OnAttach() override;
+};
+
+class UiText : public CanvasPart {
  public:
   std::string text;
   float fontSize = 24;
@@ -29,7 +67,7 @@ class UiText : public Component {
 
 enum class FillMethod { Horizontal = 0, Radial = 1 };
 
-class UiImage : public Component {
+class UiImage : public CanvasPart {
  public:
   Color color{1, 1, 1, 1};
   int fillMethod = static_cast<int>(FillMethod::Horizontal);
@@ -42,7 +80,7 @@ class UiImage : public Component {
 };
 
 // A press calls `op` (an operation name) on the first behaviour of `target` that has it.
-class UiButton : public Component {
+class UiButton : public CanvasPart {
  public:
   bool interactable = true;
   Ref<GameObject> target;

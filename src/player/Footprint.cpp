@@ -1,5 +1,6 @@
 #include "player/Footprint.h"
 
+#include "platform/Audio.h"
 #include "platform/Log.h"
 #include "platform/Registry.h"
 #include "platform/Scene.h"
@@ -15,12 +16,14 @@ void Footprint::OnCreate() {
 }
 
 void Footprint::LeftFootprint() {
+  Audio::Play(footprintControl ? "step_snow" : "step_plaza");
   if (!footprintControl) return;
   Print(leftFootprintTransform, leftFootprintPrefab);
   Log::Info("Ayak Spawn Oldu");
 }
 
 void Footprint::RightFootprint() {
+  Audio::Play(footprintControl ? "step_snow" : "step_plaza");
   if (!footprintControl) return;
   Print(rightFootprintTransform, rightFootprintPrefab);
 }

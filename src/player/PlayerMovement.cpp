@@ -1,6 +1,7 @@
 #include "player/PlayerMovement.h"
 
 #include "platform/Animator.h"
+#include "platform/Audio.h"
 #include "platform/Graphics.h"
 #include "platform/Joystick.h"
 #include "platform/Log.h"
@@ -97,6 +98,7 @@ void PlayerMovement::Update() {
   // Step along the facing, never sideways.
   const Vec3 forward = t.forward();
   const float speed = local.Length() * Speed;
+  if (vehicleBool) Audio::Hold("plough_engine", 0.5f + deflection / 2, 0.8f + 0.7f * deflection);
   _moveDirection = Vec3{forward.x * speed, 0, forward.z * speed};
   if (_characterMover) _characterMover->Move(_moveDirection * deltaTime());
 

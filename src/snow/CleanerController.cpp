@@ -1,5 +1,6 @@
 #include "snow/CleanerController.h"
 
+#include "platform/Audio.h"
 #include "platform/Log.h"
 #include "platform/Physics.h"
 #include "platform/Registry.h"
@@ -37,6 +38,7 @@ void CleanerController::Update() {
   if (NavMeshController::Instance && Vehicle)
     NavMeshController::Instance->AddArea(*Vehicle, hit.point, radius, 0.0f);
   snowSell->SnowPlus(1);
+  Audio::Hold("plough_blade");
   colliderControl = 0;
 }
 

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "core/MoneyManager.h"
+#include "platform/Audio.h"
 #include "platform/Graphics.h"
 #include "platform/Log.h"
 #include "platform/Navigation.h"
@@ -51,6 +52,7 @@ void SnowSell::SnowPlus(int snowValue) {
   Log::Info("Kar Miktarı Arttı");
   if (snowCount >= maxSnowCount) return;
   snowCount = AddClamped(snowCount, snowValue);
+  if (snowCount >= maxSnowCount) Audio::Play("load_full");
   if (snowCanvas) {
     snowCanvas->SetFillAmount(static_cast<float>(snowCount) / kGaugeFull);
     auto colourTween = [this](Color to) {
@@ -104,6 +106,7 @@ void SnowSell::SnowDecal(int snowValue) {
     Weight(mesh, 2) = Weight(mesh, 0) - 1;
   }
   wallet->MoneyPlus(1);
+  Audio::Play("sell_coin");
 }
 
 void SnowSell::SnowPlusUI() {}

@@ -1,6 +1,7 @@
 #include "snow/UpgradeManager.h"
 
 #include "core/MoneyManager.h"
+#include "platform/Audio.h"
 #include "platform/Registry.h"
 #include "platform/Storage.h"
 #include "platform/Ui.h"
@@ -78,10 +79,45 @@ bool UpgradeManager::Pay(const std::vector<int>& prices, std::size_t index) {
   MoneyManager* wallet = MoneyManager::Instance.get();
   if (!wallet || index >= prices.size()) return false;
   const int price = prices[index];
-  if (price < 0 || wallet->MONEY < price) return false;
+  if (price < 0) return false;
+  if (wallet->MONEY < price) {
+    // Nothing of the upgrade changes; the player is only told why.
+    if (noticeText) noticeText->text = "Not enough coins";
+    noticeLeft_ = noticeTime;
+    return false;
+  }
   wallet->MoneyDecals(price);
+  Audio::Play("upgrade");
   wallet->MoneySave();
   return true;
+}
+
+int UpgradeManager::NextSpeedPrice() const {
+  if (speed != 8 && speed != 9 && speed != 10) return -1;
+  const auto i = static_cast<std::size_t>(speed) - 8;
+  return i < speedMoney.size() ? speedMoney[i] : -1;
+}
+
+int UpgradeManager::NextScalePrice() const {
+  if (scale != 0 && scale != 1) return -1;
+  const auto i = static_cast<std::size_t>(scale);
+  return i < scaleMoney.size() ? scaleMoney[i] : -1;
+}
+
+void UpgradeManager::Tint(const Ref<UiText>& label, int price) const {
+  if (!label) return;
+  const MoneyManager* wallet = MoneyManager::Instance.get();
+  const bool cannotPay = price >= 0 && wallet && wallet->MONEY < price;
+  label->color = cannotPay ? shortColor : priceColor;
+}
+
+void UpgradeManager::Update() {
+  Tint(speedMoneyText, NextSpeedPrice());
+  Tint(scaleMoneyText, NextScalePrice());
+  if (noticeLeft_ > 0) {
+    noticeLeft_ -= deltaTime();
+    if (noticeLeft_ <= 0 && noticeText) noticeText->text.clear();
+  }
 }
 
 void UpgradeManager::ShowBlade(std::size_t level) {
@@ -155,6 +191,10 @@ FP_REGISTER_TYPE(UpgradeManager) {
   t.Field("scaleMoneyButton", &UpgradeManager::scaleMoneyButton);
   t.Field("upgradeScaleObjects", &UpgradeManager::upgradeScaleObjects);
   t.Field("upgradeScalePrefabs", &UpgradeManager::upgradeScalePrefabs);
+  t.Field("priceColor", &UpgradeManager::priceColor);
+  t.Field("shortColor", &UpgradeManager::shortColor);
+  t.Field("noticeText", &UpgradeManager::noticeText);
+  t.Field("noticeTime", &UpgradeManager::noticeTime);
   t.Op("UpgradeSpeed", &UpgradeManager::UpgradeSpeed);
   t.Op("UpgradeScale", &UpgradeManager::UpgradeScale);
 }

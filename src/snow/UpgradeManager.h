@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/Behaviour.h"
+#include "platform/Color.h"
 
 namespace fp {
 
@@ -33,7 +34,15 @@ class UpgradeManager : public Behaviour {
   std::vector<Ref<GameObject>> upgradeScaleObjects;  // blade models, one per blade level
   std::vector<Ref<GameObject>> upgradeScalePrefabs;  // circle-area templates per blade level
 
+  // How the view tells a player who cannot pay: the price label turns `shortColor` while the
+  // wallet holds less than it, and a press then says so on `noticeText` for `noticeTime` s.
+  Color priceColor{1, 1, 1, 1};
+  Color shortColor{1, 0.35f, 0.3f, 1};
+  Ref<UiText> noticeText;
+  float noticeTime = 1.5f;
+
   void OnStart() override;
+  void Update() override;
   // Buy the next speed level (bound to the speed button).
   void UpgradeSpeed();
   // Buy the next blade level (bound to the blade button).
@@ -41,6 +50,11 @@ class UpgradeManager : public Behaviour {
 
  private:
   bool Pay(const std::vector<int>& prices, std::size_t index);
+  // The price of the next purchase on a track, or -1 at the top level (or a level off the table).
+  int NextSpeedPrice() const;
+  int NextScalePrice() const;
+  void Tint(const Ref<UiText>& label, int price) const;
+  float noticeLeft_ = 0;
   void ShowBlade(std::size_t level);
   void SetRadius(float radius);
 };

@@ -139,5 +139,20 @@ TEST_F(MoneyPile, PlayerIsTakenFromThePlayerBehaviourAtStart) {
   EXPECT_EQ(pile().player.get(), &l().scene.Find("/Player/CoinPoint")->transform());
 }
 
+TEST(MoneyPileAtLaunch, PlayerStandingInAPileOnALongFirstFrameKeepsTheSavedBalance) {
+  TempDataDir dir;
+  {
+    Launch first(PileSceneJson(70));
+    first.Frames(1);
+    first.wallet().MoneySave();
+  }
+  ASSERT_EQ(ReadSave().Money, 70);
+  Launch l(PileSceneJson(0));
+  l.PlacePlayer(kPileSpot);
+  l.Frames(1, 0.1f);  // the pile's first trigger hook comes in this frame's physics steps
+  EXPECT_EQ(l.wallet().MONEY, 70);
+  EXPECT_EQ(ReadSave().Money, 70) << "the wallet has its balance before the pile saves it";
+}
+
 }  // namespace
 }  // namespace fp::test

@@ -223,7 +223,7 @@ TEST_F(PurchaseZone, BoughtZoneShowsItsBusinessAtStartWithoutCallingTheDirector)
   EXPECT_EQ(l().wallet().MONEY, 50);
 }
 
-TEST_F(PurchaseZone, ZoneWithoutShopRecordSellsForOneCoinAndForgetsIt) {
+TEST_F(PurchaseZone, ZoneWithoutShopRecordWarnsAndTakesNoCoin) {
   Start(10, 4242);
   // (The director of the fixture draws warnings of its own.)
   std::vector<std::string> zoneWarnings;
@@ -233,14 +233,54 @@ TEST_F(PurchaseZone, ZoneWithoutShopRecordSellsForOneCoinAndForgetsIt) {
   EXPECT_EQ(zoneWarnings[0].rfind("/Zone: ", 0), 0u) << zoneWarnings[0];
   EXPECT_NE(zoneWarnings[0].find("4242"), std::string::npos);
   EXPECT_EQ(priceLabel(), "?");  // the authored label stays
-  l().log.lines.clear();
-  Enter();
-  l().PhysicsSteps(3);
-  EXPECT_EQ(l().log.Count("Girdi"), 1u);
-  EXPECT_EQ(l().log.Count("Satın Aldık"), 1u);
-  EXPECT_FALSE(l().log.Contains("--Save Data--"));
-  EXPECT_EQ(l().wallet().MONEY, 9);
-  EXPECT_TRUE(business().activeSelf());
+}
+
+struct NothingToSellCase {
+  const char* name;
+  int id;
+  std::vector<Rec> shops;
+};
+
+TEST_F(PurchaseZone, ZoneWithNothingLeftToPayTakesNoCoinAndStaysLocked) {
+  const std::vector<NothingToSellCase> cases = {
+      {"no shop record", 4242, kShops},
+      {"restored price below 0", 1004, {{1004, 50, -1}}},
+      {"restored price far below 0", 1004, {{1004, 50, -700}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    launch.reset();
+    std::filesystem::remove(SaveSystem::FilePath());
+    Start(10, c.id, c.shops);
+    const int price = zone()->sellPrice;
+    l().log.lines.clear();
+    Enter();
+    l().PhysicsSteps(5);
+    ASSERT_NE(zone(), nullptr) << "the zone stays";
+    EXPECT_FALSE(zone()->objectSell);
+    EXPECT_EQ(zone()->sellPrice, price);
+    EXPECT_EQ(l().wallet().MONEY, 10);
+    EXPECT_EQ(l().log.Count("Girdi"), 0u);
+    EXPECT_EQ(l().log.Count("Satın Aldık"), 0u);
+    EXPECT_FALSE(business().activeSelf());
+    EXPECT_EQ(coins(), 0u) << "no coin flies";
+  }
+}
+
+TEST_F(PurchaseZone, PlayerStandingInTheZoneAtLaunchPaysFromTheRestoredPrice) {
+  // The first frame of a launch is often long; the zone restores its price before any step.
+  launch = std::make_unique<Launch>(ZoneSceneJson(100, {{1004, 50, 30}}, 1004));
+  l().PlacePlayer(kZoneSpot);
+  l().Frames(1, 0.1f);  // five physics steps
+  ASSERT_EQ(l().scene.physicsStepCount(), 5);
+  ASSERT_NE(zone(), nullptr);
+  EXPECT_FALSE(zone()->objectSell);
+  EXPECT_EQ(zone()->sellPrice, 25);
+  EXPECT_EQ(l().wallet().MONEY, 95);
+  Leave();
+  nrbf::SaveDatas saved = ReadSave();
+  EXPECT_EQ(saved.shopPrice[0], 25);
+  EXPECT_EQ(saved.Money, 95);
 }
 
 TEST(EconomySceneChecks, WarnAboutUnknownZoneIdsAndPilesWithoutEightSlots) {

@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
+#include <vector>
 
 #include "ShopsFixture.h"
 
@@ -131,6 +133,54 @@ TEST_F(CableCarStationTest, RideCountSaturatesInsteadOfWrapping) {
   station->TeleferikGo();
   EXPECT_EQ(station->level, std::numeric_limits<int>::max());
   EXPECT_FALSE(station->levelBool);
+}
+
+struct StationCheckCase {
+  const char* name;
+  std::string station;  // the switch's lamp and light fields
+  std::string objects;  // lights and lamps of the scene, the sun first
+  std::vector<std::string> warned;
+};
+
+TEST(CableCarStationCheck, WarnsAboutAStationWithoutItsOwnLightOrLamp) {
+  const std::string sun = R"({ "name": "Sun", "components": [ { "type": "Light" } ] })";
+  const std::string lamp = R"({ "name": "Lamp", "components": [ { "type": "MeshRenderer" },
+                                                               { "type": "Light" } ] })";
+  const std::vector<StationCheckCase> cases = {
+      {"lamp and light", R"("telLight": "/Lamp", "telLightObject": "/Lamp")", sun + "," + lamp, {}},
+      {"no light", R"("telLightObject": "/Lamp")", sun + "," + lamp, {"telLight is not set"}},
+      {"the sun as the station light",
+       R"("telLight": "/Sun", "telLightObject": "/Lamp")",
+       sun + "," + lamp,
+       {"telLight /Sun is the light the whole scene is lit by"}},
+      {"the only light",
+       R"("telLight": "/Lamp", "telLightObject": "/Lamp")",
+       lamp,
+       {"telLight /Lamp is the light the whole scene is lit by"}},
+      {"no lamp", R"("telLight": "/Lamp")", sun + "," + lamp, {"telLightObject is not set"}},
+      {"lamp without a renderer",
+       R"("telLight": "/Lamp", "telLightObject": "/Sun")",
+       sun + "," + lamp,
+       {"telLightObject is not set or has no MeshRenderer"}},
+      {"nothing", "", sun, {"telLight is not set", "telLightObject is not set"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string json = R"({ "objects": [ )" + c.objects + R"(,
+      { "name": "Switch", "components": [ { "type": "TeleferikStart")" +
+                             (c.station.empty() ? "" : ", " + c.station) + " } ] } ] }";
+    Scene scene;
+    SceneLoadResult r = LoadSceneText(json, "fixture", scene);
+    ASSERT_TRUE(r.ok) << r.error;
+    std::vector<std::string> station;
+    for (const auto& w : r.warnings)
+      if (w.find("TeleferikStart") != std::string::npos) station.push_back(w);
+    ASSERT_EQ(station.size(), c.warned.size()) << (station.empty() ? "" : station[0]);
+    for (std::size_t i = 0; i < station.size(); ++i) {
+      EXPECT_EQ(station[i].rfind("/Switch: TeleferikStart.", 0), 0u) << station[i];
+      EXPECT_NE(station[i].find(c.warned[i]), std::string::npos) << station[i];
+    }
+  }
 }
 
 }  // namespace

@@ -192,5 +192,49 @@ TEST_F(CoffeeTableTest, NextCustomerSeatedBeforeThePaidOneLeavesCanStillBeServed
   EXPECT_TRUE(player->handList.empty());
 }
 
+TEST_F(CoffeeTableTest, PaymentReleasesTheServedCustomerWhileAPaidOneIsStillInTheGroup) {
+  // A far exit: the paid customer is still walking (and still in the group) when the next one
+  // has been seated, served and has paid.
+  scene.Find("/Exit")->transform().SetPosition({-26, 0, -27});
+  // The director sends no one else: its pending list is full of customers bound elsewhere.
+  for (int i = 0; i < 3; ++i) director->npcCoffe.push_back(scene.CreateObject("Elsewhere").ref());
+  NpcNavMesh& first = SeatCustomer(0);
+  FetchCups(2);
+  Serve(0);
+  while (tables[0]->control) Steps(1);
+  ASSERT_EQ(first.target.get(), &scene.Find("/Exit")->transform());
+  Steps(10);  // on its way, not yet out of the zone
+  ASSERT_EQ(first.transform().parent(), &Group(0));
+  EXPECT_TRUE(tables[0]->npcControl);
+  Serve(0);
+  EXPECT_FALSE(tables[0]->isObject) << "a paid customer on its way out gets no second cup";
+  EXPECT_EQ(player->handList.size(), 1u);
+
+  NpcNavMesh& second = SeatCustomer(0);
+  ASSERT_EQ(first.transform().parent(), &Group(0)) << "the paid one is still in the group";
+  ASSERT_EQ(Group(0).GetChild(2), &first.transform());
+  Serve(0);
+  ASSERT_TRUE(tables[0]->isObject);
+  while (tables[0]->control) Steps(1);
+  EXPECT_EQ(second.target.get(), &scene.Find("/Exit")->transform()) << "the served one leaves";
+  EXPECT_FALSE(second.sitBool);
+  EXPECT_FALSE(second._animator->GetBool("Sit"));
+}
+
+TEST_F(CoffeeTableTest, CustomerPassingOnItsWayToAnotherTableIsNotServed) {
+  // A customer for table 1 walking through table 0's zone joins that group for a while.
+  GameObject& npc =
+      scene.Instantiate(*scene.FindTemplate("Npc"), ZoneCentre(0) - Vec3{0, 2.75f, 0}, Quat());
+  auto* walker = npc.GetComponent<NpcNavMesh>();
+  walker->ID = 1;  // standing still here, as if caught between two steps of its way
+  Steps(3);
+  ASSERT_EQ(npc.transform().parent(), &Group(0));
+  FetchCups(1);
+  ASSERT_TRUE(tables[0]->npcControl);
+  Serve(0);
+  EXPECT_FALSE(tables[0]->isObject);
+  EXPECT_EQ(player->handList.size(), 1u);
+}
+
 }  // namespace
 }  // namespace fp::test

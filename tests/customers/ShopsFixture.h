@@ -105,6 +105,7 @@ inline std::string ShopsJson(float teleferikTime = 1.0f, const std::string& dire
       "children": [ { "name": "Bar", "position": [0, 3, 0],
                       "components": [ { "type": "Canvas" }, { "type": "UiImage" } ] } ] },
     { "name": "Lamp", "position": [22, 4, -12], "components": [ { "type": "MeshRenderer" } ] },
+    { "name": "Sun", "components": [ { "type": "Light" } ] },
     { "name": "StationLight", "components": [ { "type": "Light" } ] },
     { "name": "IglooTarget", "position": [-15, 0, 15] },
     { "name": "Igloo", "position": [-15, 0, 15], "components": [

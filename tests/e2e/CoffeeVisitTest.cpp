@@ -73,7 +73,9 @@ TEST(CoffeeVisit, NewPlayerBuysTheCoffeeShopServesATableAndCollectsThePay) {
 
   // Serve table 0: walk into its zone from outside.
   auto* table = d.Get("/CoffeeShop/Table0/Zone").GetComponent<NpcTable>();
-  Vec3 tableZone = d.Get("/CoffeeShop/Table0/Zone").transform().position() + Vec3{-0.6f, 0, 0};
+  // The tables stand in a row south of the machine: go round to the north of table 0 first.
+  Vec3 tableZone = d.Get("/CoffeeShop/Table0/Zone").transform().position();
+  ASSERT_TRUE(d.WalkTo(tableZone + Vec3{0, 0, 6.5f}, 0.8f));
   ASSERT_TRUE(d.WalkTo(tableZone, 0.8f));
   ASSERT_TRUE(d.Until([&] { return table->isObject; }, 2)) << "the top cup goes on the table";
   EXPECT_EQ(player->handList.size(), 2u);

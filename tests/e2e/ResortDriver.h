@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 
+#include "app/Autoplay.h"
 #include "app/Session.h"
 #include "platform/Graphics.h"
 #include "platform/Log.h"
@@ -74,17 +75,11 @@ class ResortDriver {
         Frame();
         return true;
       }
-      Camera* cam = Camera::main(scene());
-      Vec3 f = cam ? cam->transform().forward() : Vec3::Forward();
-      f.y = 0;
-      f = f.Normalized();
-      Vec3 r = cam ? cam->transform().right() : Vec3::Right();
-      r.y = 0;
-      r = r.Normalized();
-      Vec3 dir = d / dist;
       // Slow down near the goal so the player does not overshoot small zones.
       float push = dist < 2.0f ? 0.35f + 0.3f * dist : 1.0f;
-      session.SetStick(Dot(dir, r) * push, Dot(dir, f) * push);
+      float x = 0, y = 0;
+      StickTowards(scene(), d, push, x, y);
+      session.SetStick(x, y);
       Frame();
     }
     session.SetStick(0, 0);

@@ -18,7 +18,7 @@ namespace fp::test {
 class HookProbe : public Behaviour {
  public:
   std::string label = "?";
-  std::function<void(HookProbe&)> onStart, onUpdate, onLate, onDestroy;
+  std::function<void(HookProbe&)> onStart, onUpdate, onLate, onDestroy, onEnter;
 
   void OnCreate() override { Note("OnCreate"); }
   void OnEnable() override { Note("OnEnable"); }
@@ -41,6 +41,7 @@ class HookProbe : public Behaviour {
   }
   void OnTriggerEnter(Collider& other) override {
     Note("OnTriggerEnter:" + other.gameObject().name());
+    if (onEnter) onEnter(*this);
   }
   void OnTriggerStay(Collider& other) override {
     Note("OnTriggerStay:" + other.gameObject().name());

@@ -62,5 +62,43 @@ TEST_F(TriggerHooks, InactiveObjectGetsNoTriggerCallbacks) {
   EXPECT_TRUE(Journal().empty()) << Show(Journal());
 }
 
+// A zone the mover already overlaps at load, with an enabled probe.
+const char* kOverlapAtLoad = R"({"templates":[
+  {"name":"Made","components":[{"type":"BoxCollider","isTrigger":true,"size":[2,2,2]},
+                               {"type":"HookProbe","label":"made"}]}],
+ "objects":[
+  {"name":"Zone","components":[{"type":"BoxCollider","isTrigger":true,"size":[2,2,2]},
+                               {"type":"HookProbe","label":"zone"}]},
+  {"name":"Mover","components":[{"type":"BoxCollider","size":[1,1,1]},{"type":"Rigidbody"}]}
+]})";
+
+TEST(TriggerHookOrder, LongFirstFrameStartsTheZoneBeforeItsFirstTriggerHook) {
+  Journal().clear();
+  Scene scene;
+  Load(scene, kOverlapAtLoad);
+  // The zone's first trigger hook makes an overlapping object: it starts before the next step.
+  scene.Find("/Zone")->GetComponent<HookProbe>()->onEnter = [](HookProbe& self) {
+    self.scene().Instantiate(*self.scene().FindTemplate("Made"));
+  };
+  scene.Awake();
+  Journal().clear();
+  scene.Frame(0.07f);  // a slow first frame: three physics steps
+  ASSERT_EQ(scene.physicsStepCount(), 3);
+  const auto& j = Journal();
+  const int start = IndexOf(j, "zone.OnStart");
+  const int enter = IndexOf(j, "zone.OnTriggerEnter:Mover");
+  ASSERT_NE(start, -1) << Show(j);
+  ASSERT_NE(enter, -1) << Show(j);
+  EXPECT_LT(start, enter) << Show(j);
+  EXPECT_LT(enter, IndexOf(j, "zone.Update"));
+  const int madeStart = IndexOf(j, "made.OnStart");
+  const int madeEnter = IndexOf(j, "made.OnTriggerEnter:Mover");
+  ASSERT_NE(madeStart, -1) << Show(j);
+  ASSERT_NE(madeEnter, -1) << Show(j);
+  EXPECT_LT(madeStart, madeEnter) << Show(j);
+  EXPECT_EQ(CountOf(j, "zone.OnStart"), 1);
+  EXPECT_EQ(CountOf(j, "made.OnStart"), 1);
+}
+
 }  // namespace
 }  // namespace fp::test

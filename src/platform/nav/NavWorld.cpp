@@ -260,6 +260,225 @@ bool RasterizeTile(rcContext& ctx, const TileInput& in, int tx, int ty,
   return true;
 }
 
+// The steps of a build. Each returns false with a message in `error` when the build cannot go on.
+
+// Built tile layers on their way to the tile cache; whatever the cache has not taken is freed.
+struct LayerList {
+  std::vector<LayerData> layers;
+  LayerList() = default;
+  LayerList(const LayerList&) = delete;
+  LayerList& operator=(const LayerList&) = delete;
+  ~LayerList() {
+    for (LayerData& l : layers) dtFree(l.data);
+  }
+};
+
+// The geometry as Recast reads it, and the settings and tile grid derived for it.
+struct BuildInput {
+  std::vector<float> verts;
+  int nverts = 0;
+  std::vector<int> tris;
+  std::vector<unsigned char> areas;  // per triangle: walkable or not
+  Vec3 bmin, bmax;
+  rcConfig cfg{};
+  float tileWorld = 0, border = 0;  // a tile's side and its border, in metres
+  int tw = 0, th = 0;               // tiles along x and z
+  int ntris() const { return static_cast<int>(tris.size() / 3); }
+};
+
+bool CheckSettings(const NavBuildSettings& s, std::string& error) {
+  auto inRange = [](float v, float lo, float hi) { return Finite(v) && v >= lo && v <= hi; };
+  if (!inRange(s.cellSize, 0.01f, 10.0f) || !inRange(s.cellHeight, 0.01f, 10.0f)) {
+    error = "nav build: cell size and cell height must be between 0.01 and 10";
+    return false;
+  }
+  if (!inRange(s.agentRadius, 0.0f, 50.0f) || !inRange(s.agentHeight, 0.01f, 100.0f) ||
+      !inRange(s.agentClimb, 0.0f, 100.0f) || !inRange(s.agentMaxSlope, 0.0f, 89.9f)) {
+    error = "nav build: agent radius, height, climb or slope out of range";
+    return false;
+  }
+  if (s.tileSize < 16 || s.tileSize > 255) {
+    error = "nav build: tile size must be between 16 and 255 cells";
+    return false;
+  }
+  return true;
+}
+
+// Checked copy of the geometry: every triangle turned to face up (Recast walks on triangles
+// whose normal, by its winding, points up), degenerate ones dropped; bounds of what is kept.
+bool CopyGeometry(const NavGeometry& geo, BuildInput& in, std::string& error) {
+  const int nverts = static_cast<int>(geo.vertices.size());
+  if (geo.indices.empty() || nverts == 0) {
+    error = "nav build: the geometry is empty";
+    return false;
+  }
+  if (geo.indices.size() % 3 != 0) {
+    error = "nav build: the index count is not a multiple of 3";
+    return false;
+  }
+  in.nverts = nverts;
+  in.verts.reserve(geo.vertices.size() * 3);
+  in.bmin = {std::numeric_limits<float>::max(), std::numeric_limits<float>::max(),
+             std::numeric_limits<float>::max()};
+  in.bmax = -in.bmin;
+  for (const Vec3& v : geo.vertices) {
+    if (!Finite(v)) {
+      error = "nav build: the geometry has a vertex that is not a finite number";
+      return false;
+    }
+    if (std::fabs(v.x) > kMaxCoordinate || std::fabs(v.y) > kMaxCoordinate ||
+        std::fabs(v.z) > kMaxCoordinate) {
+      error = "nav build: the geometry reaches too far from the origin (over 100 km)";
+      return false;
+    }
+    in.verts.insert(in.verts.end(), {v.x, v.y, v.z});
+  }
+  in.tris.reserve(geo.indices.size());
+  for (size_t i = 0; i < geo.indices.size(); i += 3) {
+    int a = geo.indices[i], b = geo.indices[i + 1], c = geo.indices[i + 2];
+    if (a < 0 || b < 0 || c < 0 || a >= nverts || b >= nverts || c >= nverts) {
+      error = "nav build: triangle " + std::to_string(i / 3) + " has an index out of range";
+      return false;
+    }
+    const Vec3 n = Cross(geo.vertices[b] - geo.vertices[a], geo.vertices[c] - geo.vertices[a]);
+    if (n.SqrLength() < 1e-12f) continue;
+    if (n.y < 0) std::swap(b, c);
+    in.tris.insert(in.tris.end(), {a, b, c});
+    for (int k : {a, b, c}) {
+      const Vec3& v = geo.vertices[k];
+      in.bmin = {std::min(in.bmin.x, v.x), std::min(in.bmin.y, v.y), std::min(in.bmin.z, v.z)};
+      in.bmax = {std::max(in.bmax.x, v.x), std::max(in.bmax.y, v.y), std::max(in.bmax.z, v.z)};
+    }
+  }
+  if (in.ntris() == 0) {
+    error = "nav build: every triangle of the geometry is degenerate";
+    return false;
+  }
+  return true;
+}
+
+bool MarkWalkable(const NavBuildSettings& s, BuildInput& in, std::string& error) {
+  rcContext ctx(false);
+  in.areas.assign(static_cast<size_t>(in.ntris()), RC_NULL_AREA);
+  rcMarkWalkableTriangles(&ctx, s.agentMaxSlope, in.verts.data(), in.nverts, in.tris.data(),
+                          in.ntris(), in.areas.data());
+  if (std::none_of(in.areas.begin(), in.areas.end(),
+                   [](unsigned char a) { return a != RC_NULL_AREA; })) {
+    error = "nav build: no triangle of the geometry is flat enough to walk on";
+    return false;
+  }
+  return true;
+}
+
+// Recast's settings for the agent, and the grid of tiles over the geometry's bounds.
+bool PlanTiles(const NavBuildSettings& s, BuildInput& in, std::string& error) {
+  rcConfig& cfg = in.cfg;
+  cfg = rcConfig{};
+  cfg.cs = s.cellSize;
+  cfg.ch = s.cellHeight;
+  cfg.walkableSlopeAngle = s.agentMaxSlope;
+  cfg.walkableHeight = std::max(3, static_cast<int>(std::ceil(s.agentHeight / cfg.ch)));
+  cfg.walkableClimb = static_cast<int>(std::floor(s.agentClimb / cfg.ch));
+  cfg.walkableRadius = static_cast<int>(std::ceil(s.agentRadius / cfg.cs));
+  cfg.maxEdgeLen = static_cast<int>(12.0f / cfg.cs);
+  cfg.maxSimplificationError = 1.3f;
+  cfg.minRegionArea = 8 * 8;
+  cfg.mergeRegionArea = 20 * 20;
+  cfg.maxVertsPerPoly = DT_VERTS_PER_POLYGON;
+  cfg.tileSize = s.tileSize;
+  cfg.borderSize = cfg.walkableRadius + 3;
+  cfg.width = cfg.tileSize + cfg.borderSize * 2;
+  cfg.height = cfg.tileSize + cfg.borderSize * 2;
+  if ((in.bmax.y - in.bmin.y) / cfg.ch > 8000.0f) {
+    error = "nav build: the geometry is too tall for the cell height";
+    return false;
+  }
+  // A little head room so that flat ground is not on the top edge of the field.
+  in.bmax.y += s.agentHeight;
+
+  in.tileWorld = static_cast<float>(cfg.tileSize) * cfg.cs;
+  const float tilesX = std::ceil((in.bmax.x - in.bmin.x) / in.tileWorld);
+  const float tilesZ = std::ceil((in.bmax.z - in.bmin.z) / in.tileWorld);
+  if (tilesX * tilesZ > static_cast<float>(kMaxGridTiles)) {
+    error = "nav build: the geometry covers too large an area for this cell size";
+    return false;
+  }
+  in.tw = std::max(1, static_cast<int>(tilesX));
+  in.th = std::max(1, static_cast<int>(tilesZ));
+  in.border = static_cast<float>(cfg.borderSize) * cfg.cs;
+  return true;
+}
+
+// Which triangles each tile (with its border) needs.
+std::vector<std::vector<int>> TrianglesPerTile(const BuildInput& in) {
+  std::vector<std::vector<int>> tileTris(static_cast<size_t>(in.tw * in.th));
+  auto tileOf = [&](float w, float origin, int count) {
+    return std::clamp(static_cast<int>(std::floor((w - origin) / in.tileWorld)), 0, count - 1);
+  };
+  for (int t = 0; t < in.ntris(); ++t) {
+    float lo[2] = {std::numeric_limits<float>::max(), std::numeric_limits<float>::max()};
+    float hi[2] = {-lo[0], -lo[1]};
+    for (int k = 0; k < 3; ++k) {
+      const float* v = &in.verts[static_cast<size_t>(in.tris[t * 3 + k]) * 3];
+      lo[0] = std::min(lo[0], v[0]);
+      lo[1] = std::min(lo[1], v[2]);
+      hi[0] = std::max(hi[0], v[0]);
+      hi[1] = std::max(hi[1], v[2]);
+    }
+    const int x0 = tileOf(lo[0] - in.border, in.bmin.x, in.tw);
+    const int x1 = tileOf(hi[0] + in.border, in.bmin.x, in.tw);
+    const int z0 = tileOf(lo[1] - in.border, in.bmin.z, in.th);
+    const int z1 = tileOf(hi[1] + in.border, in.bmin.z, in.th);
+    for (int z = z0; z <= z1; ++z)
+      for (int x = x0; x <= x1; ++x) tileTris[static_cast<size_t>(z * in.tw + x)].push_back(t);
+  }
+  return tileTris;
+}
+
+// Rasterises each tile into height layers, the form the tile cache keeps and rebuilds from.
+// Tiles are independent, so the work is shared between a few threads.
+bool RasterizeTiles(const BuildInput& in, const std::vector<std::vector<int>>& tileTris,
+                    dtTileCacheCompressor& compressor, LayerList& out, std::string& error) {
+  const int tileCount = in.tw * in.th;
+  std::vector<std::vector<LayerData>> tileLayers(static_cast<size_t>(tileCount));
+  std::vector<std::string> tileErrors(static_cast<size_t>(tileCount));
+  std::atomic<int> nextTile{0};
+  std::atomic<bool> failed{false};
+  auto worker = [&] {
+    rcContext wctx(false);
+    TileInput tin{in.cfg,  in.verts, in.nverts,    in.tris,  in.areas,
+                  in.bmin, in.bmax,  in.tileWorld, in.border};
+    for (int t = nextTile++; t < tileCount && !failed; t = nextTile++) {
+      const size_t ti = static_cast<size_t>(t);
+      if (tileTris[ti].empty()) continue;
+      if (!RasterizeTile(wctx, tin, t % in.tw, t / in.tw, tileTris[ti], compressor, tileLayers[ti],
+                         tileErrors[ti]))
+        failed = true;
+    }
+  };
+  const int threads = std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, 4);
+  std::vector<std::thread> pool;
+  for (int i = 1; i < std::min(threads, tileCount); ++i) pool.emplace_back(worker);
+  worker();
+  for (std::thread& t : pool) t.join();
+
+  for (auto& tl : tileLayers) out.layers.insert(out.layers.end(), tl.begin(), tl.end());
+  if (failed) {
+    for (const std::string& e : tileErrors) {
+      if (!e.empty()) {
+        error = e;
+        break;
+      }
+    }
+    return false;
+  }
+  if (out.layers.empty()) {
+    error = "nav build: nothing in the geometry is walkable for an agent of this size";
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -544,7 +763,12 @@ struct NavWorld::Impl {
     for (NavAgentId id : lost) agents.erase(id);
   }
 
+  // Builds the mesh, its tile cache, the query and the crowd; on failure leaves none of them.
   bool Build(const NavGeometry& geo, const NavBuildSettings& s, std::string* error);
+  bool MakeMesh(const BuildInput& in, LayerList& layers, std::string& error);
+  bool MakeTileCache(const BuildInput& in, int maxTiles, LayerList& layers, std::string& error);
+  bool MakeNavMesh(const BuildInput& in, int maxTiles, int tileBits, std::string& error);
+  bool MakeQueryAndCrowd(std::string& error);
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -553,243 +777,81 @@ struct NavWorld::Impl {
 bool NavWorld::Impl::Build(const NavGeometry& geo, const NavBuildSettings& s, std::string* error) {
   Reset();
   settings = s;
+  std::string why;
+  BuildInput in;
+  LayerList layers;
+  bool built = CheckSettings(s, why) && CopyGeometry(geo, in, why) && MarkWalkable(s, in, why) &&
+               PlanTiles(s, in, why) &&
+               RasterizeTiles(in, TrianglesPerTile(in), compressor, layers, why) &&
+               MakeMesh(in, layers, why) && MakeQueryAndCrowd(why);
+  if (!built) {
+    Reset();
+    SetError(error, std::move(why));
+  }
+  return built;
+}
 
-  auto inRange = [](float v, float lo, float hi) { return Finite(v) && v >= lo && v <= hi; };
-  if (!inRange(s.cellSize, 0.01f, 10.0f) || !inRange(s.cellHeight, 0.01f, 10.0f)) {
-    SetError(error, "nav build: cell size and cell height must be between 0.01 and 10");
-    return false;
-  }
-  if (!inRange(s.agentRadius, 0.0f, 50.0f) || !inRange(s.agentHeight, 0.01f, 100.0f) ||
-      !inRange(s.agentClimb, 0.0f, 100.0f) || !inRange(s.agentMaxSlope, 0.0f, 89.9f)) {
-    SetError(error, "nav build: agent radius, height, climb or slope out of range");
-    return false;
-  }
-  if (s.tileSize < 16 || s.tileSize > 255) {
-    SetError(error, "nav build: tile size must be between 16 and 255 cells");
-    return false;
-  }
-
-  const int nverts = static_cast<int>(geo.vertices.size());
-  if (geo.indices.empty() || nverts == 0) {
-    SetError(error, "nav build: the geometry is empty");
-    return false;
-  }
-  if (geo.indices.size() % 3 != 0) {
-    SetError(error, "nav build: the index count is not a multiple of 3");
-    return false;
-  }
-
-  // Checked copy of the geometry: every triangle turned to face up (Recast walks on triangles
-  // whose normal, by its winding, points up), degenerate ones dropped.
-  std::vector<float> verts;
-  verts.reserve(geo.vertices.size() * 3);
-  Vec3 bmin{std::numeric_limits<float>::max(), std::numeric_limits<float>::max(),
-            std::numeric_limits<float>::max()};
-  Vec3 bmax = -bmin;
-  for (const Vec3& v : geo.vertices) {
-    if (!Finite(v)) {
-      SetError(error, "nav build: the geometry has a vertex that is not a finite number");
-      return false;
-    }
-    if (std::fabs(v.x) > kMaxCoordinate || std::fabs(v.y) > kMaxCoordinate ||
-        std::fabs(v.z) > kMaxCoordinate) {
-      SetError(error, "nav build: the geometry reaches too far from the origin (over 100 km)");
-      return false;
-    }
-    verts.insert(verts.end(), {v.x, v.y, v.z});
-  }
-  std::vector<int> tris;
-  tris.reserve(geo.indices.size());
-  for (size_t i = 0; i < geo.indices.size(); i += 3) {
-    int a = geo.indices[i], b = geo.indices[i + 1], c = geo.indices[i + 2];
-    if (a < 0 || b < 0 || c < 0 || a >= nverts || b >= nverts || c >= nverts) {
-      SetError(error,
-               "nav build: triangle " + std::to_string(i / 3) + " has an index out of range");
-      return false;
-    }
-    const Vec3 n = Cross(geo.vertices[b] - geo.vertices[a], geo.vertices[c] - geo.vertices[a]);
-    if (n.SqrLength() < 1e-12f) continue;
-    if (n.y < 0) std::swap(b, c);
-    tris.insert(tris.end(), {a, b, c});
-    for (int k : {a, b, c}) {
-      const Vec3& v = geo.vertices[k];
-      bmin = {std::min(bmin.x, v.x), std::min(bmin.y, v.y), std::min(bmin.z, v.z)};
-      bmax = {std::max(bmax.x, v.x), std::max(bmax.y, v.y), std::max(bmax.z, v.z)};
-    }
-  }
-  const int ntris = static_cast<int>(tris.size() / 3);
-  if (ntris == 0) {
-    SetError(error, "nav build: every triangle of the geometry is degenerate");
-    return false;
-  }
-
-  rcContext ctx(false);
-  std::vector<unsigned char> areas(static_cast<size_t>(ntris), RC_NULL_AREA);
-  rcMarkWalkableTriangles(&ctx, s.agentMaxSlope, verts.data(), nverts, tris.data(), ntris,
-                          areas.data());
-  if (std::none_of(areas.begin(), areas.end(), [](unsigned char a) { return a != RC_NULL_AREA; })) {
-    SetError(error, "nav build: no triangle of the geometry is flat enough to walk on");
-    return false;
-  }
-
-  rcConfig cfg{};
-  cfg.cs = s.cellSize;
-  cfg.ch = s.cellHeight;
-  cfg.walkableSlopeAngle = s.agentMaxSlope;
-  cfg.walkableHeight = std::max(3, static_cast<int>(std::ceil(s.agentHeight / cfg.ch)));
-  cfg.walkableClimb = static_cast<int>(std::floor(s.agentClimb / cfg.ch));
-  cfg.walkableRadius = static_cast<int>(std::ceil(s.agentRadius / cfg.cs));
-  cfg.maxEdgeLen = static_cast<int>(12.0f / cfg.cs);
-  cfg.maxSimplificationError = 1.3f;
-  cfg.minRegionArea = 8 * 8;
-  cfg.mergeRegionArea = 20 * 20;
-  cfg.maxVertsPerPoly = DT_VERTS_PER_POLYGON;
-  cfg.tileSize = s.tileSize;
-  cfg.borderSize = cfg.walkableRadius + 3;
-  cfg.width = cfg.tileSize + cfg.borderSize * 2;
-  cfg.height = cfg.tileSize + cfg.borderSize * 2;
-  if ((bmax.y - bmin.y) / cfg.ch > 8000.0f) {
-    SetError(error, "nav build: the geometry is too tall for the cell height");
-    return false;
-  }
-  // A little head room so that flat ground is not on the top edge of the field.
-  bmax.y += s.agentHeight;
-
-  const float tileWorld = static_cast<float>(cfg.tileSize) * cfg.cs;
-  const float tilesX = std::ceil((bmax.x - bmin.x) / tileWorld);
-  const float tilesZ = std::ceil((bmax.z - bmin.z) / tileWorld);
-  if (tilesX * tilesZ > static_cast<float>(kMaxGridTiles)) {
-    SetError(error, "nav build: the geometry covers too large an area for this cell size");
-    return false;
-  }
-  const int tw = std::max(1, static_cast<int>(tilesX));
-  const int th = std::max(1, static_cast<int>(tilesZ));
-
-  // Which triangles each tile (with its border) needs.
-  const float border = static_cast<float>(cfg.borderSize) * cfg.cs;
-  std::vector<std::vector<int>> tileTris(static_cast<size_t>(tw * th));
-  for (int t = 0; t < ntris; ++t) {
-    float lo[2] = {std::numeric_limits<float>::max(), std::numeric_limits<float>::max()};
-    float hi[2] = {-lo[0], -lo[1]};
-    for (int k = 0; k < 3; ++k) {
-      const float* v = &verts[static_cast<size_t>(tris[t * 3 + k]) * 3];
-      lo[0] = std::min(lo[0], v[0]);
-      lo[1] = std::min(lo[1], v[2]);
-      hi[0] = std::max(hi[0], v[0]);
-      hi[1] = std::max(hi[1], v[2]);
-    }
-    auto tileOf = [&](float w, float origin, int count) {
-      return std::clamp(static_cast<int>(std::floor((w - origin) / tileWorld)), 0, count - 1);
-    };
-    const int x0 = tileOf(lo[0] - border, bmin.x, tw), x1 = tileOf(hi[0] + border, bmin.x, tw);
-    const int z0 = tileOf(lo[1] - border, bmin.z, th), z1 = tileOf(hi[1] + border, bmin.z, th);
-    for (int z = z0; z <= z1; ++z)
-      for (int x = x0; x <= x1; ++x) tileTris[static_cast<size_t>(z * tw + x)].push_back(t);
-  }
-
-  // Rasterise each tile into height layers, the form the tile cache keeps and rebuilds from.
-  // Tiles are independent, so the work is shared between a few threads.
-  const int tileCount = tw * th;
-  std::vector<std::vector<LayerData>> tileLayers(static_cast<size_t>(tileCount));
-  std::vector<std::string> tileErrors(static_cast<size_t>(tileCount));
-  std::atomic<int> nextTile{0};
-  std::atomic<bool> failed{false};
-  auto worker = [&] {
-    rcContext wctx(false);
-    TileInput in{cfg, verts, nverts, tris, areas, bmin, bmax, tileWorld, border};
-    for (int t = nextTile++; t < tileCount && !failed; t = nextTile++) {
-      const size_t ti = static_cast<size_t>(t);
-      if (tileTris[ti].empty()) continue;
-      if (!RasterizeTile(wctx, in, t % tw, t / tw, tileTris[ti], compressor, tileLayers[ti],
-                         tileErrors[ti]))
-        failed = true;
-    }
-  };
-  const int threads = std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, 4);
-  std::vector<std::thread> pool;
-  for (int i = 1; i < std::min(threads, tileCount); ++i) pool.emplace_back(worker);
-  worker();
-  for (std::thread& t : pool) t.join();
-
-  std::vector<LayerData> layers;
-  for (auto& tl : tileLayers) layers.insert(layers.end(), tl.begin(), tl.end());
-  auto freeLayers = [&layers] {
-    for (LayerData& l : layers) dtFree(l.data);
-    layers.clear();
-  };
-  if (failed) {
-    freeLayers();
-    for (const std::string& e : tileErrors) {
-      if (!e.empty()) {
-        SetError(error, e);
-        break;
-      }
-    }
-    return false;
-  }
-  if (layers.empty()) {
-    SetError(error, "nav build: nothing in the geometry is walkable for an agent of this size");
-    return false;
-  }
+// The tile cache, given every layer, and the navigation mesh built from it.
+bool NavWorld::Impl::MakeMesh(const BuildInput& in, LayerList& layers, std::string& error) {
   const int maxTiles =
-      std::max(8, static_cast<int>(dtNextPow2(static_cast<unsigned>(layers.size()))));
+      std::max(8, static_cast<int>(dtNextPow2(static_cast<unsigned>(layers.layers.size()))));
   const int tileBits = static_cast<int>(dtIlog2(static_cast<unsigned>(maxTiles)));
   if (tileBits > kMaxTileBits) {
-    freeLayers();
-    SetError(error, "nav build: the geometry makes too many tiles (" +
-                        std::to_string(layers.size()) + "); use a larger tile or cell size");
+    error = "nav build: the geometry makes too many tiles (" +
+            std::to_string(layers.layers.size()) + "); use a larger tile or cell size";
     return false;
   }
+  return MakeTileCache(in, maxTiles, layers, error) && MakeNavMesh(in, maxTiles, tileBits, error);
+}
 
+bool NavWorld::Impl::MakeTileCache(const BuildInput& in, int maxTiles, LayerList& layers,
+                                   std::string& error) {
   dtTileCacheParams tcp{};
-  tcp.orig[0] = bmin.x;
-  tcp.orig[1] = bmin.y;
-  tcp.orig[2] = bmin.z;
-  tcp.cs = cfg.cs;
-  tcp.ch = cfg.ch;
-  tcp.width = cfg.tileSize;
-  tcp.height = cfg.tileSize;
-  tcp.walkableHeight = s.agentHeight;
-  tcp.walkableRadius = s.agentRadius;
-  tcp.walkableClimb = s.agentClimb;
-  tcp.maxSimplificationError = cfg.maxSimplificationError;
+  tcp.orig[0] = in.bmin.x;
+  tcp.orig[1] = in.bmin.y;
+  tcp.orig[2] = in.bmin.z;
+  tcp.cs = in.cfg.cs;
+  tcp.ch = in.cfg.ch;
+  tcp.width = in.cfg.tileSize;
+  tcp.height = in.cfg.tileSize;
+  tcp.walkableHeight = settings.agentHeight;
+  tcp.walkableRadius = settings.agentRadius;
+  tcp.walkableClimb = settings.agentClimb;
+  tcp.maxSimplificationError = in.cfg.maxSimplificationError;
   tcp.maxTiles = maxTiles;
   tcp.maxObstacles = kMaxObstacles;
   cache.reset(dtAllocTileCache());
   if (!cache || dtStatusFailed(cache->init(&tcp, &alloc, &compressor, &meshProcess))) {
-    freeLayers();
-    Reset();
-    SetError(error, "nav build: the tile cache could not be set up");
+    error = "nav build: the tile cache could not be set up";
     return false;
   }
-  for (size_t i = 0; i < layers.size(); ++i) {
-    if (dtStatusFailed(
-            cache->addTile(layers[i].data, layers[i].size, DT_COMPRESSEDTILE_FREE_DATA, nullptr))) {
-      for (size_t j = i; j < layers.size(); ++j) dtFree(layers[j].data);
-      layers.clear();
-      Reset();
-      SetError(error, "nav build: the tile cache is full");
+  for (LayerData& l : layers.layers) {
+    if (dtStatusFailed(cache->addTile(l.data, l.size, DT_COMPRESSEDTILE_FREE_DATA, nullptr))) {
+      error = "nav build: the tile cache is full";
       return false;
     }
+    l.data = nullptr;  // owned by the cache now
   }
-  layers.clear();  // owned by the cache now
+  return true;
+}
 
+bool NavWorld::Impl::MakeNavMesh(const BuildInput& in, int maxTiles, int tileBits,
+                                 std::string& error) {
   dtNavMeshParams mp{};
-  mp.orig[0] = bmin.x;
-  mp.orig[1] = bmin.y;
-  mp.orig[2] = bmin.z;
-  mp.tileWidth = tileWorld;
-  mp.tileHeight = tileWorld;
+  mp.orig[0] = in.bmin.x;
+  mp.orig[1] = in.bmin.y;
+  mp.orig[2] = in.bmin.z;
+  mp.tileWidth = in.tileWorld;
+  mp.tileHeight = in.tileWorld;
   mp.maxTiles = maxTiles;
   mp.maxPolys = 1 << (22 - tileBits);
   mesh.reset(dtAllocNavMesh());
   if (!mesh || dtStatusFailed(mesh->init(&mp))) {
-    Reset();
-    SetError(error, "nav build: the navigation mesh could not be set up");
+    error = "nav build: the navigation mesh could not be set up";
     return false;
   }
-  for (int ty = 0; ty < th; ++ty)
-    for (int tx = 0; tx < tw; ++tx) cache->buildNavMeshTilesAt(tx, ty, mesh.get());
+  for (int ty = 0; ty < in.th; ++ty)
+    for (int tx = 0; tx < in.tw; ++tx) cache->buildNavMeshTilesAt(tx, ty, mesh.get());
 
   int polys = 0;
   const dtNavMesh* cmesh = mesh.get();
@@ -798,24 +860,24 @@ bool NavWorld::Impl::Build(const NavGeometry& geo, const NavBuildSettings& s, st
     if (tile && tile->header) polys += tile->header->polyCount;
   }
   if (polys == 0) {
-    Reset();
-    SetError(error, "nav build: the geometry yields no walkable polygon");
+    error = "nav build: the geometry yields no walkable polygon";
     return false;
   }
+  return true;
+}
 
+bool NavWorld::Impl::MakeQueryAndCrowd(std::string& error) {
   query.reset(dtAllocNavMeshQuery());
   if (!query || dtStatusFailed(query->init(mesh.get(), kQueryNodes))) {
-    Reset();
-    SetError(error, "nav build: the mesh query could not be set up");
+    error = "nav build: the mesh query could not be set up";
     return false;
   }
   filter = dtQueryFilter();
   filter.setIncludeFlags(kFlagWalk);
   filter.setExcludeFlags(0);
-  crowdMaxRadius = std::max(1.0f, s.agentRadius * 2.0f);
+  crowdMaxRadius = std::max(1.0f, settings.agentRadius * 2.0f);
   if (!MakeCrowd(kInitialCrowdCapacity)) {
-    Reset();
-    SetError(error, "nav build: the crowd could not be set up");
+    error = "nav build: the crowd could not be set up";
     return false;
   }
   return true;

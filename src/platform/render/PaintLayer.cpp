@@ -122,22 +122,6 @@ std::uint8_t Byte(float v) {
   return static_cast<std::uint8_t>(std::lround(v * 255.0f));
 }
 
-// True when the quad lies wholly outside one plane of the view volume.
-bool Outside(const Mat4& mvp) {
-  float c[4][4];
-  const float xz[4][2] = {{-0.5f, -0.5f}, {0.5f, -0.5f}, {-0.5f, 0.5f}, {0.5f, 0.5f}};
-  for (int k = 0; k < 4; ++k)
-    for (int r = 0; r < 4; ++r)
-      c[k][r] = mvp.at(r, 0) * xz[k][0] + mvp.at(r, 2) * xz[k][1] + mvp.at(r, 3);
-  for (int axis = 0; axis < 3; ++axis)
-    for (int sign = -1; sign <= 1; sign += 2) {
-      bool all = true;
-      for (auto& p : c) all = all && sign * p[axis] > p[3];
-      if (all) return true;
-    }
-  return false;
-}
-
 }  // namespace
 
 PaintLayer::~PaintLayer() {
@@ -267,12 +251,9 @@ void PaintLayer::Update(Texture& t, const PaintQuad& q) {
   uploadedTexels_ += static_cast<long>(x1 - x0) * (y1 - y0);
 }
 
-int PaintLayer::Draw(const std::vector<PaintQuad>& quads, const Mat4& viewProj,
-                     const PaintLight& light) {
+void PaintLayer::Sync(const std::vector<PaintQuad>& quads) {
   for (Texture& t : textures_) t.seen = false;
   uploadedTexels_ = 0;
-  int drawn = 0;
-  bool bound = false;
   for (const PaintQuad& q : quads) {
     if (!q.key || !q.texels || q.width <= 0 || q.height <= 0) continue;
     Texture* t = Find(q.key);
@@ -284,48 +265,6 @@ int PaintLayer::Draw(const std::vector<PaintQuad>& quads, const Mat4& viewProj,
     t->seen = true;
     Update(*t, q);
     UpdatePalette(*t, q);
-    if (!q.visible || Outside(viewProj * q.model)) continue;
-
-    if (!bound) {
-      bound = true;
-      glUseProgram(program_);
-      glUniformMatrix4fv(uViewProj_, 1, GL_FALSE, viewProj.m);
-      glUniform3f(uToLight_, light.toLight.x, light.toLight.y, light.toLight.z);
-      glUniform3f(uLightColor_, light.color.r, light.color.g, light.color.b);
-      glUniform3f(uAmbient_, light.ambient.r, light.ambient.g, light.ambient.b);
-      glUniform1i(uMask_, 0);
-      glUniform1i(uPalette_, 1);
-      glBindVertexArray(vao_);
-      // A touch nearer in depth as well, for the far distance where the lift is too small to
-      // resolve; no slope term, which at a glancing view would pull it over the ground lying a
-      // few centimetres above it (blob shadows on the ground pull harder and stay on top).
-      glEnable(GL_POLYGON_OFFSET_FILL);
-      glPolygonOffset(0.0f, -2.0f);
-      glDisable(GL_CULL_FACE);
-    }
-    // The face's normal: across its two edge directions, whatever the scale.
-    Vec3 c0{q.model.at(0, 0), q.model.at(1, 0), q.model.at(2, 0)};
-    Vec3 c2{q.model.at(0, 2), q.model.at(1, 2), q.model.at(2, 2)};
-    Vec3 n = Cross(c2, c0);
-    if (n.y < 0) n = -n;  // seen from above
-    glUniformMatrix4fv(uModel_, 1, GL_FALSE, q.model.m);
-    glUniform2i(uSize_, q.width, q.height);
-    glUniform2f(uTexel_, 1.0f / static_cast<float>(q.width), 1.0f / static_cast<float>(q.height));
-    glUniform3f(uNormal_, n.x, n.y, n.z);
-    const Vec3 au = c0.Normalized(), av = c2.Normalized();
-    glUniform3f(uAxisU_, au.x, au.y, au.z);
-    glUniform3f(uAxisV_, av.x, av.y, av.z);
-    glUniform3f(uBase_, q.base.r, q.base.g, q.base.b);
-    glActiveTexture(GL_TEXTURE1);
-    glBindTexture(GL_TEXTURE_2D, t->palette);
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, t->mask);
-    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
-    ++drawn;
-  }
-  if (bound) {
-    glDisable(GL_POLYGON_OFFSET_FILL);
-    glBindVertexArray(0);
   }
   // Masks no longer listed: their surfaces are gone.
   for (std::size_t i = textures_.size(); i-- > 0;) {
@@ -335,7 +274,51 @@ int PaintLayer::Draw(const std::vector<PaintQuad>& quads, const Mat4& viewProj,
     textures_[i] = textures_.back();
     textures_.pop_back();
   }
-  return drawn;
+}
+
+void PaintLayer::Enter(const Mat4& viewProj, const PaintLight& light) {
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glDepthMask(GL_TRUE);
+  glDisable(GL_BLEND);
+  glDisable(GL_CULL_FACE);
+  // A touch nearer in depth as well, for the far distance where the lift is too small to
+  // resolve; no slope term, which at a glancing view would pull it over the ground lying a few
+  // centimetres above it (blob shadows on the ground pull harder and stay on top).
+  glEnable(GL_POLYGON_OFFSET_FILL);
+  glPolygonOffset(0.0f, -2.0f);
+  glUseProgram(program_);
+  glUniformMatrix4fv(uViewProj_, 1, GL_FALSE, viewProj.m);
+  glUniform3f(uToLight_, light.toLight.x, light.toLight.y, light.toLight.z);
+  glUniform3f(uLightColor_, light.color.r, light.color.g, light.color.b);
+  glUniform3f(uAmbient_, light.ambient.r, light.ambient.g, light.ambient.b);
+  glUniform1i(uMask_, 0);
+  glUniform1i(uPalette_, 1);
+  glBindVertexArray(vao_);
+}
+
+bool PaintLayer::DrawQuad(const PaintQuad& q) {
+  const Texture* t = Find(q.key);
+  if (!t || !t->mask) return false;
+  // The face's normal: across its two edge directions, whatever the scale.
+  Vec3 c0{q.model.at(0, 0), q.model.at(1, 0), q.model.at(2, 0)};
+  Vec3 c2{q.model.at(0, 2), q.model.at(1, 2), q.model.at(2, 2)};
+  Vec3 n = Cross(c2, c0);
+  if (n.y < 0) n = -n;  // seen from above
+  glUniformMatrix4fv(uModel_, 1, GL_FALSE, q.model.m);
+  glUniform2i(uSize_, q.width, q.height);
+  glUniform2f(uTexel_, 1.0f / static_cast<float>(q.width), 1.0f / static_cast<float>(q.height));
+  glUniform3f(uNormal_, n.x, n.y, n.z);
+  const Vec3 au = c0.Normalized(), av = c2.Normalized();
+  glUniform3f(uAxisU_, au.x, au.y, au.z);
+  glUniform3f(uAxisV_, av.x, av.y, av.z);
+  glUniform3f(uBase_, q.base.r, q.base.g, q.base.b);
+  glActiveTexture(GL_TEXTURE1);
+  glBindTexture(GL_TEXTURE_2D, t->palette);
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, t->mask);
+  glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+  return true;
 }
 
 }  // namespace fp

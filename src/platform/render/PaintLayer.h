@@ -1,7 +1,7 @@
 // Paint masks on screen: each painted surface's top face drawn as a textured quad over its box,
 // snow where the mask is unpainted and the painted colour where it is, with a soft bank along
-// the edges of what was painted. The renderer draws the quads in its opaque 3D pass, after the
-// meshes, so ground hidden behind buildings costs nothing.
+// the edges of what was painted. The renderer draws the quads in a pass of their own right after
+// the opaque meshes, so ground hidden behind buildings costs nothing.
 //
 // One R8 texture per mask holds its colour indices; a 256 x 1 palette texture turns an index into
 // its colour. A mask is uploaded whole the first time it is seen (or when its size changes) and
@@ -50,11 +50,15 @@ class PaintLayer {
 
   // Compiles the shader on the current GL context; false with a reason in `error`.
   bool Init(std::string& error);
-  // Brings every listed mask's texture up to date and draws the visible quads with the depth test
-  // on. Returns the number of quads drawn.
-  int Draw(const std::vector<PaintQuad>& quads, const Mat4& viewProj, const PaintLight& light);
+  // Brings every listed mask's texture up to date, whether or not it is drawn this frame, and
+  // frees the textures of masks no longer listed.
+  void Sync(const std::vector<PaintQuad>& quads);
+  // The pass's GL state and program.
+  void Enter(const Mat4& viewProj, const PaintLight& light);
+  // Draws one quad of the last Sync; false when it has no texture.
+  bool DrawQuad(const PaintQuad& q);
 
-  // Mask texels sent to the GPU by the last Draw.
+  // Mask texels sent to the GPU by the last Sync.
   long uploadedTexels() const { return uploadedTexels_; }
   std::size_t textureCount() const { return textures_.size(); }
 

@@ -1,5 +1,6 @@
 #include "platform/render/Renderer.h"
 
+#include "platform/render/DrawList.h"
 #include "platform/render/FontAtlas.h"
 
 #include <epoxy/gl.h>
@@ -273,45 +274,6 @@ void Upload(GLuint vbo, const std::vector<float>& data) {
                     data.data());
 }
 
-float Clamp01(float v) {
-  return v > 0 ? (v < 1 ? v : 1) : 0;
-}  // NaN becomes 0
-
-Vec3 Column(const Mat4& m, int c) {
-  return {m.at(0, c), m.at(1, c), m.at(2, c)};
-}
-
-// Bounding sphere of each primitive in its own space: centre height and radius.
-struct Bound {
-  float cy, radius;
-};
-constexpr Bound kBounds[kPrimitiveCount] = {{0, 0.867f},    {0, 0.5f},   {0, 1.119f}, {0, 1.0f},
-                                            {0.5f, 0.708f}, {0, 7.072f}, {0, 0.708f}};
-
-// The six planes of the view frustum (a x + b y + c z + d >= 0 inside), from the matrix rows.
-struct Frustum {
-  float p[6][4];
-  explicit Frustum(const Mat4& vp) {
-    for (int i = 0; i < 3; ++i)
-      for (int sgn = 0; sgn < 2; ++sgn) {
-        float* q = p[i * 2 + sgn];
-        float len = 0;
-        for (int c = 0; c < 4; ++c) q[c] = vp.at(3, c) + (sgn ? -vp.at(i, c) : vp.at(i, c));
-        len = std::sqrt(q[0] * q[0] + q[1] * q[1] + q[2] * q[2]);
-        if (len > 0)
-          for (float& v : std::span<float, 4>(q, 4)) v /= len;
-      }
-  }
-  bool SphereVisible(Vec3 c, float r) const {
-    for (const auto& q : p)
-      if (q[0] * c.x + q[1] * c.y + q[2] * c.z + q[3] < -r) return false;
-    return true;
-  }
-};
-
-constexpr int kMeshInstanceFloats = 24;  // model (16), colour (4), emission (4)
-constexpr int kUiFloats = 13;            // rect (4), params (4), colour (4), mode (1)
-
 }  // namespace
 
 // ---- renderer ----------------------------------------------------------------------------------
@@ -335,18 +297,10 @@ struct Renderer::Impl {
   FontAtlas font;
   PaintLayer paint;
   RenderStats stats;
-
-  // Per-frame scratch, kept between frames so steady play allocates nothing.
-  struct Queued {
-    const DrawItem* item;
-    float depth;  // along the view direction, for front-to-back order
-  };
-  // Passes per kind: opaque, opaque mirrored, blended, blended mirrored. Mirrored models
-  // (negative determinant) turn their winding inside out, so they are culled the other way.
-  static constexpr size_t kPasses = 4;
-  std::array<std::array<std::vector<Queued>, kPasses>, kPrimitiveCount> buckets;
-  std::vector<float> instanceData, shadowData, particleData, uiData, worldText, screenText;
-  std::vector<FontAtlas::GlyphQuad> glyphs;
+  // The frame's plan and its planner, kept between frames so steady play allocates nothing.
+  FramePlanner planner;
+  DrawList plan;
+  int width = 0, height = 0;
 
   ~Impl() {
     for (GLuint p : {meshProg, shadowProg, particleProg, uiProg, textProg})
@@ -362,8 +316,17 @@ struct Renderer::Impl {
   }
 
   bool Init(std::string& error, const std::string& fontPath);
-  void AppendText(const TextItem& t, float x, float y, std::vector<float>& out);
-  void DrawText(const std::vector<float>& verts, int width, int height);
+  // The steps of a frame.
+  void BeginFrame(const FrameDesc& frame);
+  void UploadPlan();
+  void EnterPass(const FrameDesc& frame, DrawPass pass);
+  void UseMeshPass(const FrameDesc& frame, DrawPass pass);
+  void UseBlending();
+  void UseShadowPass(const FrameDesc& frame);
+  void UseParticlePass(const FrameDesc& frame);
+  void UseScreenPass(DrawPass pass);
+  void DrawBatch(const FrameDesc& frame, const struct DrawBatch& b);
+  void EndFrame();
 };
 
 bool Renderer::Impl::Init(std::string& error, const std::string& fontPath) {
@@ -460,33 +423,6 @@ bool Renderer::Impl::Init(std::string& error, const std::string& fontPath) {
   return true;
 }
 
-void Renderer::Impl::AppendText(const TextItem& t, float x, float y, std::vector<float>& out) {
-  glyphs.clear();
-  font.Layout(t.text, x, y, t.size, &glyphs);
-  for (const FontAtlas::GlyphQuad& g : glyphs) {
-    const float quad[6][4] = {{g.x0, g.y0, g.u0, g.v0}, {g.x1, g.y0, g.u1, g.v0},
-                              {g.x1, g.y1, g.u1, g.v1}, {g.x0, g.y0, g.u0, g.v0},
-                              {g.x1, g.y1, g.u1, g.v1}, {g.x0, g.y1, g.u0, g.v1}};
-    for (const auto& v : quad) {
-      out.insert(out.end(), {v[0], v[1], v[2], v[3], t.color.r, t.color.g, t.color.b, t.color.a});
-    }
-  }
-  stats.glyphs += static_cast<int>(glyphs.size());
-}
-
-void Renderer::Impl::DrawText(const std::vector<float>& verts, int width, int height) {
-  if (verts.empty() || !atlasTex) return;
-  glUseProgram(textProg);
-  glUniform2f(textScreen, static_cast<float>(width), static_cast<float>(height));
-  glUniform1i(textAtlas, 0);
-  glActiveTexture(GL_TEXTURE0);
-  glBindTexture(GL_TEXTURE_2D, atlasTex);
-  glBindVertexArray(textVao);
-  Upload(textVbo, verts);
-  glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(verts.size() / 8));
-  ++stats.drawCalls;
-}
-
 Renderer::Renderer(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 Renderer::~Renderer() = default;
 
@@ -513,203 +449,201 @@ float Renderer::MeasureText(const std::string& text, float size) const {
 
 void Renderer::Render(const FrameDesc& frame, int width, int height) {
   Impl& s = *impl_;
-  s.stats = {};
+  s.planner.Plan(frame, width, height, s.atlasTex ? &s.font : nullptr, s.plan);
+  s.stats = s.plan.stats;
   if (width <= 0 || height <= 0) return;
-  const float aspect = static_cast<float>(width) / static_cast<float>(height);
-  const Mat4 vp = ViewProjection(frame.camera, aspect);
+  s.width = width;
+  s.height = height;
+  s.BeginFrame(frame);
+  s.UploadPlan();
+  s.paint.Sync(frame.paint);
+  s.stats.paintTexels = s.paint.uploadedTexels();
+  bool first = true;
+  DrawPass current = DrawPass::OpaqueMeshes;
+  for (const DrawBatch& b : s.plan.batches) {
+    if (first || b.pass != current) s.EnterPass(frame, b.pass);
+    first = false;
+    current = b.pass;
+    s.DrawBatch(frame, b);
+  }
+  s.EndFrame();
+}
 
+const DrawList& Renderer::LastDrawList() const {
+  return impl_->plan;
+}
+
+void Renderer::Impl::BeginFrame(const FrameDesc& frame) {
   glViewport(0, 0, width, height);
   glDisable(GL_SCISSOR_TEST);
   glDepthMask(GL_TRUE);
   glClearColor(frame.clear.r, frame.clear.g, frame.clear.b, frame.clear.a);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+}
 
-  // Sort items into one bucket per mesh kind and pass, then lay the buckets out back to back in
-  // one instance buffer.
-  for (auto& kind : s.buckets)
-    for (auto& pass : kind) pass.clear();
-  s.shadowData.clear();
-  const Frustum frustum(vp);
-  const Vec3 viewDir = frame.camera.rotation.Normalized().Rotate({0, 0, 1});
-  for (const DrawItem& it : frame.items) {
-    auto k = static_cast<size_t>(it.mesh);
-    if (k >= static_cast<size_t>(kPrimitiveCount)) continue;
-    Vec3 p = Column(it.model, 3);
-    Vec3 c0 = Column(it.model, 0), c1 = Column(it.model, 1), c2 = Column(it.model, 2);
-    if (it.shadow) {
-      float extent = it.mesh == Primitive::Plane ? 5.0f : 0.5f;
-      float r = extent * std::max(c0.Length(), c2.Length()) * 1.15f;
-      float h = p.y - frame.groundY;
-      if (h >= -0.5f && r > 0) {
-        // Shadows fade as things rise, so a jumping player still reads as grounded.
-        float strength = 0.45f * std::clamp(1.0f - h / 12.0f, 0.2f, 1.0f);
-        s.shadowData.insert(s.shadowData.end(), {p.x, p.z, r, strength});
-      }
-    }
-    // Skip what lies wholly outside the view; llvmpipe pays for every vertex.
-    float scale = std::max({c0.Length(), c1.Length(), c2.Length()});
-    Vec3 centre = p + c1 * kBounds[k].cy;
-    if (!frustum.SphereVisible(centre, kBounds[k].radius * scale)) continue;
-    size_t pass = (it.color.a < 1.0f ? 2 : 0) + (Dot(c0, Cross(c1, c2)) < 0 ? 1 : 0);
-    s.buckets[k][pass].push_back({&it, Dot(centre - frame.camera.position, viewDir)});
+// Every buffer of the plan goes up once; batches then draw slices of them.
+void Renderer::Impl::UploadPlan() {
+  if (!plan.meshInstances.empty()) Upload(instanceVbo, plan.meshInstances);
+  if (!plan.shadows.empty()) Upload(shadowVbo, plan.shadows);
+  if (!plan.particles.empty()) Upload(particleVbo, plan.particles);
+  if (!plan.uiShapes.empty()) Upload(uiVbo, plan.uiShapes);
+  if (!plan.textVertices.empty()) Upload(textVbo, plan.textVertices);
+}
+
+// The GL state and program of a pass.
+void Renderer::Impl::EnterPass(const FrameDesc& frame, DrawPass pass) {
+  switch (pass) {
+    case DrawPass::OpaqueMeshes:
+    case DrawPass::MirroredMeshes:
+    case DrawPass::BlendedMeshes:
+    case DrawPass::BlendedMirroredMeshes:
+      UseMeshPass(frame, pass);
+      break;
+    case DrawPass::PaintMasks:
+      paint.Enter(plan.viewProj,
+                  {(-frame.light.direction).Normalized(), frame.light.color, frame.light.ambient});
+      break;
+    case DrawPass::Shadows:
+      UseShadowPass(frame);
+      break;
+    case DrawPass::Particles:
+      UseParticlePass(frame);
+      break;
+    case DrawPass::UiShapes:
+    case DrawPass::Text:
+      UseScreenPass(pass);
+      break;
   }
-  // Opaque near things first, so the depth test rejects the hidden parts of far ones before
-  // shading; blended far things first, so they layer.
-  auto nearFirst = [](const Impl::Queued& a, const Impl::Queued& b) { return a.depth < b.depth; };
-  auto farFirst = [](const Impl::Queued& a, const Impl::Queued& b) { return a.depth > b.depth; };
-  for (auto& kind : s.buckets) {
-    for (size_t pass = 0; pass < Impl::kPasses; ++pass) {
-      if (pass < 2) {
-        std::sort(kind[pass].begin(), kind[pass].end(), nearFirst);
-      } else {
-        std::sort(kind[pass].begin(), kind[pass].end(), farFirst);
-      }
-    }
-  }
-  s.instanceData.clear();
-  std::array<std::array<size_t, Impl::kPasses>, kPrimitiveCount> first{};
-  for (size_t k = 0; k < s.buckets.size(); ++k)
-    for (size_t pass = 0; pass < Impl::kPasses; ++pass) {
-      first[k][pass] = s.instanceData.size() / kMeshInstanceFloats;
-      for (const Impl::Queued& q : s.buckets[k][pass]) {
-        const DrawItem* it = q.item;
-        s.instanceData.insert(s.instanceData.end(), it->model.m, it->model.m + 16);
-        s.instanceData.insert(s.instanceData.end(),
-                              {it->color.r, it->color.g, it->color.b, it->color.a, it->emission.r,
-                               it->emission.g, it->emission.b, it->emission.a});
-      }
-    }
-  Upload(s.instanceVbo, s.instanceData);
+}
 
-  Vec3 toLight = (-frame.light.direction).Normalized();
-  glUseProgram(s.meshProg);
-  glUniformMatrix4fv(s.meshViewProj, 1, GL_FALSE, vp.m);
-  glUniform3f(s.meshToLight, toLight.x, toLight.y, toLight.z);
-  glUniform3f(s.meshLightColor, frame.light.color.r, frame.light.color.g, frame.light.color.b);
-  glUniform3f(s.meshAmbient, frame.light.ambient.r, frame.light.ambient.g, frame.light.ambient.b);
-
-  // The world is left-handed and the projection flips no axis, so outward faces arrive on
-  // screen clockwise (counter-clockwise for mirrored models).
-  auto drawMeshes = [&](size_t pass) {
-    glFrontFace(pass % 2 ? GL_CCW : GL_CW);
-    for (size_t k = 0; k < s.buckets.size(); ++k) {
-      const auto& bucket = s.buckets[k][pass];
-      if (bucket.empty()) continue;
-      glBindVertexArray(s.meshVao[k]);
-      glBindBuffer(GL_ARRAY_BUFFER, s.instanceVbo);
-      size_t base = first[k][pass] * kMeshInstanceFloats * sizeof(float);
-      for (GLuint a = 0; a < 6; ++a)
-        FloatAttrib(2 + a, 4, kMeshInstanceFloats, static_cast<int>(a * 4), true, base);
-      glDrawElementsInstanced(GL_TRIANGLES, s.meshIndices[k], GL_UNSIGNED_SHORT, nullptr,
-                              static_cast<GLsizei>(bucket.size()));
-      ++s.stats.drawCalls;
-      s.stats.instances += static_cast<int>(bucket.size());
-    }
-  };
-
+void Renderer::Impl::UseMeshPass(const FrameDesc& frame, DrawPass pass) {
+  bool blended = pass == DrawPass::BlendedMeshes || pass == DrawPass::BlendedMirroredMeshes;
+  bool mirrored = pass == DrawPass::MirroredMeshes || pass == DrawPass::BlendedMirroredMeshes;
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
+  glDisable(GL_POLYGON_OFFSET_FILL);
   glEnable(GL_CULL_FACE);
   glCullFace(GL_BACK);
-  glDisable(GL_BLEND);
-  drawMeshes(0);
-  drawMeshes(1);
-  const int painted =
-      s.paint.Draw(frame.paint, vp, {toLight, frame.light.color, frame.light.ambient});
-  s.stats.drawCalls += painted;
-  s.stats.instances += painted;
-  s.stats.paintTexels = s.paint.uploadedTexels();
+  // The world is left-handed and the projection flips no axis, so outward faces arrive on
+  // screen clockwise (counter-clockwise for mirrored models).
+  glFrontFace(mirrored ? GL_CCW : GL_CW);
+  if (blended) {
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+  } else {
+    glDisable(GL_BLEND);
+    glDepthMask(GL_TRUE);
+  }
+  Vec3 toLight = (-frame.light.direction).Normalized();
+  glUseProgram(meshProg);
+  glUniformMatrix4fv(meshViewProj, 1, GL_FALSE, plan.viewProj.m);
+  glUniform3f(meshToLight, toLight.x, toLight.y, toLight.z);
+  glUniform3f(meshLightColor, frame.light.color.r, frame.light.color.g, frame.light.color.b);
+  glUniform3f(meshAmbient, frame.light.ambient.r, frame.light.ambient.g, frame.light.ambient.b);
+}
 
+// Blended over what is drawn, depth-tested but leaving the depth buffer as it is.
+void Renderer::Impl::UseBlending() {
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   glDepthMask(GL_FALSE);
   glDisable(GL_CULL_FACE);
+}
 
+void Renderer::Impl::UseShadowPass(const FrameDesc& frame) {
   // Blob shadows, nudged towards the camera so they win against the ground they lie on.
-  if (!s.shadowData.empty()) {
-    glEnable(GL_POLYGON_OFFSET_FILL);
-    glPolygonOffset(-1.0f, -4.0f);
-    glUseProgram(s.shadowProg);
-    glUniformMatrix4fv(s.shadowViewProj, 1, GL_FALSE, vp.m);
-    glUniform1f(s.shadowGround, frame.groundY);
-    glBindVertexArray(s.shadowVao);
-    Upload(s.shadowVbo, s.shadowData);
-    auto n = static_cast<GLsizei>(s.shadowData.size() / 4);
-    glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, n);
-    glDisable(GL_POLYGON_OFFSET_FILL);
-    ++s.stats.drawCalls;
-    s.stats.instances += n;
-  }
+  glEnable(GL_DEPTH_TEST);
+  UseBlending();
+  glEnable(GL_POLYGON_OFFSET_FILL);
+  glPolygonOffset(-1.0f, -4.0f);
+  glUseProgram(shadowProg);
+  glUniformMatrix4fv(shadowViewProj, 1, GL_FALSE, plan.viewProj.m);
+  glUniform1f(shadowGround, frame.groundY);
+}
 
-  // Blended meshes (ghosted previews, glass), unsorted.
-  glUseProgram(s.meshProg);
-  glEnable(GL_CULL_FACE);
-  drawMeshes(2);
-  drawMeshes(3);
-  glDisable(GL_CULL_FACE);
-  glFrontFace(GL_CCW);
+void Renderer::Impl::UseParticlePass(const FrameDesc& frame) {
+  glEnable(GL_DEPTH_TEST);
+  UseBlending();
+  glDisable(GL_POLYGON_OFFSET_FILL);
+  Vec3 right = frame.camera.rotation.Normalized().Rotate({1, 0, 0});
+  Vec3 up = frame.camera.rotation.Normalized().Rotate({0, 1, 0});
+  glUseProgram(particleProg);
+  glUniformMatrix4fv(particleViewProj, 1, GL_FALSE, plan.viewProj.m);
+  glUniform3f(particleRight, right.x, right.y, right.z);
+  glUniform3f(particleUp, up.x, up.y, up.z);
+}
 
-  if (!frame.particles.empty()) {
-    s.particleData.clear();
-    for (const Billboard& b : frame.particles)
-      s.particleData.insert(s.particleData.end(), {b.position.x, b.position.y, b.position.z, b.size,
-                                                   b.color.r, b.color.g, b.color.b, b.color.a});
-    Vec3 right = frame.camera.rotation.Normalized().Rotate({1, 0, 0});
-    Vec3 up = frame.camera.rotation.Normalized().Rotate({0, 1, 0});
-    glUseProgram(s.particleProg);
-    glUniformMatrix4fv(s.particleViewProj, 1, GL_FALSE, vp.m);
-    glUniform3f(s.particleRight, right.x, right.y, right.z);
-    glUniform3f(s.particleUp, up.x, up.y, up.z);
-    glBindVertexArray(s.particleVao);
-    Upload(s.particleVbo, s.particleData);
-    auto n = static_cast<GLsizei>(frame.particles.size());
-    glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, n);
-    ++s.stats.drawCalls;
-    s.stats.instances += n;
-  }
-
-  // Screen space from here on: world labels, then UI shapes, then UI text on top.
+// Screen space: no depth test, so nothing in the world cuts a label.
+void Renderer::Impl::UseScreenPass(DrawPass pass) {
   glDisable(GL_DEPTH_TEST);
-  s.worldText.clear();
-  s.screenText.clear();
-  for (const TextItem& t : frame.texts) {
-    if (t.text.empty() || t.size <= 0) continue;
-    float x = t.x, y = t.y;
-    if (t.world) {
-      if (!WorldToScreen(frame.camera, t.worldPos, width, height, x, y)) continue;
-      x -= s.font.Measure(t.text, t.size) * 0.5f;
-      y -= t.size * 0.5f;
-    } else if (t.align == TextAlign::Center) {
-      x -= s.font.Measure(t.text, t.size) * 0.5f;
+  UseBlending();
+  glDisable(GL_POLYGON_OFFSET_FILL);
+  if (pass == DrawPass::UiShapes) {
+    glUseProgram(uiProg);
+    glUniform2f(uiScreen, static_cast<float>(width), static_cast<float>(height));
+  } else {
+    glUseProgram(textProg);
+    glUniform2f(textScreen, static_cast<float>(width), static_cast<float>(height));
+    glUniform1i(textAtlas, 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, atlasTex);
+  }
+}
+
+void Renderer::Impl::DrawBatch(const FrameDesc& frame, const struct DrawBatch& b) {
+  auto n = static_cast<GLsizei>(b.count);
+  switch (b.pass) {
+    case DrawPass::PaintMasks:
+      if (b.first < frame.paint.size()) paint.DrawQuad(frame.paint[b.first]);
+      break;
+    case DrawPass::OpaqueMeshes:
+    case DrawPass::MirroredMeshes:
+    case DrawPass::BlendedMeshes:
+    case DrawPass::BlendedMirroredMeshes: {
+      auto k = static_cast<size_t>(b.mesh);
+      glBindVertexArray(meshVao[k]);
+      glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+      size_t base = b.first * kMeshInstanceFloats * sizeof(float);
+      for (GLuint a = 0; a < 6; ++a)
+        FloatAttrib(2 + a, 4, kMeshInstanceFloats, static_cast<int>(a * 4), true, base);
+      glDrawElementsInstanced(GL_TRIANGLES, meshIndices[k], GL_UNSIGNED_SHORT, nullptr, n);
+      break;
     }
-    s.AppendText(t, x, y, t.world ? s.worldText : s.screenText);
+    case DrawPass::Shadows:
+      glBindVertexArray(shadowVao);
+      glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, n);
+      break;
+    case DrawPass::Particles:
+      glBindVertexArray(particleVao);
+      glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, n);
+      break;
+    case DrawPass::UiShapes: {
+      // GL 3.3 has no base instance: point the instance attributes at the layer's slice.
+      glBindVertexArray(uiVao);
+      glBindBuffer(GL_ARRAY_BUFFER, uiVbo);
+      size_t base = b.first * kUiFloats * sizeof(float);
+      FloatAttrib(1, 4, kUiFloats, 0, true, base);
+      FloatAttrib(2, 4, kUiFloats, 4, true, base);
+      FloatAttrib(3, 4, kUiFloats, 8, true, base);
+      FloatAttrib(4, 1, kUiFloats, 12, true, base);
+      glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, n);
+      break;
+    }
+    case DrawPass::Text:
+      glBindVertexArray(textVao);
+      glDrawArrays(GL_TRIANGLES, static_cast<GLint>(b.first), n);
+      break;
   }
-  s.DrawText(s.worldText, width, height);
+}
 
-  s.uiData.clear();
-  for (const UiShape& u : frame.ui) {
-    float fill = Clamp01(u.fill);
-    if (fill <= 0 || u.w <= 0 || u.h <= 0 || u.color.a <= 0) continue;
-    s.uiData.insert(s.uiData.end(),
-                    {u.x, u.y, u.w, u.h, static_cast<float>(u.kind), std::max(u.radius, 0.0f),
-                     std::max(u.thickness, 0.0f), fill, u.color.r, u.color.g, u.color.b, u.color.a,
-                     static_cast<float>(u.fillMode)});
-  }
-  if (!s.uiData.empty()) {
-    glUseProgram(s.uiProg);
-    glUniform2f(s.uiScreen, static_cast<float>(width), static_cast<float>(height));
-    glBindVertexArray(s.uiVao);
-    Upload(s.uiVbo, s.uiData);
-    auto n = static_cast<GLsizei>(s.uiData.size() / kUiFloats);
-    glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, n);
-    ++s.stats.drawCalls;
-    s.stats.instances += n;
-  }
-  s.DrawText(s.screenText, width, height);
-
+void Renderer::Impl::EndFrame() {
   glBindVertexArray(0);
   glDepthMask(GL_TRUE);
   glDisable(GL_BLEND);
+  glDisable(GL_CULL_FACE);
+  glDisable(GL_POLYGON_OFFSET_FILL);
+  glFrontFace(GL_CCW);
 }
 
 bool Renderer::ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height) {

@@ -38,6 +38,13 @@ struct Billboard {
   Color color;
 };
 
+// Screen-space drawing comes in layers, each drawn whole (its shapes, then its text) before the
+// next: labels that float over the world, then the game's screen interface, then what the
+// window lays over everything (the pause screen, the frame-time overlay). World labels are drawn
+// after the 3D pass without depth test, so geometry never cuts them, yet always under the
+// screen interface.
+enum class UiLayer : uint8_t { World, Screen, Overlay, Count };
+
 enum class UiShapeKind : uint8_t {
   Rect,    // rectangle, corners rounded by `radius`
   Circle,  // circle inscribed in the rectangle
@@ -57,13 +64,14 @@ struct UiShape {
   float fill = 1;                    // 0..1, clamped
   UiFill fillMode = UiFill::Horizontal;
   Color color;
+  UiLayer layer = UiLayer::Screen;
 };
 
 enum class TextAlign : uint8_t { Left, Center };
 
 // A line of text. Screen text sits with its top edge at (x, y) and is aligned about x. World text
 // (world = true) is centred on the projected worldPos, drawn the same way at `size` pixels, and
-// skipped when the point is behind the camera.
+// skipped when the point is behind the camera; it is always in the world layer.
 struct TextItem {
   std::string text;  // UTF-8; characters outside Latin-1 show as '?'
   float x = 0, y = 0;
@@ -72,10 +80,15 @@ struct TextItem {
   TextAlign align = TextAlign::Left;
   bool world = false;
   Vec3 worldPos;
+  UiLayer layer = UiLayer::Screen;
+  // A copy of the line in this colour, a little down and right, under the line's layer's text
+  // (alpha 0: none). Keeps light labels readable over snow.
+  Color shadow{0, 0, 0, 0};
 };
 
-// Everything drawn in one frame. The caller keeps one FrameDesc and clear()s its vectors each
-// frame, so their storage is reused.
+// Everything drawn in one frame. The caller keeps one FrameDesc and Clear()s it each frame, so
+// the storage of its lists, and of its text lines' strings, is reused: steady frames allocate
+// nothing. A new kind of drawable gets its own list here and its own pass in the draw list.
 struct FrameDesc {
   CameraDesc camera;
   LightDesc light;
@@ -86,7 +99,17 @@ struct FrameDesc {
   std::vector<Billboard> particles;
   std::vector<UiShape> ui;
   std::vector<TextItem> texts;
+
+  // Empties every list, keeping the storage (text strings included) for the next frame.
+  void Clear();
+  // Appends a default text line whose string reuses storage of an earlier frame's line.
+  TextItem& AddText();
+
+ private:
+  std::vector<std::string> spareText_;  // strings of cleared lines, in reverse order
 };
+
+struct DrawList;
 
 struct RenderStats {
   int drawCalls = 0;
@@ -106,8 +129,11 @@ class Renderer {
   Renderer(const Renderer&) = delete;
   Renderer& operator=(const Renderer&) = delete;
 
-  // Draws the frame into the back buffer of a width x height drawable.
+  // Draws the frame into the back buffer of a width x height drawable: plans it (PlanFrame),
+  // then submits the plan.
   void Render(const FrameDesc& frame, int width, int height);
+  // The plan of the last Render.
+  const DrawList& LastDrawList() const;
 
   // The back buffer as RGBA8, top row first. Call after Render and before Window::Swap.
   bool ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height);

@@ -1,0 +1,90 @@
+// The plan of one frame: everything the renderer will send to the GPU, worked out on the CPU in
+// the order it will be drawn. Planning needs no GL context, so tests read a plan without a window;
+// the renderer only uploads its buffers and issues its batches one by one.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "platform/render/FontAtlas.h"
+#include "platform/render/Renderer.h"
+
+namespace fp {
+
+// The passes of a frame, in drawing order. A new kind of drawable (e.g. a textured surface) gets a
+// pass of its own here, with its data in the DrawList.
+enum class DrawPass : uint8_t {
+  OpaqueMeshes,    // depth-tested and written, near first
+  MirroredMeshes,  // the same, for models whose matrix mirrors them (other winding)
+  PaintMasks,      // painted faces over their boxes, one batch each (`first` is the quad's index)
+  Shadows,         // blob shadows on the ground, blended
+  BlendedMeshes,   // alpha below 1, far first, depth-tested but not written
+  BlendedMirroredMeshes,
+  Particles,  // camera-facing billboards, blended, depth-tested
+  UiShapes,   // screen space from here on: no depth test
+  Text,
+};
+
+// One draw call: `count` records from `first` of its pass's buffer (instances for meshes,
+// shadows, particles and UI shapes; vertices for text).
+struct DrawBatch {
+  DrawPass pass = DrawPass::OpaqueMeshes;
+  Primitive mesh = Primitive::Box;  // mesh passes
+  UiLayer layer = UiLayer::World;   // UiShapes and Text
+  std::size_t first = 0, count = 0;
+};
+
+constexpr int kMeshInstanceFloats = 24;  // model (16), colour (4), emission (4)
+constexpr int kShadowFloats = 4;         // x, z, radius, strength
+constexpr int kParticleFloats = 8;       // position (3), size (1), colour (4)
+constexpr int kUiFloats = 13;            // rect (4), params (4), colour (4), fill mode (1)
+constexpr int kTextVertexFloats = 8;     // position (2), uv (2), colour (4)
+
+struct DrawList {
+  Mat4 viewProj;
+  std::vector<DrawBatch> batches;  // in drawing order
+  std::vector<float> meshInstances, shadows, particles, uiShapes, textVertices;
+  RenderStats stats;  // what the batches draw (draw calls, instances, glyphs)
+
+  // Empties the plan, keeping its storage.
+  void Clear();
+};
+
+// Plans frames; keeps its scratch lists between frames so that steady frames allocate nothing.
+class FramePlanner {
+ public:
+  // Plans `frame` for a width x height drawable into `out`. Text is laid out with `font`; without
+  // a loaded font no text is planned.
+  void Plan(const FrameDesc& frame, int width, int height, const FontAtlas* font, DrawList& out);
+
+ private:
+  struct Queued {
+    const DrawItem* item;
+    float depth;  // along the view direction
+  };
+  static constexpr std::size_t kMeshPasses = 4;  // opaque, mirrored, blended, blended mirrored
+
+  void ReserveLike(const FrameDesc& frame, DrawList& out);
+  void QueueMeshes(const FrameDesc& frame, DrawList& out);
+  void SortQueues();
+  void AddMeshBatches(std::size_t pass, DrawList& out);
+  void AddPaintBatches(const FrameDesc& frame, DrawList& out);
+  void AddShadowBatch(DrawList& out);
+  void AddParticleBatch(const FrameDesc& frame, DrawList& out);
+  void AddLayer(const FrameDesc& frame, UiLayer layer, int width, int height, DrawList& out);
+  void AddShapes(const FrameDesc& frame, UiLayer layer, DrawList& out);
+  void AddText(const FrameDesc& frame, UiLayer layer, int width, int height, DrawList& out);
+  void AppendGlyphs(const TextItem& t, float x, float y, Color color, bool shadow, DrawList& out);
+
+  const FontAtlas* font_ = nullptr;
+  std::vector<Queued> queues_[kPrimitiveCount][kMeshPasses];
+  struct Placed {
+    const TextItem* item;
+    float x, y;  // top-left corner of the line box
+  };
+  std::vector<Placed> placed_;
+  std::vector<FontAtlas::GlyphQuad> glyphs_;
+};
+
+}  // namespace fp

@@ -1,0 +1,124 @@
+#include "tutorial/PlayerFeedback.h"
+
+#include "core/MoneyStack.h"
+#include "customers/CoffeStack.h"
+#include "platform/Graphics.h"
+#include "platform/Registry.h"
+#include "platform/Scene.h"
+#include "platform/Tween.h"
+#include "platform/Ui.h"
+
+namespace fp {
+
+namespace {
+
+std::size_t PiecesIn(const Ref<GameObject>& pile) {
+  MoneyStack* stack = pile ? pile->GetComponent<MoneyStack>() : nullptr;
+  return stack ? stack->moneyStackObject.size() : 0;
+}
+
+}  // namespace
+
+void MoneyPopups::OnStart() {
+  watch_.assign(piles.size(), Watch{});
+  for (std::size_t i = 0; i < piles.size(); ++i) watch_[i].pieces = PiecesIn(piles[i]);
+}
+
+void MoneyPopups::Update() {
+  if (watch_.size() != piles.size()) OnStart();
+  for (std::size_t i = 0; i < piles.size(); ++i) {
+    Watch& w = watch_[i];
+    const std::size_t now = PiecesIn(piles[i]);
+    // Collection empties the list; only growth is a payment.
+    if (now > w.pieces) {
+      if (w.coins == 0) w.wait = gatherTime;
+      w.coins += static_cast<int>(now - w.pieces) * coinsPerPiece;
+    }
+    w.pieces = now;
+    if (w.coins == 0) continue;
+    w.wait -= deltaTime();
+    if (w.wait > 0) continue;
+    if (piles[i]) Pop(*piles[i], w.coins);
+    w.coins = 0;
+  }
+}
+
+void MoneyPopups::Pop(GameObject& pile, int coins) {
+  if (!popupPrefab) return;
+  const Vec3 start = pile.transform().position() + Vec3{0, height, 0};
+  GameObject& popup = scene().Instantiate(*popupPrefab);
+  popup.transform().SetPosition(start);
+  if (auto* text = popup.GetComponent<UiText>()) text->text = "+" + std::to_string(coins);
+  Ref<GameObject> p = popup.ref();
+  const Color from = popup.GetComponent<UiText>() ? popup.GetComponent<UiText>()->color : Color{};
+  const float up = rise;
+  scene()
+      .tweens()
+      .Value(popup, duration,
+             [p, start, from, up](float f) {
+               if (!p) return;
+               p->transform().SetPosition(start + Vec3{0, up * f, 0});
+               if (auto* text = p->GetComponent<UiText>()) {
+                 Color c = from;
+                 c.a = from.a * (1 - f);
+                 text->color = c;
+               }
+             })
+      .SetEase(Ease::Linear);
+  scene().Destroy(popup, duration);
+}
+
+void OpeningBurst::Update() {
+  if (!started_) {
+    // The first frame sees what start-up restored: those businesses opened in an earlier game.
+    started_ = true;
+    shown_.clear();
+    for (const auto& b : businesses) shown_.push_back(b && b->activeInHierarchy());
+    return;
+  }
+  for (std::size_t i = 0; i < businesses.size() && i < shown_.size(); ++i) {
+    const bool now = businesses[i] && businesses[i]->activeInHierarchy();
+    if (now && !shown_[i] && burst) {
+      burst->transform().SetPosition(businesses[i]->transform().position() + offset);
+      burst->Play();
+      StartTask(StopBurst(burstTime));
+    }
+    shown_[i] = now;
+  }
+}
+
+Task OpeningBurst::StopBurst(float after) {
+  co_await Wait(after);
+  if (burst) burst->Stop();
+}
+
+void TrayFullBadge::Update() {
+  if (!badge) return;
+  const bool full = coffeStack && coffeStack->level >= max;
+  if (badge->activeSelf() != full) badge->SetActive(full);
+}
+
+FP_REGISTER_TYPE(MoneyPopups) {
+  t.Field("piles", &MoneyPopups::piles);
+  t.Field("popupPrefab", &MoneyPopups::popupPrefab);
+  t.Field("coinsPerPiece", &MoneyPopups::coinsPerPiece);
+  t.Field("gatherTime", &MoneyPopups::gatherTime);
+  t.Field("rise", &MoneyPopups::rise);
+  t.Field("duration", &MoneyPopups::duration);
+  t.Field("height", &MoneyPopups::height);
+}
+
+FP_REGISTER_TYPE(OpeningBurst) {
+  t.Field("businesses", &OpeningBurst::businesses);
+  t.Field("burst", &OpeningBurst::burst);
+  t.Field("burstTime", &OpeningBurst::burstTime);
+  t.Field("offset", &OpeningBurst::offset);
+}
+
+FP_REGISTER_TYPE(TrayFullBadge) {
+  t.Field("coffeStack", &TrayFullBadge::coffeStack);
+  t.Field("badge", &TrayFullBadge::badge);
+  t.Field("max", &TrayFullBadge::max);
+}
+
+}  // namespace fp

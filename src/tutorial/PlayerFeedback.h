@@ -1,0 +1,68 @@
+// Small signs that something happened: a floating "+15" over a money pile when a customer pays,
+// a burst of sparkles when a business opens, and "MAX" over a tray that holds all it can.
+// They only watch the game; nothing here changes money, businesses or cups.
+#pragma once
+
+#include <vector>
+
+#include "platform/Behaviour.h"
+
+namespace fp {
+
+class CoffeStack;
+class ParticleSystem;
+class UiText;
+
+// Watches money piles: when pieces land in one, a label copied from `popupPrefab` rises from the
+// pile showing the coins that came in ("+15"), fading as it goes.
+class MoneyPopups : public Behaviour {
+ public:
+  std::vector<Ref<GameObject>> piles;  // objects carrying MoneyStack
+  Ref<GameObject> popupPrefab;         // a world-space UiText
+  int coinsPerPiece = 5;               // what one piece is worth when collected
+  float gatherTime = 0.5f;  // pieces of one payment land 0.2 s apart: count them together
+  float rise = 2.0f;        // how far the label rises, in metres
+  float duration = 1.2f;    // seconds the label lives
+  float height = 2.2f;      // where it starts above the pile
+
+  void OnStart() override;
+  void Update() override;
+
+ private:
+  void Pop(GameObject& pile, int coins);
+  struct Watch {
+    std::size_t pieces = 0;  // pieces seen in the pile
+    int coins = 0;           // coins gathered for the popup not shown yet
+    float wait = 0;          // seconds until it is shown
+  };
+  std::vector<Watch> watch_;
+};
+
+// Plays `burst` over each business of `businesses` on the frame it opens (is shown while the
+// game runs; businesses shown at start-up, bought earlier, stay quiet).
+class OpeningBurst : public Behaviour {
+ public:
+  std::vector<Ref<GameObject>> businesses;
+  Ref<ParticleSystem> burst;
+  float burstTime = 0.5f;  // seconds the burst emits
+  Vec3 offset{0, 2, 0};    // from the business's position
+
+  void Update() override;
+
+ private:
+  Task StopBurst(float after);
+  std::vector<bool> shown_;
+  bool started_ = false;
+};
+
+// Shows `badge` while the coffee machine's tray holds `max` cups.
+class TrayFullBadge : public Behaviour {
+ public:
+  Ref<CoffeStack> coffeStack;
+  Ref<GameObject> badge;
+  int max = 3;
+
+  void Update() override;
+};
+
+}  // namespace fp

@@ -1,0 +1,89 @@
+// Steady frames allocate nothing: the scene view's frame build of the resort (headless), and the
+// build plus the renderer's draw in a real window (under Xvfb). The game's own step is left out
+// of the count; only the frame is measured.
+#include "../../support/CountingAllocator.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+
+#include "../../support/TempDataDir.h"
+#include "app/Session.h"
+#include "platform/Graphics.h"
+#include "platform/SceneView.h"
+#include "platform/render/Renderer.h"
+#include "platform/render/Window.h"
+
+namespace fp {
+namespace {
+
+constexpr float kDt = 1.0f / 60;
+constexpr int kWarmUp = 120, kCounted = 60;
+
+class FrameAllocation : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SessionOptions o;
+    o.scenePath = std::string(FP_SOURCE_DIR) + "/assets/scenes/resort.json";
+    o.dataDir = dir_.path;
+    o.logToFile = false;
+    std::string err;
+    ASSERT_TRUE(session_.Open(o, &err)) << err;
+    // Falling snow fills for seconds after the warm-up: the frame must have made room for it.
+    if (GameObject* snow = session_.scene().Find("/Snowfall"))
+      if (auto* p = snow->GetComponent<ParticleSystem>()) p->Play();
+  }
+
+  // One frame: the game steps (not counted), then the frame is built (and drawn) and counted.
+  long Frame(int i, int w, int h, Renderer* renderer, Window* window) {
+    session_.Step(kDt);
+    // The stick is held and circles, as under a walking player's thumb.
+    view_.joystick = {true, 200, 500, 200 + 60 * std::cos(i * 0.1f), 500 + 60 * std::sin(i * 0.1f),
+                      80};
+    long before = gAllocations.load();
+    view_.Build(session_.scene(), frame_, w, h, kDt);
+    if (renderer) renderer->Render(frame_, w, h);
+    long made = gAllocations.load() - before;
+    if (window) window->Swap();
+    return made;
+  }
+
+  TempDataDir dir_{"fp-alloc-test"};
+  Session session_;
+  SceneView view_;
+  FrameDesc frame_;
+};
+
+TEST_F(FrameAllocation, SteadyFrameBuildsAllocateNothing) {
+  for (int i = 0; i < kWarmUp; ++i) Frame(i, 1280, 720, nullptr, nullptr);
+  ASSERT_GT(frame_.items.size(), 50u) << "the resort is drawn";
+  ASSERT_FALSE(frame_.texts.empty()) << "with its labels";
+  long made = 0;
+  for (int i = kWarmUp; i < kWarmUp + kCounted; ++i) made += Frame(i, 1280, 720, nullptr, nullptr);
+  EXPECT_EQ(made, 0) << "allocations in " << kCounted << " steady frame builds";
+}
+
+TEST_F(FrameAllocation, SteadyWindowFramesAllocateNothing) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display (run under xvfb-run)";
+  WindowDesc wd;
+  wd.width = 640;
+  wd.height = 360;
+  wd.hidden = true;
+  wd.vsync = false;
+  std::string err;
+  auto window = Window::Create(wd, err);
+  ASSERT_TRUE(window) << err;
+  auto renderer = Renderer::Create(err);
+  ASSERT_TRUE(renderer) << err;
+  int w = window->Width(), h = window->Height();
+  for (int i = 0; i < kWarmUp; ++i) Frame(i, w, h, renderer.get(), window.get());
+  ASSERT_GT(renderer->LastStats().glyphs, 0) << "labels are drawn";
+  long made = 0;
+  for (int i = kWarmUp; i < kWarmUp + kCounted; ++i)
+    made += Frame(i, w, h, renderer.get(), window.get());
+  EXPECT_EQ(made, 0) << "allocations in " << kCounted << " steady window frames";
+}
+
+}  // namespace
+}  // namespace fp
