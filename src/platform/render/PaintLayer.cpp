@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace fp {
 namespace {
@@ -28,7 +29,7 @@ void main() {
 
 // The mask is sampled two ways: texelFetch reads exact colour indices for a hand-made bilinear
 // blend (indices cannot be filtered), and the texture's own linear filter gives a cheap, smooth
-// "painted or not" over a wider footprint for the bank beside the track.
+// share of painted texels over a wider footprint for the bank beside the track.
 constexpr const char* kPaintFs = R"(#version 330 core
 in vec2 vUv;
 in vec3 vWorld;
@@ -45,10 +46,12 @@ uniform vec3 uAmbient;
 uniform vec3 uBase;
 out vec4 oColor;
 
+// A texel holds 0 where unpainted and 256 - i where painted in colour i (see Encode).
 int Index(ivec2 p) {
-  return int(texelFetch(uMask, clamp(p, ivec2(0), uSize - 1), 0).r * 255.0 + 0.5);
+  int b = int(texelFetch(uMask, clamp(p, ivec2(0), uSize - 1), 0).r * 255.0 + 0.5);
+  return b == 0 ? 0 : 256 - b;
 }
-float Covered(vec2 uv) { return min(texture(uMask, uv).r * 255.0, 1.0); }
+float Covered(vec2 uv) { return texture(uMask, uv).r; }
 float Hash(vec2 p) { return fract(sin(dot(p, vec2(127.1, 311.7))) * 43758.5453); }
 float Noise(vec2 p) {
   vec2 i = floor(p), f = fract(p);
@@ -87,15 +90,15 @@ void main() {
   // Snow: a faint drift of noise and a few glints, on the white.
   vec3 snow = uBase;
   float drift = 0.6 * Noise(vWorld.xz * 0.6) + 0.4 * Noise(vWorld.xz * 2.3);
-  float glint = step(0.994, Hash(floor(vWorld.xz * 8.0))) * (1.0 - cover);
+  float glint = step(0.994, Hash(floor(vWorld.xz * 8.0))) * (1.0 - wide);
   // The track's foot under the bank lies in a little shade; the crest is a soft darker line.
-  paint *= 1.0 - 0.25 * (1.0 - wide) * cover;
-  vec3 col = mix(snow, paint, smoothstep(0.2, 0.8, 0.5 * (cover + wide)));
+  paint *= 1.0 - 0.5 * (1.0 - wide) * cover;
+  vec3 col = mix(snow, paint, smoothstep(0.3, 0.7, mix(wide, cover, 0.25)));
   col *= 1.0 - 0.08 * 4.0 * wide * (1.0 - wide);
 
   float lit = max(dot(bank, uToLight), 0.0);
   col = min(col * (uAmbient + uLightColor * lit), vec3(1.0));
-  col *= 1.0 - (0.05 * drift) * (1.0 - cover);
+  col *= 1.0 - (0.05 * drift) * (1.0 - wide);
   oColor = vec4(min(col + vec3(0.25 * glint), vec3(1.0)), 1.0);
 }
 )";
@@ -216,8 +219,27 @@ void PaintLayer::UpdatePalette(Texture& t, const PaintQuad& q) {
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 256, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, t.colors.data());
 }
 
+// The texture's byte for a mask texel: 0 stays 0 (unpainted) and colour i becomes 256 - i, so
+// that the first colours lie at the top of the range and the texture's own linear filter reads,
+// to within a few hundredths, the share of painted texels around a point. (Indices themselves,
+// 0 and 1, would filter to nothing but 0 and 1/255 at eight bits.)
+constexpr std::array<std::uint8_t, 256> kEncode = [] {
+  std::array<std::uint8_t, 256> e{};
+  for (int i = 1; i < 256; ++i) e[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(256 - i);
+  return e;
+}();
+
 void PaintLayer::Update(Texture& t, const PaintQuad& q) {
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  const auto w = static_cast<std::size_t>(q.width);
+  auto encode = [&](int x0, int y0, int x1, int y1) {
+    for (int y = y0; y < y1; ++y) {
+      const std::size_t row = static_cast<std::size_t>(y) * w;
+      for (int x = x0; x < x1; ++x)
+        t.encoded[row + static_cast<std::size_t>(x)] =
+            kEncode[q.texels[row + static_cast<std::size_t>(x)]];
+    }
+  };
   if (!t.mask || t.width != q.width || t.height != q.height) {
     if (!t.mask) {
       glGenTextures(1, &t.mask);
@@ -232,21 +254,25 @@ void PaintLayer::Update(Texture& t, const PaintQuad& q) {
     // New, or a new size: the whole mask, whatever the dirty rectangle says.
     t.width = q.width;
     t.height = q.height;
+    t.encoded.resize(w * static_cast<std::size_t>(q.height));
+    encode(0, 0, q.width, q.height);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, q.width, q.height, 0, GL_RED, GL_UNSIGNED_BYTE, q.texels);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, q.width, q.height, 0, GL_RED, GL_UNSIGNED_BYTE,
+                 t.encoded.data());
     uploadedTexels_ += static_cast<long>(q.width) * q.height;
     return;
   }
-  // Only what changed, clipped to the mask.
+  // Only what changed, clipped to the mask, straight from its rows in the texture's copy.
   const int x0 = std::max(q.dirtyX, 0), y0 = std::max(q.dirtyY, 0);
   const int x1 = std::min(q.dirtyX + std::max(q.dirtyW, 0), q.width);
   const int y1 = std::min(q.dirtyY + std::max(q.dirtyH, 0), q.height);
   if (x1 <= x0 || y1 <= y0) return;
+  encode(x0, y0, x1, y1);
   glBindTexture(GL_TEXTURE_2D, t.mask);
   glPixelStorei(GL_UNPACK_ROW_LENGTH, q.width);
-  glTexSubImage2D(GL_TEXTURE_2D, 0, x0, y0, x1 - x0, y1 - y0, GL_RED, GL_UNSIGNED_BYTE,
-                  q.texels + static_cast<std::size_t>(y0) * static_cast<std::size_t>(q.width) +
-                      static_cast<std::size_t>(x0));
+  glTexSubImage2D(
+      GL_TEXTURE_2D, 0, x0, y0, x1 - x0, y1 - y0, GL_RED, GL_UNSIGNED_BYTE,
+      t.encoded.data() + static_cast<std::size_t>(y0) * w + static_cast<std::size_t>(x0));
   glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
   uploadedTexels_ += static_cast<long>(x1 - x0) * (y1 - y0);
 }
@@ -271,7 +297,7 @@ void PaintLayer::Sync(const std::vector<PaintQuad>& quads) {
     if (textures_[i].seen) continue;
     GLuint ids[] = {textures_[i].mask, textures_[i].palette};
     glDeleteTextures(2, ids);
-    textures_[i] = textures_.back();
+    if (i + 1 != textures_.size()) textures_[i] = std::move(textures_.back());
     textures_.pop_back();
   }
 }

@@ -3,9 +3,10 @@
 // the edges of what was painted. The renderer draws the quads in a pass of their own right after
 // the opaque meshes, so ground hidden behind buildings costs nothing.
 //
-// One R8 texture per mask holds its colour indices; a 256 x 1 palette texture turns an index into
-// its colour. A mask is uploaded whole the first time it is seen (or when its size changes) and
-// after that only the rectangle its quad says has changed, straight from the mask's own memory.
+// One R8 texture per mask holds its colour indices (coded so that its linear filter reads the
+// painted share); a 256 x 1 palette texture turns an index into its colour. A mask is uploaded
+// whole the first time it is seen (or when its size changes) and after that only the rectangle
+// its quad says has changed, from a coded copy of the mask kept with the texture.
 // Masks that stop being listed lose their textures at the end of the frame.
 #pragma once
 
@@ -69,6 +70,7 @@ class PaintLayer {
     int width = 0, height = 0;
     bool seen = false;
     std::array<std::uint8_t, 256 * 4> colors{};  // the palette last uploaded
+    std::vector<std::uint8_t> encoded;           // the mask as the texture holds it
   };
   Texture* Find(const void* key);
   void Update(Texture& t, const PaintQuad& q);
