@@ -1,5 +1,7 @@
 #include "platform/PaintView.h"
 
+#include <cmath>
+
 #include "platform/Graphics.h"
 #include "platform/Paint.h"
 
@@ -27,6 +29,10 @@ bool DescribePaint(PaintSurface& s, PaintQuad& q) {
   q.base = s.baseColor;
   q.colors = s.colors.data();
   q.colorCount = static_cast<int>(s.colors.size());
+  // Unpainted, the face may leave the box's own top to show where it looks the same.
+  auto same = [](float a, float b) { return std::fabs(a - b) <= 0.5f / 255.0f; };
+  q.whole = !mesh || !same(mesh->color.r, s.baseColor.r) || !same(mesh->color.g, s.baseColor.g) ||
+            !same(mesh->color.b, s.baseColor.b);
   return true;
 }
 

@@ -96,6 +96,8 @@ TEST(PaintView, ChangesAreHandedOverOnceAndHiddenSurfacesStayListed) {
   LogCapture log;  // the unusable one's warning
   road.colors = {kRed};
   ASSERT_TRUE(hidden.Prepare());  // as a brush or a counter would, while it is hidden
+  // The hidden one's box already looks like its unpainted mask; the road's is another colour.
+  hidden.gameObject().GetComponent<MeshRenderer>()->color = hidden.baseColor;
   hidden.gameObject().GetComponent<MeshRenderer>()->SetEnabled(false);
   unseen.gameObject().SetActive(false);
   scene.Frame(1.0f / 60);
@@ -119,6 +121,8 @@ TEST(PaintView, ChangesAreHandedOverOnceAndHiddenSurfacesStayListed) {
   ASSERT_TRUE(r && h);
   EXPECT_TRUE(r->visible);
   EXPECT_FALSE(h->visible) << "its mesh is switched off";
+  EXPECT_TRUE(r->whole) << "a box of another colour: drawn all over";
+  EXPECT_FALSE(h->whole) << "a box like the snow: drawn only near paint";
   EXPECT_EQ(rect(*r), (PaintRect{0, 0, road.width(), road.height()})) << "the whole mask first";
   EXPECT_EQ(rect(*h), (PaintRect{0, 0, hidden.width(), hidden.height()}));
   EXPECT_EQ(r->base, road.baseColor);

@@ -10,15 +10,17 @@ namespace fp {
 namespace {
 
 constexpr const char* kPaintVs = R"(#version 330 core
-layout(location = 0) in vec2 aPos;  // x and z of the unit square
+layout(location = 0) in vec2 aCorner;  // 0..1 across a tile
+layout(location = 1) in vec2 iTile;    // the tile's column and row
 uniform mat4 uModel;
 uniform mat4 uViewProj;
 uniform vec3 uNormal;
+uniform vec2 uTileUv;  // a tile's size in texture coordinates
 out vec2 vUv;
 out vec3 vWorld;
 void main() {
-  vUv = aPos + 0.5;
-  vec4 w = uModel * vec4(aPos.x, 0.0, aPos.y, 1.0);
+  vUv = min((iTile + aCorner) * uTileUv, vec2(1.0));
+  vec4 w = uModel * vec4(vUv.x - 0.5, 0.0, vUv.y - 0.5, 1.0);
   // Three millimetres above the box's top: clear of it in depth, yet below anything that lies
   // on the ground (mats, markings, the ground of another object a centimetre higher).
   w.xyz += normalize(uNormal) * 0.003;
@@ -27,9 +29,9 @@ void main() {
 }
 )";
 
-// The mask is sampled two ways: texelFetch reads exact colour indices for a hand-made bilinear
-// blend (indices cannot be filtered), and the texture's own linear filter gives a cheap, smooth
-// share of painted texels over a wider footprint for the bank beside the track.
+// The mask is sampled two ways: the texture's own linear filter gives the share of painted texels
+// around a point (the coding puts the first colours at the top of the byte), and texelFetch reads
+// a texel's exact colour index.
 constexpr const char* kPaintFs = R"(#version 330 core
 in vec2 vUv;
 in vec3 vWorld;
@@ -53,43 +55,28 @@ int Index(ivec2 p) {
 }
 float Covered(vec2 uv) { return texture(uMask, uv).r; }
 float Hash(vec2 p) { return fract(sin(dot(p, vec2(127.1, 311.7))) * 43758.5453); }
-float Noise(vec2 p) {
-  vec2 i = floor(p), f = fract(p);
-  f = f * f * (3.0 - 2.0 * f);
-  return mix(mix(Hash(i), Hash(i + vec2(1, 0)), f.x), mix(Hash(i + vec2(0, 1)), Hash(i + 1.0), f.x),
-             f.y);
-}
 
 void main() {
-  vec2 t = vUv * vec2(uSize) - 0.5;
-  vec2 cell = floor(t);
-  vec2 f = t - cell;
-  ivec2 i = ivec2(cell);
-  int a = Index(i), b = Index(i + ivec2(1, 0)), c = Index(i + ivec2(0, 1)),
-      d = Index(i + ivec2(1, 1));
-  vec4 w = vec4((1.0 - f.x) * (1.0 - f.y), f.x * (1.0 - f.y), (1.0 - f.x) * f.y, f.x * f.y);
-  float cover = dot(w, vec4(a > 0 ? 1.0 : 0.0, b > 0 ? 1.0 : 0.0, c > 0 ? 1.0 : 0.0,
-                            d > 0 ? 1.0 : 0.0));
-  // The painted colour: the nearest texel's, or at an edge the strongest painted neighbour's.
-  int nearest = f.y < 0.5 ? (f.x < 0.5 ? a : b) : (f.x < 0.5 ? c : d);
-  int idx = nearest > 0 ? nearest : max(max(a, b), max(c, d));
-  vec3 paint = texelFetch(uPalette, ivec2(idx, 0), 0).rgb;
-
   // The snow beside a track is banked up: how much is painted a little way along u and v gives
   // both the bank's extent (above 0 on the snow beside the track, below 1 on the track beside the
   // snow) and its slope, which tilts the normal so that a bank facing the sun is lit and one
-  // facing away lies in its own shade.
-  // Four bilinear taps on the diagonals reach over some four texels, smoothing the texel steps.
+  // facing away lies in its own shade. Four bilinear taps on the diagonals reach over some four
+  // texels, smoothing the texel steps.
+  float cover = Covered(vUv);
   vec2 o = uTexel * 1.25;
   float ne = Covered(vUv + vec2(o.x, o.y)), nw = Covered(vUv + vec2(-o.x, o.y));
   float se = Covered(vUv + vec2(o.x, -o.y)), sw = Covered(vUv + vec2(-o.x, -o.y));
   float wide = 0.25 * (ne + nw + se + sw);
+  vec2 slope = vec2(ne + se - nw - sw, ne + nw - se - sw);
+  // The painted colour: the texel's own, or on the snow side of an edge the one towards the paint.
+  int idx = Index(ivec2(vUv * vec2(uSize)));
+  if (idx == 0) idx = Index(ivec2((vUv + sign(slope) * uTexel) * vec2(uSize)));
+  vec3 paint = texelFetch(uPalette, ivec2(idx, 0), 0).rgb;
   vec3 n = normalize(uNormal);
-  vec3 bank = normalize(n + 0.55 * ((ne + se - nw - sw) * uAxisU + (ne + nw - se - sw) * uAxisV));
+  vec3 bank = normalize(n + 0.55 * (slope.x * uAxisU + slope.y * uAxisV));
 
-  // Snow: a faint drift of noise and a few glints, on the white.
+  // Snow: a few glints on the white.
   vec3 snow = uBase;
-  float drift = 0.6 * Noise(vWorld.xz * 0.6) + 0.4 * Noise(vWorld.xz * 2.3);
   float glint = step(0.994, Hash(floor(vWorld.xz * 8.0))) * (1.0 - wide);
   // The track's foot under the bank lies in a little shade; the crest is a soft darker line.
   paint *= 1.0 - 0.5 * (1.0 - wide) * cover;
@@ -98,7 +85,6 @@ void main() {
 
   float lit = max(dot(bank, uToLight), 0.0);
   col = min(col * (uAmbient + uLightColor * lit), vec3(1.0));
-  col *= 1.0 - (0.05 * drift) * (1.0 - wide);
   oColor = vec4(min(col + vec3(0.25 * glint), vec3(1.0)), 1.0);
 }
 )";
@@ -134,6 +120,7 @@ PaintLayer::~PaintLayer() {
   }
   if (program_) glDeleteProgram(program_);
   if (vbo_) glDeleteBuffers(1, &vbo_);
+  if (tileVbo_) glDeleteBuffers(1, &tileVbo_);
   if (vao_) glDeleteVertexArrays(1, &vao_);
 }
 
@@ -163,6 +150,7 @@ bool PaintLayer::Init(std::string& error) {
   uTexel_ = glGetUniformLocation(program_, "uTexel");
   uNormal_ = glGetUniformLocation(program_, "uNormal");
   uAxisU_ = glGetUniformLocation(program_, "uAxisU");
+  uTileUv_ = glGetUniformLocation(program_, "uTileUv");
   uAxisV_ = glGetUniformLocation(program_, "uAxisV");
   uToLight_ = glGetUniformLocation(program_, "uToLight");
   uLightColor_ = glGetUniformLocation(program_, "uLightColor");
@@ -171,14 +159,19 @@ bool PaintLayer::Init(std::string& error) {
   uMask_ = glGetUniformLocation(program_, "uMask");
   uPalette_ = glGetUniformLocation(program_, "uPalette");
 
-  const float square[] = {-0.5f, -0.5f, 0.5f, -0.5f, -0.5f, 0.5f, 0.5f, 0.5f};
+  const float square[] = {0, 0, 1, 0, 0, 1, 1, 1};
   glGenVertexArrays(1, &vao_);
   glGenBuffers(1, &vbo_);
+  glGenBuffers(1, &tileVbo_);
   glBindVertexArray(vao_);
   glBindBuffer(GL_ARRAY_BUFFER, vbo_);
   glBufferData(GL_ARRAY_BUFFER, sizeof square, square, GL_STATIC_DRAW);
   glEnableVertexAttribArray(0);
   glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 2 * sizeof(float), nullptr);
+  glBindBuffer(GL_ARRAY_BUFFER, tileVbo_);
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 2 * sizeof(float), nullptr);
+  glVertexAttribDivisor(1, 1);
   glBindVertexArray(0);
   if (glGetError() != GL_NO_ERROR) {
     error = "GL reported an error while setting up the paint layer";
@@ -229,6 +222,32 @@ constexpr std::array<std::uint8_t, 256> kEncode = [] {
   return e;
 }();
 
+// For each tile touching the texels [x0, x1) x [y0, y1): whether it holds paint, and whether
+// that paint comes within the bank's reach of each of its four edges (and so shows on the tile
+// beyond).
+void PaintLayer::Retile(Texture& t, const PaintQuad& q, int x0, int y0, int x1, int y1) {
+  constexpr int kReach = 3;  // texels: the bank's taps and the colour's look-aside
+  for (int ty = y0 / kTile; ty <= (y1 - 1) / kTile; ++ty)
+    for (int tx = x0 / kTile; tx <= (x1 - 1) / kTile; ++tx) {
+      const int cx0 = tx * kTile, cy0 = ty * kTile;
+      const int cx1 = std::min(cx0 + kTile, q.width), cy1 = std::min(cy0 + kTile, q.height);
+      std::uint8_t bits = 0;
+      for (int y = cy0; y < cy1; ++y) {
+        const std::uint8_t* row =
+            q.texels + static_cast<std::size_t>(y) * static_cast<std::size_t>(q.width);
+        for (int x = cx0; x < cx1; ++x) {
+          if (!row[x]) continue;
+          bits |= kPainted;
+          if (x < cx0 + kReach) bits |= kNearLowU;
+          if (x >= cx1 - kReach) bits |= kNearHighU;
+          if (y < cy0 + kReach) bits |= kNearLowV;
+          if (y >= cy1 - kReach) bits |= kNearHighV;
+        }
+      }
+      t.painted[static_cast<std::size_t>(ty * t.tilesX + tx)] = bits;
+    }
+}
+
 void PaintLayer::Update(Texture& t, const PaintQuad& q) {
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   const auto w = static_cast<std::size_t>(q.width);
@@ -256,6 +275,10 @@ void PaintLayer::Update(Texture& t, const PaintQuad& q) {
     t.height = q.height;
     t.encoded.resize(w * static_cast<std::size_t>(q.height));
     encode(0, 0, q.width, q.height);
+    t.tilesX = (q.width + kTile - 1) / kTile;
+    t.tilesY = (q.height + kTile - 1) / kTile;
+    t.painted.assign(static_cast<std::size_t>(t.tilesX) * static_cast<std::size_t>(t.tilesY), 0);
+    Retile(t, q, 0, 0, q.width, q.height);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, q.width, q.height, 0, GL_RED, GL_UNSIGNED_BYTE,
                  t.encoded.data());
@@ -268,6 +291,7 @@ void PaintLayer::Update(Texture& t, const PaintQuad& q) {
   const int y1 = std::min(q.dirtyY + std::max(q.dirtyH, 0), q.height);
   if (x1 <= x0 || y1 <= y0) return;
   encode(x0, y0, x1, y1);
+  Retile(t, q, x0, y0, x1, y1);
   glBindTexture(GL_TEXTURE_2D, t.mask);
   glPixelStorei(GL_UNPACK_ROW_LENGTH, q.width);
   glTexSubImage2D(
@@ -339,11 +363,38 @@ bool PaintLayer::DrawQuad(const PaintQuad& q) {
   glUniform3f(uAxisU_, au.x, au.y, au.z);
   glUniform3f(uAxisV_, av.x, av.y, av.z);
   glUniform3f(uBase_, q.base.r, q.base.g, q.base.b);
+  // Only the tiles with paint in them or beside them (for the bank reaching over the edge);
+  // elsewhere the box's own top shows the snow. A face over a box of another colour: all.
+  tiles_.clear();
+  auto bits = [&](int x, int y) -> int {
+    if (x < 0 || y < 0 || x >= t->tilesX || y >= t->tilesY) return 0;
+    return t->painted[static_cast<std::size_t>(y * t->tilesX + x)];
+  };
+  auto all = [](int b, int want) { return (b & want) == want; };
+  for (int ty = 0; ty < t->tilesY; ++ty)
+    for (int tx = 0; tx < t->tilesX; ++tx) {
+      const bool drawn = q.whole || (bits(tx, ty) & kPainted) || (bits(tx - 1, ty) & kNearHighU) ||
+                         (bits(tx + 1, ty) & kNearLowU) || (bits(tx, ty - 1) & kNearHighV) ||
+                         (bits(tx, ty + 1) & kNearLowV) ||
+                         all(bits(tx - 1, ty - 1), kNearHighU | kNearHighV) ||
+                         all(bits(tx + 1, ty - 1), kNearLowU | kNearHighV) ||
+                         all(bits(tx - 1, ty + 1), kNearHighU | kNearLowV) ||
+                         all(bits(tx + 1, ty + 1), kNearLowU | kNearLowV);
+      if (drawn) tiles_.insert(tiles_.end(), {static_cast<float>(tx), static_cast<float>(ty)});
+    }
+  if (tiles_.empty()) return true;
+  glUniform2f(uTileUv_, static_cast<float>(kTile) / static_cast<float>(q.width),
+              static_cast<float>(kTile) / static_cast<float>(q.height));
+  glBindBuffer(GL_ARRAY_BUFFER, tileVbo_);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(tiles_.size() * sizeof(float)), nullptr,
+               GL_STREAM_DRAW);
+  glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(tiles_.size() * sizeof(float)),
+                  tiles_.data());
   glActiveTexture(GL_TEXTURE1);
   glBindTexture(GL_TEXTURE_2D, t->palette);
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, t->mask);
-  glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+  glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, static_cast<GLsizei>(tiles_.size() / 2));
   return true;
 }
 

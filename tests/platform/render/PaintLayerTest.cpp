@@ -156,5 +156,22 @@ TEST_F(PaintLayerTest, OnlyTheChangedRectangleIsUploadedAndItLandsWhereItBelongs
   EXPECT_TRUE(Yellow(Texel(15, 15)));
 }
 
+// Over a box that already looks like the unpainted mask, only the tiles (8 x 8 texels) with paint
+// in them, or near enough for its bank to reach over, are drawn: the rest is the box's own top.
+TEST_F(PaintLayerTest, OverALikeBoxOnlyTheTilesNearPaintAreDrawn) {
+  quad_.whole = false;
+  Draw(0, 0, kSide, kSide);
+  EXPECT_GT(Texel(12, 4).g, 180) << "no paint anywhere: the box itself";
+  Paint(11, 3, 13, 5);  // inside the tile of columns 8 to 15, rows 0 to 7, clear of its edges
+  Draw(11, 3, 2, 2);
+  EXPECT_TRUE(Blue(Texel(9, 6))) << "the painted tile's snow is drawn";
+  EXPECT_GT(Texel(3, 3).g, 180) << "the tile beside it is left to the box";
+  EXPECT_GT(Texel(12, 12).g, 180);
+  Paint(8, 3, 9, 5);  // now near the tile's low-u edge: the bank reaches the tile beside it
+  Draw(8, 3, 1, 2);
+  EXPECT_TRUE(Blue(Texel(3, 3)));
+  EXPECT_GT(Texel(12, 12).g, 180) << "but not the tile below";
+}
+
 }  // namespace
 }  // namespace fp
