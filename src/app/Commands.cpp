@@ -166,7 +166,8 @@ int Dispatch(int argc, char** argv) {
   app.add_option("--scene", h.scene, "scene file (default: the resort)");
   app.add_option("--data-dir", h.dataDir, "where the save and preferences live");
   app.add_option("--seed", h.seed, "seed of the random source");
-  app.add_option("--input", h.input, "timeline of joystick values and key presses (headless)");
+  app.add_option("--input", h.input,
+                 "timeline of joystick values and key presses (headless or in the window)");
   app.add_flag("--debug-keys", debugKeys, "let K (clear the save) and M (save) act");
   app.add_option("--screenshot", w.screenshot, "write a PNG of the window after --frames frames");
   app.add_option("--frames", w.frames, "frames to run before the screenshot, then quit");
@@ -213,6 +214,7 @@ int Dispatch(int argc, char** argv) {
   w.scene = h.scene;
   w.dataDir = h.dataDir;
   w.seed = h.seed;
+  w.input = h.input;
   return RunWindow(w);
 }
 

@@ -129,6 +129,13 @@ int RunWindow(const WindowArgs& a) {
   o.dataDir = a.dataDir;
   o.seed = a.seed;
   std::string err;
+  std::vector<InputEvent> timeline;
+  if (!a.input.empty() && !LoadInputTimeline(a.input, timeline, &err)) {
+    std::fprintf(stderr, "error: %s\n", err.c_str());
+    return 1;
+  }
+  // A scripted run: the timeline holds the stick, a pointer on the screen only while pressed.
+  const bool scripted = !timeline.empty();
   if (!session->Open(o, &err)) {
     std::fprintf(stderr, "error: %s\n", err.c_str());
     return 1;
@@ -139,6 +146,7 @@ int RunWindow(const WindowArgs& a) {
   // next change of a setting.
   if (a.fullscreen) controls.settings.fullscreen = true;
   ApplyVolumes(controls.settings);
+  session->SetTimeline(std::move(timeline));
   WindowDesc wd;
   wd.fullscreen = controls.settings.fullscreen;
   bool noDisplay = !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY");
@@ -221,7 +229,7 @@ int RunWindow(const WindowArgs& a) {
     const float shortSide = static_cast<float>(std::min(window->Width(), window->Height()));
     stick.Update(input, shortSide * controls.settings.StickScale(), pressTaken || paused);
     view.joystick = stick.overlay();
-    session->SetStick(stick.x(), stick.y());
+    if (!scripted || view.joystick.held) session->SetStick(stick.x(), stick.y());
     if (a.drive && !paused) a.drive(*session, dt);
 
     int w = window->Width(), h = window->Height();

@@ -19,6 +19,7 @@ struct WindowArgs {
   std::string screenshot;  // write a PNG after `frames` frames and quit
   int frames = 0;
   int benchFrames = 0;  // render this many frames and print frame-time figures
+  std::string input;    // a timeline of joystick values and key presses that plays the game
   bool fullscreen = false;
   // When set, called before every stepped frame in place of the player's stick (the autoplay
   // bot): it sets the session's joystick and may press buttons.

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/Graphics.h"
+#include "platform/PaintView.h"
 #include "platform/Random.h"
 #include "platform/Ui.h"
 
@@ -263,6 +264,7 @@ void SceneView::Build(Scene& scene, FrameDesc& frame, int w, int h, float dt) {
   const RenderList& list = scene.System<RenderList>();
   AddLight(list, frame);
   AddMeshes(list, frame);
+  AddPaintQuads(scene, frame.paint);
   AddParticles(list, frame, dt);
   AddUi(list, frame, w, h);
 }

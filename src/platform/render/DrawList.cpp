@@ -51,6 +51,23 @@ void Reserve(std::vector<float>& v, std::size_t n) {
   if (v.capacity() < n) v.reserve(n);
 }
 
+// True when the unit square (x and z from -0.5 to 0.5 at y = 0) taken through `mvp` lies wholly
+// outside one plane of the view volume.
+bool QuadOutside(const Mat4& mvp) {
+  float c[4][4];
+  const float xz[4][2] = {{-0.5f, -0.5f}, {0.5f, -0.5f}, {-0.5f, 0.5f}, {0.5f, 0.5f}};
+  for (int k = 0; k < 4; ++k)
+    for (int r = 0; r < 4; ++r)
+      c[k][r] = mvp.at(r, 0) * xz[k][0] + mvp.at(r, 2) * xz[k][1] + mvp.at(r, 3);
+  for (int axis = 0; axis < 3; ++axis)
+    for (int sign = -1; sign <= 1; sign += 2) {
+      bool all = true;
+      for (auto& p : c) all = all && static_cast<float>(sign) * p[axis] > p[3];
+      if (all) return true;
+    }
+  return false;
+}
+
 }  // namespace
 
 void DrawList::Clear() {
@@ -75,6 +92,7 @@ void FramePlanner::Plan(const FrameDesc& frame, int width, int height, const Fon
   SortQueues();
   AddMeshBatches(0, out);
   AddMeshBatches(1, out);
+  AddPaintBatches(frame, out);
   AddShadowBatch(out);
   AddMeshBatches(2, out);
   AddMeshBatches(3, out);
@@ -158,6 +176,23 @@ void FramePlanner::AddMeshBatches(std::size_t pass, DrawList& out) {
     out.batches.push_back(b);
     ++out.stats.drawCalls;
     out.stats.instances += static_cast<int>(b.count);
+  }
+}
+
+// A painted face is drawn when it is shown and some of it lies in the view. (Its texture is kept
+// current whether or not it is drawn.)
+void FramePlanner::AddPaintBatches(const FrameDesc& frame, DrawList& out) {
+  for (std::size_t i = 0; i < frame.paint.size(); ++i) {
+    const PaintQuad& q = frame.paint[i];
+    if (!q.visible || !q.texels || q.width <= 0 || q.height <= 0) continue;
+    if (QuadOutside(out.viewProj * q.model)) continue;
+    DrawBatch b;
+    b.pass = DrawPass::PaintMasks;
+    b.first = i;
+    b.count = 1;
+    out.batches.push_back(b);
+    ++out.stats.drawCalls;
+    ++out.stats.instances;
   }
 }
 
@@ -267,6 +302,7 @@ namespace fp {
 
 void FrameDesc::Clear() {
   items.clear();
+  paint.clear();
   particles.clear();
   ui.clear();
   // Keep this frame's strings (only those: the spare list never outgrows one frame), the first

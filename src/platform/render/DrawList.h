@@ -17,6 +17,7 @@ namespace fp {
 enum class DrawPass : uint8_t {
   OpaqueMeshes,    // depth-tested and written, near first
   MirroredMeshes,  // the same, for models whose matrix mirrors them (other winding)
+  PaintMasks,      // painted faces over their boxes, one batch each (`first` is the quad's index)
   Shadows,         // blob shadows on the ground, blended
   BlendedMeshes,   // alpha below 1, far first, depth-tested but not written
   BlendedMirroredMeshes,
@@ -68,6 +69,7 @@ class FramePlanner {
   void QueueMeshes(const FrameDesc& frame, DrawList& out);
   void SortQueues();
   void AddMeshBatches(std::size_t pass, DrawList& out);
+  void AddPaintBatches(const FrameDesc& frame, DrawList& out);
   void AddShadowBatch(DrawList& out);
   void AddParticleBatch(const FrameDesc& frame, DrawList& out);
   void AddLayer(const FrameDesc& frame, UiLayer layer, int width, int height, DrawList& out);

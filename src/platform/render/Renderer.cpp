@@ -295,6 +295,7 @@ struct Renderer::Impl {
   GLuint textVao = 0, textVbo = 0, atlasTex = 0;
 
   FontAtlas font;
+  PaintLayer paint;
   RenderStats stats;
   // The frame's plan and its planner, kept between frames so steady play allocates nothing.
   FramePlanner planner;
@@ -324,7 +325,7 @@ struct Renderer::Impl {
   void UseShadowPass(const FrameDesc& frame);
   void UseParticlePass(const FrameDesc& frame);
   void UseScreenPass(DrawPass pass);
-  void DrawBatch(const struct DrawBatch& b);
+  void DrawBatch(const FrameDesc& frame, const struct DrawBatch& b);
   void EndFrame();
 };
 
@@ -334,6 +335,7 @@ bool Renderer::Impl::Init(std::string& error, const std::string& fontPath) {
   if (!(particleProg = LinkProgram(kParticleVs, kParticleFs, error))) return false;
   if (!(uiProg = LinkProgram(kUiVs, kUiFs, error))) return false;
   if (!(textProg = LinkProgram(kTextVs, kTextFs, error))) return false;
+  if (!paint.Init(error)) return false;
   meshViewProj = glGetUniformLocation(meshProg, "uViewProj");
   meshToLight = glGetUniformLocation(meshProg, "uToLight");
   meshLightColor = glGetUniformLocation(meshProg, "uLightColor");
@@ -454,13 +456,15 @@ void Renderer::Render(const FrameDesc& frame, int width, int height) {
   s.height = height;
   s.BeginFrame(frame);
   s.UploadPlan();
+  s.paint.Sync(frame.paint);
+  s.stats.paintTexels = s.paint.uploadedTexels();
   bool first = true;
   DrawPass current = DrawPass::OpaqueMeshes;
   for (const DrawBatch& b : s.plan.batches) {
     if (first || b.pass != current) s.EnterPass(frame, b.pass);
     first = false;
     current = b.pass;
-    s.DrawBatch(b);
+    s.DrawBatch(frame, b);
   }
   s.EndFrame();
 }
@@ -494,6 +498,10 @@ void Renderer::Impl::EnterPass(const FrameDesc& frame, DrawPass pass) {
     case DrawPass::BlendedMeshes:
     case DrawPass::BlendedMirroredMeshes:
       UseMeshPass(frame, pass);
+      break;
+    case DrawPass::PaintMasks:
+      paint.Enter(plan.viewProj,
+                  {(-frame.light.direction).Normalized(), frame.light.color, frame.light.ambient});
       break;
     case DrawPass::Shadows:
       UseShadowPass(frame);
@@ -583,9 +591,12 @@ void Renderer::Impl::UseScreenPass(DrawPass pass) {
   }
 }
 
-void Renderer::Impl::DrawBatch(const struct DrawBatch& b) {
+void Renderer::Impl::DrawBatch(const FrameDesc& frame, const struct DrawBatch& b) {
   auto n = static_cast<GLsizei>(b.count);
   switch (b.pass) {
+    case DrawPass::PaintMasks:
+      if (b.first < frame.paint.size()) paint.DrawQuad(frame.paint[b.first]);
+      break;
     case DrawPass::OpaqueMeshes:
     case DrawPass::MirroredMeshes:
     case DrawPass::BlendedMeshes:

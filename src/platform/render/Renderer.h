@@ -13,6 +13,7 @@
 #include "platform/render/Camera.h"
 #include "platform/render/Color.h"
 #include "platform/render/Mesh.h"
+#include "platform/render/PaintLayer.h"
 
 namespace fp {
 
@@ -94,6 +95,7 @@ struct FrameDesc {
   Color clear{0.75f, 0.85f, 0.95f, 1};
   float groundY = 0;  // height of the ground that blob shadows fall on
   std::vector<DrawItem> items;
+  std::vector<PaintQuad> paint;  // painted faces, drawn over their boxes
   std::vector<Billboard> particles;
   std::vector<UiShape> ui;
   std::vector<TextItem> texts;
@@ -113,6 +115,7 @@ struct RenderStats {
   int drawCalls = 0;
   int instances = 0;  // meshes, shadows, particles and UI shapes drawn
   int glyphs = 0;
+  long paintTexels = 0;  // paint mask texels uploaded
 };
 
 class Renderer {

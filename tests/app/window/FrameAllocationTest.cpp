@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
 
 #include "../../support/TempDataDir.h"
 #include "app/PauseMenu.h"
@@ -15,6 +16,8 @@
 #include "platform/SceneView.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/Window.h"
+#include "player/PlayerMovement.h"
+#include "snow/SnowSell.h"
 
 namespace fp {
 namespace {
@@ -108,6 +111,50 @@ TEST_F(FrameAllocation, SteadyPausedFramesWithTheMenuAllocateNothing) {
   long made = 0;
   for (int i = kWarmUp; i < kWarmUp + kCounted; ++i) made += paused(i);
   EXPECT_EQ(made, 0) << "allocations in " << kCounted << " steady paused frames";
+}
+
+// While the plough clears snow, every frame's build and draw also take the changed rectangle of
+// the valley's mask and send it to its texture: still nothing allocated.
+TEST_F(FrameAllocation, WindowFramesWhileThePloughPaintsAllocateNothing) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display (run under xvfb-run)";
+  // Walk to the plough, board it and drive east, then on in a long curve over the valley.
+  const std::string timeline = dir_.path + "/drive.json";
+  std::ofstream(timeline) << R"({"events": [
+    {"t": 0.5, "joystick": [0.213, 0.977]}, {"t": 6.1, "joystick": [0.83, 0.55]},
+    {"t": 7.3, "joystick": [0.342, -0.94]}, {"t": 9.5, "joystick": [-0.3, -0.9]}]})";
+  std::vector<InputEvent> events;
+  std::string err;
+  ASSERT_TRUE(LoadInputTimeline(timeline, events, &err)) << err;
+  session_.SetTimeline(events);
+  WindowDesc wd;
+  wd.width = 640;
+  wd.height = 360;
+  wd.hidden = true;
+  wd.vsync = false;
+  auto window = Window::Create(wd, err);
+  ASSERT_TRUE(window) << err;
+  auto renderer = Renderer::Create(err);
+  ASSERT_TRUE(renderer) << err;
+  int w = window->Width(), h = window->Height();
+  int i = 0;
+  for (; i < 600 && !(PlayerMovement::Instance && PlayerMovement::Instance->vehicleBool); ++i)
+    Frame(i, w, h, renderer.get(), window.get());
+  ASSERT_TRUE(PlayerMovement::Instance->vehicleBool) << "the timeline boards the plough";
+  // On until the load is full (while it fills, each frame lays a new area of cleared ground to
+  // draw) and the tutorial has moved on, with room in the frame for the objects the drive still
+  // adds now and then, so that what is counted is the frames' own work.
+  for (int end = i + 600; i < end && SnowSell::Instance->snowCount < 100; ++i)
+    Frame(i, w, h, renderer.get(), window.get());
+  ASSERT_EQ(SnowSell::Instance->snowCount, 100) << "the load is full";
+  frame_.items.reserve(frame_.items.size() * 2);
+  for (int end = i + kWarmUp; i < end; ++i) Frame(i, w, h, renderer.get(), window.get());
+  long made = 0, uploaded = 0;
+  for (int end = i + kCounted; i < end; ++i) {
+    made += Frame(i, w, h, renderer.get(), window.get());
+    uploaded += renderer->LastStats().paintTexels;
+  }
+  EXPECT_GT(uploaded, 0) << "the plough painted while the frames were counted";
+  EXPECT_EQ(made, 0) << "allocations in " << kCounted << " window frames while painting";
 }
 
 }  // namespace

@@ -25,6 +25,17 @@ class DrawListTest : public ::testing::Test {
     d.color = {1, 1, 1, alpha};
     return d;
   }
+  // A 2 x 2 mask on a 4 m square lying at `pos`.
+  static PaintQuad Quad(Vec3 pos, bool visible = true) {
+    static const std::uint8_t kMask[4] = {0, 1, 1, 0};
+    PaintQuad q;
+    q.key = kMask;
+    q.model = Mat4::TRS(pos, Quat::Identity(), {4, 1, 4});
+    q.texels = kMask;
+    q.width = q.height = 2;
+    q.visible = visible;
+    return q;
+  }
   static UiShape Shape(UiLayer layer) {
     UiShape s;
     s.x = s.y = 10;
@@ -42,8 +53,8 @@ class DrawListTest : public ::testing::Test {
   // The batches as "pass/layer" (layer for screen passes, kind for meshes).
   std::vector<std::string> Plan() {
     planner_.Plan(frame_, 640, 360, &font_, plan_);
-    static const char* kPass[] = {"opaque",           "mirrored",  "shadows", "blended",
-                                  "blended-mirrored", "particles", "shapes",  "text"};
+    static const char* kPass[] = {"opaque",           "mirrored",  "paint",  "shadows", "blended",
+                                  "blended-mirrored", "particles", "shapes", "text"};
     static const char* kLayer[] = {"world", "screen", "overlay"};
     std::vector<std::string> out;
     for (const DrawBatch& b : plan_.batches) {
@@ -79,13 +90,16 @@ TEST_F(DrawListTest, PassesAndLayersComeInDrawingOrderWhateverTheFrameOrder) {
   frame_.items.push_back(caster);
   frame_.items.push_back(Item(Primitive::Box, {-1, 0, 2}, 1, -1));  // mirrored
   frame_.items.push_back(Item(Primitive::Box, {0, 1, 2}));
+  frame_.paint.push_back(Quad({0, -1, 3}, false));  // hidden: kept current, not drawn
+  frame_.paint.push_back(Quad({0, -1, 3}));
 
-  const std::vector<std::string> expected = {"opaque",       "opaque",         "mirrored",
-                                             "shadows",      "blended",        "particles",
-                                             "shapes/world", "text/world",     "shapes/screen",
-                                             "text/screen",  "shapes/overlay", "text/overlay"};
+  const std::vector<std::string> expected = {
+      "opaque",      "opaque",         "mirrored",     "paint",      "shadows",
+      "blended",     "particles",      "shapes/world", "text/world", "shapes/screen",
+      "text/screen", "shapes/overlay", "text/overlay"};
   EXPECT_EQ(Plan(), expected);
   EXPECT_EQ(plan_.stats.drawCalls, static_cast<int>(expected.size()));
+  EXPECT_EQ(plan_.batches[3].first, 1u) << "a painted face's batch names its quad";
   EXPECT_EQ(plan_.stats.glyphs, 7 + 13 + 6 - 1) << "glyphs of the three lines (no space glyph)";
 }
 
@@ -142,6 +156,15 @@ TEST_F(DrawListTest, NothingDrawableMakesNoBatch) {
       {"an item behind the camera",
        [](FrameDesc& f) {
          f.items.push_back(Item(Primitive::Box, {0, 0, -20}));
+       }},
+      {"a painted face hidden, out of view or without a mask",
+       [](FrameDesc& f) {
+         f.paint.push_back(Quad({0, -1, 3}, false));
+         f.paint.push_back(Quad({0, -1, -20}));  // behind the camera
+         f.paint.push_back(Quad({60, -1, 3}));   // far off to the side
+         PaintQuad empty = Quad({0, -1, 3});
+         empty.texels = nullptr;
+         f.paint.push_back(empty);
        }},
   };
   for (const Case& c : cases) {
