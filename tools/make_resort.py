@@ -48,7 +48,7 @@ BOX, SPHERE, CYLINDER, CAPSULE, CONE, PLANE, QUAD = range(7)
 
 # Snow clearing as paint: the snowed-in roads and the snowy ground carry a paint surface that
 # starts white; the plough's blade paints the cleared colour onto it.
-CLEARED = [0.74, 0.78, 0.86]
+CLEARED = [0.60, 0.63, 0.70]
 PAINT_LAYER_SNOW = 0
 BLADE_WIDTH = 2.6
 

@@ -278,6 +278,8 @@ void PaintLayer::Update(Texture& t, const PaintQuad& q) {
     t.tilesX = (q.width + kTile - 1) / kTile;
     t.tilesY = (q.height + kTile - 1) / kTile;
     t.painted.assign(static_cast<std::size_t>(t.tilesX) * static_cast<std::size_t>(t.tilesY), 0);
+    // Room for every tile of the largest mask, so that a growing track never allocates a frame.
+    tiles_.reserve(std::max(tiles_.capacity(), 2 * t.painted.size()));
     Retile(t, q, 0, 0, q.width, q.height);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, q.width, q.height, 0, GL_RED, GL_UNSIGNED_BYTE,
