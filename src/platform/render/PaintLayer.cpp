@@ -1,5 +1,7 @@
 #include "platform/render/PaintLayer.h"
 
+#include "platform/render/GlProgram.h"
+
 #include <epoxy/gl.h>
 
 #include <algorithm>
@@ -89,22 +91,6 @@ void main() {
 }
 )";
 
-GLuint Stage(GLenum kind, const char* src, std::string& error) {
-  GLuint s = glCreateShader(kind);
-  glShaderSource(s, 1, &src, nullptr);
-  glCompileShader(s);
-  GLint ok = 0;
-  glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-  if (!ok) {
-    char log[2048] = {};
-    glGetShaderInfoLog(s, sizeof log, nullptr, log);
-    error = std::string("paint shader compile failed: ") + log;
-    glDeleteShader(s);
-    return 0;
-  }
-  return s;
-}
-
 std::uint8_t Byte(float v) {
   if (!(v > 0)) return 0;  // NaN too
   if (v >= 1) return 255;
@@ -125,23 +111,9 @@ PaintLayer::~PaintLayer() {
 }
 
 bool PaintLayer::Init(std::string& error) {
-  GLuint v = Stage(GL_VERTEX_SHADER, kPaintVs, error);
-  if (!v) return false;
-  GLuint f = Stage(GL_FRAGMENT_SHADER, kPaintFs, error);
-  if (!f) {
-    glDeleteShader(v);
-    return false;
-  }
-  program_ = glCreateProgram();
-  glAttachShader(program_, v);
-  glAttachShader(program_, f);
-  glLinkProgram(program_);
-  glDeleteShader(v);
-  glDeleteShader(f);
-  GLint ok = 0;
-  glGetProgramiv(program_, GL_LINK_STATUS, &ok);
-  if (!ok) {
-    error = "paint shader link failed";
+  program_ = LinkProgram(kPaintVs, kPaintFs, error);
+  if (!program_) {
+    error = "paint " + error;
     return false;
   }
   uModel_ = glGetUniformLocation(program_, "uModel");
