@@ -7,13 +7,13 @@
 #include <cstdlib>
 #include <vector>
 
+#include "HiddenWindow.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/Window.h"
 
 namespace fp {
 namespace {
 
-constexpr int kW = 320, kH = 320;
 constexpr int kSide = 16;  // texels along each edge of the mask
 constexpr float kMetres = 4;
 
@@ -21,31 +21,11 @@ struct Pixel {
   int r, g, b;
 };
 
-class PaintLayerTest : public ::testing::Test {
+class PaintLayerTest : public HiddenWindowTest<320, 320> {
  protected:
-  static void SetUpTestSuite() {
-    const char* display = std::getenv("DISPLAY");
-    if (!display || !*display) return;
-    WindowDesc desc;
-    desc.title = "paint test";
-    desc.width = kW;
-    desc.height = kH;
-    desc.hidden = true;
-    desc.vsync = false;
-    window_ = Window::Create(desc, error_).release();
-    if (window_) renderer_ = Renderer::Create(error_).release();
-  }
-  static void TearDownTestSuite() {
-    delete renderer_;
-    delete window_;
-    renderer_ = nullptr;
-    window_ = nullptr;
-  }
   void SetUp() override {
-    const char* display = std::getenv("DISPLAY");
-    if (!display || !*display) GTEST_SKIP() << "no DISPLAY; run under xvfb-run";
-    ASSERT_NE(window_, nullptr) << error_;
-    ASSERT_NE(renderer_, nullptr) << error_;
+    HiddenWindowTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     // Straight down onto a 4 m square at the origin, lit from straight above to full strength.
     frame_.camera.position = {0, 5, 0};
     frame_.camera.rotation = Quat::Euler(90, 0, 0);
@@ -97,18 +77,12 @@ class PaintLayerTest : public ::testing::Test {
   static bool Blue(Pixel p) { return p.b > 180 && p.r < 110 && p.g < 110; }
   static bool Yellow(Pixel p) { return p.r > 180 && p.g > 180 && p.b < 90; }
 
-  static Window* window_;
-  static Renderer* renderer_;
-  static std::string error_;
   FrameDesc frame_;
   std::array<std::uint8_t, kSide * kSide> mask_{};
   std::vector<Color> colors_;
   PaintQuad quad_;
   std::vector<std::uint8_t> pixels_;
 };
-Window* PaintLayerTest::window_ = nullptr;
-Renderer* PaintLayerTest::renderer_ = nullptr;
-std::string PaintLayerTest::error_;
 
 TEST_F(PaintLayerTest, AMaskShowsItsColoursInPlaceOverItsBox) {
   Paint(0, 0, 8, 16);  // the -x half

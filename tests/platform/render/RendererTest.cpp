@@ -3,6 +3,7 @@
 //   xvfb-run -a -s "-screen 0 1280x720x24" ./test_render
 #include "platform/render/Renderer.h"
 
+#include "HiddenWindow.h"
 #include "platform/render/Window.h"
 
 #include <gtest/gtest.h>
@@ -14,38 +15,17 @@
 namespace fp {
 namespace {
 
-constexpr int kW = 640, kH = 360;
 const Color kSky{0.2f, 0.3f, 0.5f, 1};
 
 struct Pixel {
   int r, g, b;
 };
 
-class RendererTest : public ::testing::Test {
+class RendererTest : public HiddenWindowTest<640, 360> {
  protected:
-  static void SetUpTestSuite() {
-    const char* display = std::getenv("DISPLAY");
-    if (!display || !*display) return;
-    WindowDesc desc;
-    desc.title = "render test";
-    desc.width = kW;
-    desc.height = kH;
-    desc.hidden = true;
-    desc.vsync = false;
-    window_ = Window::Create(desc, error_).release();
-    if (window_) renderer_ = Renderer::Create(error_).release();
-  }
-  static void TearDownTestSuite() {
-    delete renderer_;
-    delete window_;
-    renderer_ = nullptr;
-    window_ = nullptr;
-  }
   void SetUp() override {
-    const char* display = std::getenv("DISPLAY");
-    if (!display || !*display) GTEST_SKIP() << "no DISPLAY; run under xvfb-run";
-    ASSERT_NE(window_, nullptr) << error_;
-    ASSERT_NE(renderer_, nullptr) << error_;
+    HiddenWindowTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     frame_ = {};
     frame_.clear = kSky;
     frame_.light.direction = {0, 0, 1};  // from behind the camera, straight along its view
@@ -86,16 +66,10 @@ class RendererTest : public ::testing::Test {
     return d;
   }
 
-  static Window* window_;
-  static Renderer* renderer_;
-  static std::string error_;
   FrameDesc frame_;
   std::vector<uint8_t> pixels_;
   int w_ = 0, h_ = 0;
 };
-Window* RendererTest::window_ = nullptr;
-Renderer* RendererTest::renderer_ = nullptr;
-std::string RendererTest::error_;
 
 TEST_F(RendererTest, ScreenshotShowsBoxBackgroundAndLabelButNotOmittedItems) {
   const Vec3 redAt{0, 0, 0}, greenAt{2.5f, 0, 0};
