@@ -2,6 +2,8 @@
 // a cue log recording it, and a minute of the coffee loop headless with and without a cue log.
 #include <benchmark/benchmark.h>
 
+#include "CoffeeLoop.h"
+
 #include <filesystem>
 #include <optional>
 #include <vector>
@@ -66,19 +68,8 @@ void BM_CoffeeMinuteCues(benchmark::State& state) {
   const bool record = state.range(0) != 0;
   for (auto _ : state) {
     state.PauseTiming();
-    auto dir = std::filesystem::temp_directory_path() / "fp-bench-audio";
-    std::filesystem::remove_all(dir);
     Session s;
-    SessionOptions o;
-    o.dataDir = dir.string();
-    o.logToFile = false;
-    std::string err;
-    if (!s.Open(o, &err)) state.SkipWithError(err.c_str());
-    s.Step(1.0f / 60);
-    s.scene().Find("/CoffeeShop")->SetActive(true);
-    SpawnManager::Instance->coffeController = true;
-    for (int t = 0; t < 3; ++t) SpawnManager::Instance->NpcSpawnCoffe(t);
-    PlayerMovement::Instance->transform().SetPosition({35, 2.75f, -1.5f});
+    OpenCoffeeLoop(s, "fp-bench-audio", state);
     std::optional<AudioCueLog> log;
     if (record) log.emplace();
     state.ResumeTiming();

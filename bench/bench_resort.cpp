@@ -1,6 +1,8 @@
 // The resort as a whole: loading it, and running its coffee loop headless.
 #include <benchmark/benchmark.h>
 
+#include "CoffeeLoop.h"
+
 #include <chrono>
 #include <filesystem>
 
@@ -35,20 +37,8 @@ void BM_CoffeeLoopMinute(benchmark::State& state) {
   Log::SetStderr(false);
   for (auto _ : state) {
     state.PauseTiming();
-    auto dir = std::filesystem::temp_directory_path() / "fp-bench-coffee";
-    std::filesystem::remove_all(dir);
     Session s;
-    SessionOptions o;
-    o.scenePath = kResort;
-    o.dataDir = dir.string();
-    o.logToFile = false;
-    std::string err;
-    if (!s.Open(o, &err)) state.SkipWithError(err.c_str());
-    s.Step(1.0f / 60);
-    s.scene().Find("/CoffeeShop")->SetActive(true);
-    SpawnManager::Instance->coffeController = true;
-    for (int t = 0; t < 3; ++t) SpawnManager::Instance->NpcSpawnCoffe(t);
-    PlayerMovement::Instance->transform().SetPosition({35, 2.75f, -1.5f});
+    OpenCoffeeLoop(s, "fp-bench-coffee", state);
     state.ResumeTiming();
     for (int i = 0; i < 60 * 60; ++i) s.Step(1.0f / 60);
     benchmark::DoNotOptimize(s.scene().frameCount());
