@@ -12,8 +12,10 @@
 #include "app/Session.h"
 #include "platform/Log.h"
 #include "platform/Paint.h"
+#include "platform/PaintView.h"
 #include "platform/Scene.h"
 #include "platform/SceneFile.h"
+#include "platform/render/PaintLook.h"
 
 namespace fp {
 namespace {
@@ -44,6 +46,55 @@ void BM_Stamp(benchmark::State& state) {
   state.counters["allocs"] = static_cast<double>(allocs) / static_cast<double>(stamps);
 }
 BENCHMARK(BM_Stamp)->Arg(4)->Arg(8)->Arg(32);
+
+// What the window adds to the same sweep: the face's look made again around the changed texels
+// (the rectangle it uploads), with the stamp itself.
+void BM_StampAndLook(benchmark::State& state) {
+  Scene scene;
+  GameObject& o = scene.CreateObject("Road");
+  o.transform().SetLocalScale({14, 0.1f, 6});
+  o.transform().SetLocalEulerAngles({0, 20, 0});
+  auto* road = o.AddComponent<PaintSurface>();
+  road->density = static_cast<float>(state.range(0));
+  const int colors[] = {road->ColorIndex({1, 0, 0, 1}), road->ColorIndex({0, 0, 1, 1})};
+  road->Stamp({0, 0, 0}, 1.3f, colors[0]);
+  PaintQuad q;
+  DescribePaint(*road, q);
+  PaintLook look;
+  const PaintLight light{Vec3{0.3f, 1, 0.45f}.Normalized(), {1, 1, 1, 1}, {0.4f, 0.4f, 0.4f, 1}};
+  look.Update(q, light);
+  long sent = 0, frames = 0, allocs = 0;
+  for (auto _ : state) {
+    const long before = gAllocations.load(std::memory_order_relaxed);
+    road->Stamp({0, 0, 0}, {kDriveSpeed * kFrame, 0, 0}, 1.3f, colors[frames % 2]);
+    DescribePaint(*road, q);
+    sent += look.Update(q, light).area();
+    benchmark::DoNotOptimize(look.Rectangles(false).data());
+    allocs += gAllocations.load(std::memory_order_relaxed) - before;
+    ++frames;
+  }
+  state.counters["texelsSent"] = static_cast<double>(sent) / static_cast<double>(frames);
+  state.counters["allocs"] = static_cast<double>(allocs) / static_cast<double>(frames);
+}
+BENCHMARK(BM_StampAndLook)->Arg(4)->Arg(8)->Arg(32);
+
+// The valley's look made whole, as when it is first seen or the light changes: 720 x 800 texels
+// with a track across it.
+void BM_ValleyLookWhole(benchmark::State& state) {
+  Scene scene;
+  GameObject& o = scene.CreateObject("Valley");
+  o.transform().SetLocalScale({180, 1, 200});
+  auto* valley = o.AddComponent<PaintSurface>();
+  valley->density = 4;
+  const int color = valley->ColorIndex({0.6f, 0.65f, 0.75f, 1});
+  for (float x = -80; x < 80; x += 0.5f) valley->Stamp({x, 0, 0.3f * x}, 1.3f, color);
+  PaintQuad q;
+  DescribePaint(*valley, q);
+  PaintLook look;
+  const PaintLight light{Vec3{0.3f, 1, 0.45f}.Normalized(), {1, 1, 1, 1}, {0.4f, 0.4f, 0.4f, 1}};
+  for (auto _ : state) benchmark::DoNotOptimize(look.Update(q, light, true).area());
+}
+BENCHMARK(BM_ValleyLookWhole)->Unit(benchmark::kMillisecond);
 
 // The route the plough is carried along, round the north and west roads over the valley.
 const std::vector<Vec3> kRoute = {{0, 2.75f, 6},    {0, 2.75f, 33},   {-24, 2.75f, 33},

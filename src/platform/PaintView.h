@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "platform/render/PaintLayer.h"
+#include "platform/render/PaintLook.h"
 
 namespace fp {
 

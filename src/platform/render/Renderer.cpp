@@ -3,6 +3,7 @@
 #include "platform/render/DrawList.h"
 #include "platform/render/FontAtlas.h"
 #include "platform/render/GlProgram.h"
+#include "platform/render/PaintLayer.h"
 
 #include <epoxy/gl.h>
 
@@ -415,7 +416,8 @@ void Renderer::Render(const FrameDesc& frame, int width, int height) {
   s.height = height;
   s.BeginFrame(frame);
   s.UploadPlan();
-  s.paint.Sync(frame.paint);
+  s.paint.Sync(frame.paint,
+               {(-frame.light.direction).Normalized(), frame.light.color, frame.light.ambient});
   s.stats.paintTexels = s.paint.uploadedTexels();
   bool first = true;
   DrawPass current = DrawPass::OpaqueMeshes;
@@ -459,8 +461,7 @@ void Renderer::Impl::EnterPass(const FrameDesc& frame, DrawPass pass) {
       UseMeshPass(frame, pass);
       break;
     case DrawPass::PaintMasks:
-      paint.Enter(plan.viewProj,
-                  {(-frame.light.direction).Normalized(), frame.light.color, frame.light.ambient});
+      paint.Enter(plan.viewProj);
       break;
     case DrawPass::Shadows:
       UseShadowPass(frame);

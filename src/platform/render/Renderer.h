@@ -13,7 +13,7 @@
 #include "platform/render/Camera.h"
 #include "platform/render/Color.h"
 #include "platform/render/Mesh.h"
-#include "platform/render/PaintLayer.h"
+#include "platform/render/PaintLook.h"
 
 namespace fp {
 

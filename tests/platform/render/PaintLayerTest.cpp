@@ -1,5 +1,6 @@
 // Paint masks on screen, in a hidden window (run under xvfb-run): a mask shows its colours over
-// the box it lies on, and after the first upload only the changed rectangle reaches the GPU.
+// the box it lies on, and after the first upload only the changed rectangle, with the texels its
+// bank reaches, goes to the GPU.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -106,27 +107,29 @@ TEST_F(PaintLayerTest, OnlyTheChangedRectangleIsUploadedAndItLandsWhereItBelongs
   Draw(0, 0, 0, 0);
   EXPECT_EQ(renderer_->LastStats().paintTexels, 0) << "nothing changed, nothing sent";
 
-  // A block away from the mask's corner, told as changed: it arrives in its rows and columns.
+  // A block away from the mask's corner, told as changed: it arrives in its rows and columns,
+  // with the three texels round it that its bank reaches (clipped to the mask).
   Paint(8, 1, 14, 7);
   // A texel changed but left out of the rectangle stays as it was on the GPU.
   Paint(2, 12, 3, 13);
   Draw(8, 1, 6, 6);
-  EXPECT_EQ(renderer_->LastStats().paintTexels, 6 * 6);
+  EXPECT_EQ(renderer_->LastStats().paintTexels, (16 - 5) * (10 - 0));
   // Its inside: the edge texels blend softly into the snow around.
   for (int y = 3; y < 5; ++y)
     for (int x = 10; x < 12; ++x) EXPECT_TRUE(Red(Texel(x, y))) << x << "," << y;
   for (Pixel outside : {Texel(11, 10), Texel(4, 3), Texel(2, 5)}) EXPECT_TRUE(Blue(outside));
   EXPECT_TRUE(Blue(Texel(2, 12))) << "not told, not uploaded";
 
-  // A changed palette reaches the screen with no mask upload.
+  // A changed palette makes the whole look again.
   colors_[0] = {1, 1, 0, 1};
   Draw(0, 0, 0, 0);
+  EXPECT_EQ(renderer_->LastStats().paintTexels, kSide * kSide);
   EXPECT_TRUE(Yellow(Texel(11, 4)));
 
   // A rectangle reaching past the mask is clipped to it.
   Paint(14, 14, 16, 16);
   Draw(14, 14, 10, 10);
-  EXPECT_EQ(renderer_->LastStats().paintTexels, 2 * 2);
+  EXPECT_EQ(renderer_->LastStats().paintTexels, 5 * 5);
   EXPECT_TRUE(Yellow(Texel(15, 15)));
 }
 
