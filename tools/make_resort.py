@@ -55,7 +55,8 @@ BLADE_WIDTH = 2.6
 
 def snow_surface(o, density, counted=False):
     """Makes a ground or road box paintable: its top starts snowed in. A counted road also
-    reports the share the plough has cleared."""
+    reports the share the plough has cleared. The box itself should be SNOW-white, as it lies
+    under the snow: then the window draws the paint over it only near the plough's tracks."""
     comps = o.setdefault("components", [])
     comps.append({"type": "PaintSurface", "density": density, "baseColor": SNOW,
                   "colors": [CLEARED], "layer": PAINT_LAYER_SNOW})
@@ -431,7 +432,7 @@ def coffee_road(scene):
         mats.append(shape(f"StandingMat{k}", CYLINDER, (x - 30, 0.05, place[2]), (1.1, 0.03, 1.1),
                           WOOD, shadow=False))
     # Snowed in until the plough clears it; layer 0, so that the plough's ray counts it as snow.
-    road = snow_surface(walkable("CoffeeRoad", (46, 0.03, -17), (24, 0.1, 4.2), ROAD,
+    road = snow_surface(walkable("CoffeeRoad", (46, 0.03, -17), (24, 0.1, 4.2), SNOW,
                                  tag="NpcRoad", layer=0), 8, counted=True)
     # Snow poles with red tips mark the trail's edges while it lies under the snow.
     poles = []
@@ -892,9 +893,9 @@ def build():
     road = [
         walkable("MainRoad", (0, 0.03, -45), (7, 0.1, 40), ROAD, tag="NpcRoad", layer=LAYER_NO_SNOW),
         walkable("EastRoad", (19, 0.03, -8), (12, 0.1, 6), ROAD, tag="NpcRoad", layer=LAYER_NO_SNOW),
-        snow_surface(walkable("WestRoad", (-20, 0.03, -8), (14, 0.1, 6), ROAD, tag="NpcRoad"), 8,
+        snow_surface(walkable("WestRoad", (-20, 0.03, -8), (14, 0.1, 6), SNOW, tag="NpcRoad"), 8,
                      counted=True),
-        snow_surface(walkable("NorthRoad", (0, 0.03, 20), (7, 0.1, 30), ROAD, tag="NpcRoad"), 8,
+        snow_surface(walkable("NorthRoad", (0, 0.03, 20), (7, 0.1, 30), SNOW, tag="NpcRoad"), 8,
                      counted=True),
         obj("SpawnPoint", pos=(0, 0, -62)),
         obj("ExitPoint", pos=(6, 0, -64)),
