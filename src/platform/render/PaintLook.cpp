@@ -61,6 +61,7 @@ void PaintLook::Resize(int width, int height) {
   rects_.clear();
   rects_.reserve(4 * tiles);
   open_.reserve(static_cast<std::size_t>(tilesX_));
+  columns_.reserve(static_cast<std::size_t>(width) + 4);
   nextOpen_.reserve(static_cast<std::size_t>(tilesX_));
   rectsStale_ = true;
 }
@@ -153,7 +154,7 @@ void PaintLook::Retile(const PaintQuad& q, const TexelRect& r) {
 // some four texels and smooth the texel steps.
 void PaintLook::BakeTexel(const PaintQuad& q, int x, int y, std::uint8_t* out) const {
   // The 5 x 5 texels round this one (clamped to the mask, as the texture's filter is) are all
-  // its look reads.
+  // its look reads; some of them hold paint and some do not.
   const std::uint8_t* rows[5];
   int cols[5];
   for (int k = 0; k < 5; ++k) {
@@ -162,18 +163,9 @@ void PaintLook::BakeTexel(const PaintQuad& q, int x, int y, std::uint8_t* out) c
     cols[k] = std::clamp(x + k - 2, 0, width_ - 1);
   }
   std::uint8_t w[5][5];
-  int count = 0;
   for (int j = 0; j < 5; ++j)
-    for (int i = 0; i < 5; ++i) {
-      w[j][i] = rows[j][cols[i]];
-      count += w[j][i] != 0;
-    }
+    for (int i = 0; i < 5; ++i) w[j][i] = rows[j][cols[i]];
   const std::uint8_t own = w[2][2];
-  if (count == 0 || count == 25) {  // snow all round, or paint all round: only its colour matters
-    const std::uint8_t* solid = own == 0 ? snow_ : solid_[own].data();
-    std::copy(solid, solid + 4, out);
-    return;
-  }
   auto painted = [&](int i, int j) { return w[j + 2][i + 2] != 0 ? 1.0f : 0.0f; };
   // The painted share read as a linear filter would 1.25 texels out on a diagonal: for +1.25 the
   // texels 1 and 2 over, weighted 3 : 1; for -1.25, 2 and 1 back, 1 : 3.
@@ -222,24 +214,37 @@ void PaintLook::Shade(const Color& paint, float cover, float wide, float slopeU,
   out[3] = Byte(1 - wide);
 }
 
-// Tiles that neither hold paint nor lie within its reach are untouched snow throughout.
+// Row by row: how many of the 5 x 5 texels round each texel hold paint comes from a running sum
+// of column counts, so that a texel with snow all round or paint all round (most of them) takes
+// its look from a table, and only those near an edge are worked out in full.
 void PaintLook::Bake(const PaintQuad& q, const TexelRect& r) {
-  for (int ty = r.y0 / kTile; ty <= (r.y1 - 1) / kTile; ++ty)
-    for (int tx = r.x0 / kTile; tx <= (r.x1 - 1) / kTile; ++tx) {
-      const int x0 = std::max(tx * kTile, r.x0), x1 = std::min(tx * kTile + kTile, r.x1);
-      const int y0 = std::max(ty * kTile, r.y0), y1 = std::min(ty * kTile + kTile, r.y1);
-      const bool near = TileDrawn(tx, ty);
-      for (int y = y0; y < y1; ++y) {
-        std::uint8_t* row = pixels_.data() + (static_cast<std::size_t>(y) * width_) * 4;
-        for (int x = x0; x < x1; ++x) {
-          std::uint8_t* px = row + static_cast<std::size_t>(x) * 4;
-          if (near)
-            BakeTexel(q, x, y, px);
-          else
-            std::copy(snow_, snow_ + 4, px);
-        }
-      }
+  const int span = r.x1 - r.x0 + 4;
+  columns_.resize(static_cast<std::size_t>(span));
+  const auto stride = static_cast<std::size_t>(width_);
+  for (int y = r.y0; y < r.y1; ++y) {
+    const std::uint8_t* rows[5];
+    for (int k = 0; k < 5; ++k)
+      rows[k] = q.texels + static_cast<std::size_t>(std::clamp(y + k - 2, 0, height_ - 1)) * stride;
+    for (int i = 0; i < span; ++i) {
+      const int x = std::clamp(r.x0 - 2 + i, 0, width_ - 1);
+      columns_[static_cast<std::size_t>(i)] =
+          static_cast<std::uint8_t>((rows[0][x] != 0) + (rows[1][x] != 0) + (rows[2][x] != 0) +
+                                    (rows[3][x] != 0) + (rows[4][x] != 0));
     }
+    int count = columns_[0] + columns_[1] + columns_[2] + columns_[3] + columns_[4];
+    std::uint8_t* out = pixels_.data() + (static_cast<std::size_t>(y) * stride + r.x0) * 4;
+    for (int x = r.x0; x < r.x1; ++x, out += 4) {
+      const auto i = static_cast<std::size_t>(x - r.x0);
+      if (i > 0) count += columns_[i + 4] - columns_[i - 1];
+      const std::uint8_t own = rows[2][x];
+      if (count == 0)
+        std::copy(snow_, snow_ + 4, out);
+      else if (count == 25)
+        std::copy(solid_[own].begin(), solid_[own].end(), out);
+      else
+        BakeTexel(q, x, y, out);
+    }
+  }
 }
 
 // Runs of drawn tiles along each row; a rectangle of the row above with the same columns grows

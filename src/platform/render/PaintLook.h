@@ -101,8 +101,9 @@ class PaintLook {
   std::uint8_t snow_[4] = {};  // an untouched texel's look
   // The look of each colour index inside its paint, away from any edge.
   std::array<std::array<std::uint8_t, 4>, 256> solid_{};
-  std::vector<std::uint8_t> pixels_;  // RGBA per texel
-  std::vector<std::uint8_t> tiles_;   // bits per tile
+  std::vector<std::uint8_t> pixels_;   // RGBA per texel
+  std::vector<std::uint8_t> tiles_;    // bits per tile
+  std::vector<std::uint8_t> columns_;  // painted texels per column of five rows, while baking
   // The rectangles of drawn tiles, and the rectangles of the row above while they are made.
   std::vector<float> rects_;
   std::vector<int> open_, nextOpen_;
