@@ -4,22 +4,21 @@
 
 #include <epoxy/gl.h>
 
+#include <algorithm>
 #include <utility>
 
 namespace fp {
 namespace {
 
 constexpr const char* kPaintVs = R"(#version 330 core
-layout(location = 0) in vec2 aCorner;  // 0..1 across a rectangle
-layout(location = 1) in vec4 iTiles;   // a rectangle of tiles: first column and row, columns, rows
+layout(location = 0) in vec2 aUv;  // texture coordinates on the face, 0..1
 uniform mat4 uModel;
 uniform mat4 uViewProj;
 uniform vec3 uNormal;
-uniform vec2 uTileUv;  // a tile's size in texture coordinates
 out vec2 vUv;
 out vec2 vGround;
 void main() {
-  vUv = min((iTiles.xy + aCorner * iTiles.zw) * uTileUv, vec2(1.0));
+  vUv = aUv;
   vec4 w = uModel * vec4(vUv.x - 0.5, 0.0, vUv.y - 0.5, 1.0);
   // Three millimetres above the box's top: clear of it in depth, yet below anything that lies
   // on the ground (mats, markings, the ground of another object a centimetre higher).
@@ -50,7 +49,6 @@ PaintLayer::~PaintLayer() {
   for (Texture& t : textures_) glDeleteTextures(1, &t.id);
   if (program_) glDeleteProgram(program_);
   if (vbo_) glDeleteBuffers(1, &vbo_);
-  if (rectVbo_) glDeleteBuffers(1, &rectVbo_);
   if (vao_) glDeleteVertexArrays(1, &vao_);
 }
 
@@ -63,22 +61,14 @@ bool PaintLayer::Init(std::string& error) {
   uModel_ = glGetUniformLocation(program_, "uModel");
   uViewProj_ = glGetUniformLocation(program_, "uViewProj");
   uNormal_ = glGetUniformLocation(program_, "uNormal");
-  uTileUv_ = glGetUniformLocation(program_, "uTileUv");
   uLook_ = glGetUniformLocation(program_, "uLook");
 
-  const float square[] = {0, 0, 1, 0, 0, 1, 1, 1};
   glGenVertexArrays(1, &vao_);
   glGenBuffers(1, &vbo_);
-  glGenBuffers(1, &rectVbo_);
   glBindVertexArray(vao_);
   glBindBuffer(GL_ARRAY_BUFFER, vbo_);
-  glBufferData(GL_ARRAY_BUFFER, sizeof square, square, GL_STATIC_DRAW);
   glEnableVertexAttribArray(0);
   glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 2 * sizeof(float), nullptr);
-  glBindBuffer(GL_ARRAY_BUFFER, rectVbo_);
-  glEnableVertexAttribArray(1);
-  glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, 4 * sizeof(float), nullptr);
-  glVertexAttribDivisor(1, 1);
   glBindVertexArray(0);
   if (glGetError() != GL_NO_ERROR) {
     error = "GL reported an error while setting up the paint layer";
@@ -110,6 +100,9 @@ void PaintLayer::Upload(Texture& t, const PaintQuad& q, const PaintLight& light)
     }
     t.width = q.width;
     t.height = q.height;
+    // Room for a rectangle per tile of the largest face, so that no frame allocates.
+    vertices_.reserve(std::max(vertices_.capacity(),
+                               12 * static_cast<std::size_t>(t.look.tilesX() * t.look.tilesY())));
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, q.width, q.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
                  t.look.pixels());
@@ -184,15 +177,24 @@ bool PaintLayer::DrawQuad(const PaintQuad& q) {
   if (n.y < 0) n = -n;  // seen from above
   glUniformMatrix4fv(uModel_, 1, GL_FALSE, q.model.m);
   glUniform3f(uNormal_, n.x, n.y, n.z);
-  glUniform2f(uTileUv_, static_cast<float>(PaintLook::kTile) / static_cast<float>(q.width),
-              static_cast<float>(PaintLook::kTile) / static_cast<float>(q.height));
-  glBindBuffer(GL_ARRAY_BUFFER, rectVbo_);
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(rects.size() * sizeof(float)), nullptr,
+  // Two triangles a rectangle, all in one draw: on a software rasteriser each instance of an
+  // instanced draw costs far more than six vertices do.
+  const float tu = static_cast<float>(PaintLook::kTile) / static_cast<float>(q.width);
+  const float tv = static_cast<float>(PaintLook::kTile) / static_cast<float>(q.height);
+  vertices_.clear();
+  for (std::size_t i = 0; i + 3 < rects.size(); i += 4) {
+    const float u0 = rects[i] * tu, v0 = rects[i + 1] * tv;
+    const float u1 = std::min((rects[i] + rects[i + 2]) * tu, 1.0f);
+    const float v1 = std::min((rects[i + 1] + rects[i + 3]) * tv, 1.0f);
+    vertices_.insert(vertices_.end(), {u0, v0, u1, v0, u0, v1, u1, v0, u1, v1, u0, v1});
+  }
+  glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices_.size() * sizeof(float)), nullptr,
                GL_STREAM_DRAW);
-  glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(rects.size() * sizeof(float)),
-                  rects.data());
+  glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(vertices_.size() * sizeof(float)),
+                  vertices_.data());
   glBindTexture(GL_TEXTURE_2D, t->id);
-  glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, static_cast<GLsizei>(rects.size() / 4));
+  glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(vertices_.size() / 2));
   return true;
 }
 

@@ -57,6 +57,11 @@ void PaintLook::Resize(int width, int height) {
   const auto tiles = static_cast<std::size_t>(tilesX_) * static_cast<std::size_t>(tilesY_);
   pixels_.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4, 0);
   tiles_.assign(tiles, 0);
+  drawn_.assign(tiles, 0);
+  runsPerRow_ = (tilesX_ + 1) / 2;
+  runs_.assign(static_cast<std::size_t>(tilesY_) * static_cast<std::size_t>(runsPerRow_) * 2, 0);
+  runCount_.assign(static_cast<std::size_t>(tilesY_), 0);
+  rowStale_.assign(static_cast<std::size_t>(tilesY_), 0);
   // Room for a rectangle per tile, so that a growing track never allocates in a frame.
   rects_.clear();
   rects_.reserve(4 * tiles);
@@ -112,6 +117,11 @@ int PaintLook::Bits(int tx, int ty) const {
 }
 
 bool PaintLook::TileDrawn(int tx, int ty) const {
+  if (tx < 0 || ty < 0 || tx >= tilesX_ || ty >= tilesY_) return false;
+  return drawn_[static_cast<std::size_t>(ty * tilesX_ + tx)] != 0;
+}
+
+bool PaintLook::NearPaint(int tx, int ty) const {
   auto all = [](int b, int want) { return (b & want) == want; };
   return (Bits(tx, ty) & kPainted) || (Bits(tx - 1, ty) & kNearHighU) ||
          (Bits(tx + 1, ty) & kNearLowU) || (Bits(tx, ty - 1) & kNearHighV) ||
@@ -141,9 +151,21 @@ void PaintLook::Retile(const PaintQuad& q, const TexelRect& r) {
           if (y >= cy1 - kReach) bits |= kNearHighV;
         }
       }
-      std::uint8_t& old = tiles_[static_cast<std::size_t>(ty * tilesX_ + tx)];
-      if (old != bits) rectsStale_ = true;
-      old = bits;
+      tiles_[static_cast<std::size_t>(ty * tilesX_ + tx)] = bits;
+    }
+  // Whether a tile is drawn hangs on its own bits and its eight neighbours'.
+  const int tx0 = std::max(r.x0 / kTile - 1, 0),
+            tx1 = std::min((r.x1 - 1) / kTile + 1, tilesX_ - 1);
+  const int ty0 = std::max(r.y0 / kTile - 1, 0),
+            ty1 = std::min((r.y1 - 1) / kTile + 1, tilesY_ - 1);
+  for (int ty = ty0; ty <= ty1; ++ty)
+    for (int tx = tx0; tx <= tx1; ++tx) {
+      const std::uint8_t now = NearPaint(tx, ty) ? 1 : 0;
+      std::uint8_t& was = drawn_[static_cast<std::size_t>(ty * tilesX_ + tx)];
+      if (was == now) continue;
+      was = now;
+      rowStale_[static_cast<std::size_t>(ty)] = 1;
+      rectsStale_ = true;
     }
 }
 
@@ -247,8 +269,9 @@ void PaintLook::Bake(const PaintQuad& q, const TexelRect& r) {
   }
 }
 
-// Runs of drawn tiles along each row; a rectangle of the row above with the same columns grows
-// down instead of a new one starting. Both lists run left to right, so one pass pairs them.
+// Runs of drawn tiles along each row (made again only for rows whose tiles changed); a rectangle
+// of the row above with the same columns grows down instead of a new one starting. Both lists
+// run left to right, so one pass pairs them.
 const std::vector<float>& PaintLook::Rectangles(bool whole) {
   if (!rectsStale_ && rectsWhole_ == whole) return rects_;
   rects_.clear();
@@ -259,18 +282,36 @@ const std::vector<float>& PaintLook::Rectangles(bool whole) {
                   {0.0f, 0.0f, static_cast<float>(tilesX_), static_cast<float>(tilesY_)});
     return rects_;
   }
-  open_.clear();
   for (int ty = 0; ty < tilesY_; ++ty) {
-    nextOpen_.clear();
-    std::size_t above = 0;
+    const auto row = static_cast<std::size_t>(ty);
+    if (!rowStale_[row]) continue;
+    rowStale_[row] = 0;
+    int* runs = runs_.data() + row * static_cast<std::size_t>(runsPerRow_) * 2;
+    const std::uint8_t* drawn = drawn_.data() + row * static_cast<std::size_t>(tilesX_);
+    int n = 0;
     for (int tx = 0; tx < tilesX_;) {
-      if (!TileDrawn(tx, ty)) {
+      if (!drawn[tx]) {
         ++tx;
         continue;
       }
       int end = tx + 1;
-      while (end < tilesX_ && TileDrawn(end, ty)) ++end;
-      const float x = static_cast<float>(tx), w = static_cast<float>(end - tx);
+      while (end < tilesX_ && drawn[end]) ++end;
+      runs[2 * n] = tx;
+      runs[2 * n + 1] = end;
+      ++n;
+      tx = end;
+    }
+    runCount_[row] = n;
+  }
+  open_.clear();
+  for (int ty = 0; ty < tilesY_; ++ty) {
+    const auto row = static_cast<std::size_t>(ty);
+    const int* runs = runs_.data() + row * static_cast<std::size_t>(runsPerRow_) * 2;
+    nextOpen_.clear();
+    std::size_t above = 0;
+    for (int k = 0; k < runCount_[row]; ++k) {
+      const float x = static_cast<float>(runs[2 * k]);
+      const float w = static_cast<float>(runs[2 * k + 1] - runs[2 * k]);
       while (above < open_.size() && rects_[static_cast<std::size_t>(open_[above]) * 4] < x)
         ++above;
       if (above < open_.size()) {
@@ -278,13 +319,11 @@ const std::vector<float>& PaintLook::Rectangles(bool whole) {
         if (rects_[i] == x && rects_[i + 2] == w) {
           rects_[i + 3] += 1;
           nextOpen_.push_back(open_[above]);
-          tx = end;
           continue;
         }
       }
       nextOpen_.push_back(static_cast<int>(rects_.size() / 4));
       rects_.insert(rects_.end(), {x, static_cast<float>(ty), w, 1.0f});
-      tx = end;
     }
     open_.swap(nextOpen_);
   }

@@ -91,6 +91,8 @@ class PaintLook {
   void Shade(const Color& paint, float cover, float wide, float slopeU, float slopeV,
              std::uint8_t* out) const;
   int Bits(int tx, int ty) const;
+  // From the bits: whether tile (tx, ty) holds paint or has paint within reach over its edges.
+  bool NearPaint(int tx, int ty) const;
 
   // A tile's bits: it holds paint; its paint comes within kReach of its low or high u or v edge.
   static constexpr int kPainted = 1, kNearLowU = 2, kNearHighU = 4, kNearLowV = 8, kNearHighV = 16;
@@ -101,8 +103,14 @@ class PaintLook {
   std::uint8_t snow_[4] = {};  // an untouched texel's look
   // The look of each colour index inside its paint, away from any edge.
   std::array<std::array<std::uint8_t, 4>, 256> solid_{};
-  std::vector<std::uint8_t> pixels_;   // RGBA per texel
-  std::vector<std::uint8_t> tiles_;    // bits per tile
+  std::vector<std::uint8_t> pixels_;  // RGBA per texel
+  std::vector<std::uint8_t> tiles_;   // bits per tile
+  std::vector<std::uint8_t> drawn_;   // per tile: NearPaint, kept up to date with the bits
+  // Per row of tiles its runs of drawn tiles (first and past-last column), at most half a row's
+  // tiles of them, and how many; rows whose drawn tiles changed since the runs were made.
+  std::vector<int> runs_, runCount_;
+  std::vector<std::uint8_t> rowStale_;
+  int runsPerRow_ = 0;
   std::vector<std::uint8_t> columns_;  // painted texels per column of five rows, while baking
   // The rectangles of drawn tiles, and the rectangles of the row above while they are made.
   std::vector<float> rects_;

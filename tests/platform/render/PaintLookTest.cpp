@@ -182,29 +182,61 @@ TEST(PaintLook, RectanglesCoverExactlyTheTilesNearPaint) {
   EXPECT_EQ(look.Rectangles(true)[2], 10.0f);
   EXPECT_EQ(look.Rectangles(true)[3], 8.0f);
 
-  // A diagonal track, a blob on a tile corner (its bank reaches three tiles round it) and a
-  // stripe down one column of tiles.
-  for (int i = 0; i < 40; ++i) m.Paint(i, i, i + 3, i + 2);
+  // Stage by stage, each brought up to date only round what changed: the rectangles always
+  // cover exactly the drawn tiles, each once.
+  auto expectExact = [&](const char* stage) {
+    SCOPED_TRACE(stage);
+    // Every tile with a painted texel within the bank's reach of it (counted in texels either way,
+    // diagonals too) is drawn.
+    std::set<std::pair<int, int>> want, got;
+    const int t = PaintLook::kTile, reach = PaintLook::kReach;
+    for (int ty = 0; ty < look.tilesY(); ++ty)
+      for (int tx = 0; tx < look.tilesX(); ++tx) {
+        bool near = false;
+        for (int y = std::max(ty * t - reach, 0); y < std::min(ty * t + t + reach, m.height); ++y)
+          for (int x = std::max(tx * t - reach, 0); x < std::min(tx * t + t + reach, m.width); ++x)
+            near = near || m.texels[static_cast<std::size_t>(y * m.width + x)] != 0;
+        // (A tile may be drawn a little more often: beside a diagonal neighbour whose paint
+        // comes near both edges at different places.)
+        if (near) {
+          EXPECT_TRUE(look.TileDrawn(tx, ty)) << "tile " << tx << "," << ty;
+        }
+        if (look.TileDrawn(tx, ty)) want.insert({tx, ty});
+      }
+    const std::vector<float>& rects = look.Rectangles(false);
+    EXPECT_EQ(rects.size() % 4, 0u);
+    for (std::size_t i = 0; i + 3 < rects.size(); i += 4)
+      for (int y = static_cast<int>(rects[i + 1]);
+           y < static_cast<int>(rects[i + 1] + rects[i + 3]); ++y)
+        for (int x = static_cast<int>(rects[i]); x < static_cast<int>(rects[i] + rects[i + 2]); ++x)
+          EXPECT_TRUE(got.insert({x, y}).second) << "tile " << x << "," << y << " drawn twice";
+    EXPECT_EQ(got, want);
+    return want;
+  };
+  // A diagonal track, stroke by stroke.
+  for (int i = 0; i < 40; i += 2) {
+    m.Paint(i, i, i + 3, i + 2);
+    look.Update(m.Quad(), light);
+    if (i % 10 == 0) expectExact("the track growing");
+  }
+  // A blob on a tile corner: its bank reaches the three tiles round it.
   m.Paint(46, 30, 50, 34);
+  look.Update(m.Quad(), light);
+  std::set<std::pair<int, int>> drawn = expectExact("the blob");
+  EXPECT_TRUE(drawn.count({5, 4}) && drawn.count({6, 3}) && drawn.count({5, 3}) &&
+              drawn.count({6, 4}))
+      << "the blob's four tiles";
+  EXPECT_FALSE(drawn.count({2, 6})) << "far from paint";
+  // A stripe down one column of tiles merges into one tall rectangle.
   m.Paint(66, 0, 70, 64);
+  look.Update(m.Quad(), light);
+  drawn = expectExact("the stripe");
+  EXPECT_LT(look.Rectangles(false).size() / 4, drawn.size() / 2) << "runs and columns merged";
+  // Cleared: nothing left to draw.
+  std::fill(m.texels.begin(), m.texels.end(), 0);
   m.dirty = {0, 0, 80, 64};
   look.Update(m.Quad(), light);
-  std::set<std::pair<int, int>> want, got;
-  for (int ty = 0; ty < look.tilesY(); ++ty)
-    for (int tx = 0; tx < look.tilesX(); ++tx)
-      if (look.TileDrawn(tx, ty)) want.insert({tx, ty});
-  EXPECT_TRUE(want.count({5, 4}) && want.count({6, 3}) && want.count({5, 3}) && want.count({6, 4}))
-      << "the blob's four tiles";
-  EXPECT_FALSE(want.count({2, 6})) << "far from paint";
-  const std::vector<float>& rects = look.Rectangles(false);
-  ASSERT_EQ(rects.size() % 4, 0u);
-  for (std::size_t i = 0; i < rects.size(); i += 4)
-    for (int y = static_cast<int>(rects[i + 1]); y < static_cast<int>(rects[i + 1] + rects[i + 3]);
-         ++y)
-      for (int x = static_cast<int>(rects[i]); x < static_cast<int>(rects[i] + rects[i + 2]); ++x)
-        EXPECT_TRUE(got.insert({x, y}).second) << "tile " << x << "," << y << " drawn twice";
-  EXPECT_EQ(got, want);
-  EXPECT_LT(rects.size() / 4, want.size() / 2) << "runs and columns merged";
+  EXPECT_TRUE(expectExact("cleared").empty());
 }
 
 }  // namespace
