@@ -23,18 +23,30 @@ namespace {
 constexpr float kFrame = 1.0f / 60;
 constexpr float kDriveSpeed = 10.0f;  // the player's (and so the driven plough's) speed, m/s
 
-// One frame of the blade's sweep: 1/6 m at driving speed, radius 1.3 m (the base blade), over a
-// road at 8 texels per metre, alternating two colours so that every stamp changes its texels.
-void BM_Stamp(benchmark::State& state) {
-  Scene scene;
+// The light the window shades painted faces with in these figures.
+const PaintLight kLight{Vec3{0.3f, 1, 0.45f}.Normalized(), {1, 1, 1, 1}, {0.4f, 0.4f, 0.4f, 1}};
+
+// A turned 14 m x 6 m road at `density` texels per metre with two paint colours (and, when
+// `counted`, a counter of the first), the first already stamped where the sweeps below go.
+PaintSurface& SweepRoad(Scene& scene, float density, int (&colors)[2], bool counted) {
   GameObject& o = scene.CreateObject("Road");
   o.transform().SetLocalScale({14, 0.1f, 6});
   o.transform().SetLocalEulerAngles({0, 20, 0});
   auto* road = o.AddComponent<PaintSurface>();
-  road->density = static_cast<float>(state.range(0));
-  o.AddComponent<PaintCoverageCounter>()->contributions = {{{1, 0, 0, 1}, 0}};
-  const int colors[] = {road->ColorIndex({1, 0, 0, 1}), road->ColorIndex({0, 0, 1, 1})};
+  road->density = density;
+  if (counted) o.AddComponent<PaintCoverageCounter>()->contributions = {{{1, 0, 0, 1}, 0}};
+  colors[0] = road->ColorIndex({1, 0, 0, 1});
+  colors[1] = road->ColorIndex({0, 0, 1, 1});
   road->Stamp({0, 0, 0}, 1.3f, colors[0]);
+  return *road;
+}
+
+// One frame of the blade's sweep: 1/6 m at driving speed, radius 1.3 m (the base blade), over a
+// road at 8 texels per metre, alternating two colours so that every stamp changes its texels.
+void BM_Stamp(benchmark::State& state) {
+  Scene scene;
+  int colors[2];
+  PaintSurface* road = &SweepRoad(scene, static_cast<float>(state.range(0)), colors, true);
   long changed = 0, stamps = 0, allocs = 0;
   for (auto _ : state) {
     const long before = gAllocations.load(std::memory_order_relaxed);
@@ -51,24 +63,18 @@ BENCHMARK(BM_Stamp)->Arg(4)->Arg(8)->Arg(32);
 // (the rectangle it uploads), with the stamp itself.
 void BM_StampAndLook(benchmark::State& state) {
   Scene scene;
-  GameObject& o = scene.CreateObject("Road");
-  o.transform().SetLocalScale({14, 0.1f, 6});
-  o.transform().SetLocalEulerAngles({0, 20, 0});
-  auto* road = o.AddComponent<PaintSurface>();
-  road->density = static_cast<float>(state.range(0));
-  const int colors[] = {road->ColorIndex({1, 0, 0, 1}), road->ColorIndex({0, 0, 1, 1})};
-  road->Stamp({0, 0, 0}, 1.3f, colors[0]);
+  int colors[2];
+  PaintSurface* road = &SweepRoad(scene, static_cast<float>(state.range(0)), colors, false);
   PaintQuad q;
   DescribePaint(*road, q);
   PaintLook look;
-  const PaintLight light{Vec3{0.3f, 1, 0.45f}.Normalized(), {1, 1, 1, 1}, {0.4f, 0.4f, 0.4f, 1}};
-  look.Update(q, light);
+  look.Update(q, kLight);
   long sent = 0, frames = 0, allocs = 0;
   for (auto _ : state) {
     const long before = gAllocations.load(std::memory_order_relaxed);
     road->Stamp({0, 0, 0}, {kDriveSpeed * kFrame, 0, 0}, 1.3f, colors[frames % 2]);
     DescribePaint(*road, q);
-    sent += look.Update(q, light).area();
+    sent += look.Update(q, kLight).area();
     benchmark::DoNotOptimize(look.Rectangles(false).data());
     allocs += gAllocations.load(std::memory_order_relaxed) - before;
     ++frames;
@@ -91,8 +97,7 @@ void BM_ValleyLookWhole(benchmark::State& state) {
   PaintQuad q;
   DescribePaint(*valley, q);
   PaintLook look;
-  const PaintLight light{Vec3{0.3f, 1, 0.45f}.Normalized(), {1, 1, 1, 1}, {0.4f, 0.4f, 0.4f, 1}};
-  for (auto _ : state) benchmark::DoNotOptimize(look.Update(q, light, true).area());
+  for (auto _ : state) benchmark::DoNotOptimize(look.Update(q, kLight, true).area());
 }
 BENCHMARK(BM_ValleyLookWhole)->Unit(benchmark::kMillisecond);
 
