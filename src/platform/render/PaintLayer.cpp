@@ -84,8 +84,10 @@ PaintLayer::Texture* PaintLayer::Find(const void* key) {
 }
 
 void PaintLayer::Upload(Texture& t, const PaintQuad& q, const PaintLight& light) {
-  const bool fresh = !t.id || t.width != q.width || t.height != q.height;
-  const TexelRect r = t.look.Update(q, light, fresh);
+  // A new texture, or one of another size: the whole look goes up (the look makes itself whole
+  // then too).
+  const bool fresh = !t.id || t.look.width() != q.width || t.look.height() != q.height;
+  const TexelRect r = t.look.Update(q, light);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   if (fresh) {
     if (!t.id) {
@@ -98,8 +100,6 @@ void PaintLayer::Upload(Texture& t, const PaintQuad& q, const PaintLight& light)
     } else {
       glBindTexture(GL_TEXTURE_2D, t.id);
     }
-    t.width = q.width;
-    t.height = q.height;
     // Room for a rectangle per tile of the largest face, so that no frame allocates.
     vertices_.reserve(std::max(vertices_.capacity(),
                                12 * static_cast<std::size_t>(t.look.tilesX() * t.look.tilesY())));
@@ -170,11 +170,8 @@ bool PaintLayer::DrawQuad(const PaintQuad& q) {
   // elsewhere the box's own top shows the snow. A face over a box of another colour: all of it.
   const std::vector<float>& rects = t->look.Rectangles(q.whole);
   if (rects.empty()) return true;
-  // The face's normal: across its two edge directions, whatever the scale.
-  const Vec3 c0{q.model.at(0, 0), q.model.at(1, 0), q.model.at(2, 0)};
-  const Vec3 c2{q.model.at(0, 2), q.model.at(1, 2), q.model.at(2, 2)};
-  Vec3 n = Cross(c2, c0).Normalized();
-  if (n.y < 0) n = -n;  // seen from above
+  Vec3 u, n, v;
+  FaceAxes(q.model, u, n, v);
   glUniformMatrix4fv(uModel_, 1, GL_FALSE, q.model.m);
   glUniform3f(uNormal_, n.x, n.y, n.z);
   // Two triangles a rectangle, all in one draw: on a software rasteriser each instance of an

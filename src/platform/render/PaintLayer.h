@@ -43,7 +43,6 @@ class PaintLayer {
   struct Texture {
     const void* key = nullptr;
     unsigned id = 0;
-    int width = 0, height = 0;  // of the GL texture
     bool seen = false;
     PaintLook look;
   };

@@ -24,8 +24,8 @@ bool Near(const Color& a, const Color& b) {
   return Near(a.r, b.r) && Near(a.g, b.g) && Near(a.b, b.b);
 }
 
-// The face's own axes in the world, from the quad's model: u along its columns, v along its
-// rows, and the normal across them facing up.
+}  // namespace
+
 void FaceAxes(const Mat4& m, Vec3& u, Vec3& n, Vec3& v) {
   const Vec3 c0{m.at(0, 0), m.at(1, 0), m.at(2, 0)};
   const Vec3 c2{m.at(0, 2), m.at(1, 2), m.at(2, 2)};
@@ -34,8 +34,6 @@ void FaceAxes(const Mat4& m, Vec3& u, Vec3& n, Vec3& v) {
   u = c0.Normalized();
   v = c2.Normalized();
 }
-
-}  // namespace
 
 bool PaintLook::SameStyle(const PaintQuad& q, const Vec3& light, const PaintLight& l) const {
   if (!Near(style_.light.x, light.x) || !Near(style_.light.y, light.y) ||

@@ -44,6 +44,10 @@ struct PaintLight {
   Color ambient{0.4f, 0.4f, 0.4f, 1};
 };
 
+// A painted face's own axes in the world, from its quad's model: u along the mask's columns, v
+// along its rows, and the normal across them facing up (whatever the scale or mirroring).
+void FaceAxes(const Mat4& model, Vec3& u, Vec3& n, Vec3& v);
+
 // Texels [x0, x1) x [y0, y1).
 struct TexelRect {
   int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
