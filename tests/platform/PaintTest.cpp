@@ -12,25 +12,14 @@
 #include "platform/Scene.h"
 #include "platform/SceneFile.h"
 
+#include "PaintFixture.h"
+
 namespace fp {
 namespace {
 
 constexpr float kFrame = 1.0f / 60;
 constexpr Color kRed{1, 0, 0, 1};
 constexpr Color kBlue{0, 0, 1, 1};
-
-// A painted object made in code: a box (or a plane) posed by `rotation` and `scale`, centred on
-// the origin.
-PaintSurface& MakeSurface(Scene& scene, Vec3 rotation, Vec3 scale, float density,
-                          MeshKind kind = MeshKind::Box) {
-  GameObject& o = scene.CreateObject("Surface");
-  o.transform().SetLocalEulerAngles(rotation);
-  o.transform().SetLocalScale(scale);
-  o.AddComponent<MeshRenderer>()->mesh = static_cast<int>(kind);
-  auto* s = o.AddComponent<PaintSurface>();
-  s->density = density;
-  return *s;
-}
 
 // Lines of the log that contain `text`.
 int Mentions(const LogCapture& log, const std::string& text) {
@@ -114,7 +103,7 @@ TEST(PaintCoverage, StampsCoverTheAreaTheyPassOverOnAnySurface) {
     SCOPED_TRACE(c.name);
     Scene scene;
     PaintSurface& s =
-        MakeSurface(scene, c.pose.rotation, c.pose.scale, c.pose.density, c.pose.kind);
+        MakeSurface(scene, {}, c.pose.rotation, c.pose.scale, c.pose.density, c.pose.kind);
     const Transform& t = s.transform();
     for (const auto& st : c.stamps)
       s.Stamp(t.TransformPoint(st.from), t.TransformPoint(st.to), st.radius,
@@ -140,7 +129,7 @@ TEST(PaintCoverage, TheMaskFollowsTheFacesWorldSizeAndDensity) {
         Case{{7, 0.1f, 30}, MeshKind::Box, 8, 56, 240}, Case{{1, 1, 2}, MeshKind::Plane, 4, 40, 80},
         Case{{0.1f, 1, 0.1f}, MeshKind::Box, 4, 1, 1}}) {
     Scene scene;
-    PaintSurface& s = MakeSurface(scene, {0, 25, 0}, c.scale, c.density, c.kind);
+    PaintSurface& s = MakeSurface(scene, {}, {0, 25, 0}, c.scale, c.density, c.kind);
     ASSERT_TRUE(s.Prepare());
     EXPECT_EQ(s.width(), c.width);
     EXPECT_EQ(s.height(), c.height);
@@ -151,7 +140,7 @@ TEST(PaintCoverage, TheMaskFollowsTheFacesWorldSizeAndDensity) {
 // Texture space: u along the object's local x, v along local z, (0, 0) at the (-x, -z) corner.
 TEST(PaintCoverage, TexelsLieWhereTheFaceIsInTheWorld) {
   Scene scene;
-  PaintSurface& s = MakeSurface(scene, {0, 90, 0}, {8, 1, 4}, 2);
+  PaintSurface& s = MakeSurface(scene, {}, {0, 90, 0}, {8, 1, 4}, 2);
   s.transform().SetPosition({100, 3, -50});
   const Transform& t = s.transform();
   float u = 0, v = 0;
@@ -172,7 +161,7 @@ TEST(PaintCoverage, TexelsLieWhereTheFaceIsInTheWorld) {
 
 TEST(PaintCoverage, IncrementalCountsAndCounterRatiosEqualAFullRecount) {
   Scene scene;
-  PaintSurface& s = MakeSurface(scene, {10, 35, 0}, {12, 0.5f, 7}, 9);
+  PaintSurface& s = MakeSurface(scene, {}, {10, 35, 0}, {12, 0.5f, 7}, 9);
   auto* counter = s.gameObject().AddComponent<PaintCoverageCounter>();
   counter->contributions = {{kBlue, 0}, {kRed, 0}, {s.baseColor, 0}};
   const Color colors[] = {kRed, kBlue, {0, 1, 0, 1}};
@@ -199,7 +188,7 @@ TEST(PaintCoverage, IncrementalCountsAndCounterRatiosEqualAFullRecount) {
 
 TEST(PaintCoverage, NonsenseStampsPaintNothing) {
   Scene scene;
-  PaintSurface& s = MakeSurface(scene, {}, {10, 1, 10}, 10);
+  PaintSurface& s = MakeSurface(scene, {}, {}, {10, 1, 10}, 10);
   const int red = s.ColorIndex(kRed);
   struct Case {
     Vec3 at;
@@ -218,7 +207,7 @@ TEST(PaintCoverage, NonsenseStampsPaintNothing) {
 
 TEST(PaintMask, TheDirtyRectangleHoldsWhatChangedSinceTheLastUpload) {
   Scene scene;
-  PaintSurface& s = MakeSurface(scene, {}, {10, 1, 10}, 10);
+  PaintSurface& s = MakeSurface(scene, {}, {}, {10, 1, 10}, 10);
   ASSERT_TRUE(s.Prepare());
   EXPECT_EQ(s.TakeDirtyRect(), (PaintRect{0, 0, 100, 100}));  // the first upload is all of it
   EXPECT_TRUE(s.dirtyRect().empty());
@@ -251,7 +240,7 @@ TEST(PaintMask, ADensityBeyondTheCapMakesACoarserMaskAndABadOneNone) {
   {
     Scene scene;
     LogCapture log;
-    PaintSurface& s = MakeSurface(scene, {}, {200, 1, 100}, 1000);
+    PaintSurface& s = MakeSurface(scene, {}, {}, {200, 1, 100}, 1000);
     ASSERT_TRUE(s.Prepare());
     EXPECT_LE(s.texelCount(), PaintSurface::kMaxTexels);
     EXPECT_GT(s.texelCount(), PaintSurface::kMaxTexels * 9 / 10);
@@ -264,7 +253,7 @@ TEST(PaintMask, ADensityBeyondTheCapMakesACoarserMaskAndABadOneNone) {
   for (float bad : {0.0f, -3.0f, NAN}) {
     Scene scene;
     LogCapture log;
-    PaintSurface& s = MakeSurface(scene, {}, {10, 1, 10}, bad);
+    PaintSurface& s = MakeSurface(scene, {}, {}, {10, 1, 10}, bad);
     EXPECT_FALSE(s.Prepare());
     EXPECT_EQ(s.Stamp({0, 0.5f, 0}, 1, s.ColorIndex(kRed)), 0);
     EXPECT_EQ(s.Coverage(kRed), 0);

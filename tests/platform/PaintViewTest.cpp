@@ -11,22 +11,12 @@
 #include "platform/PaintView.h"
 #include "platform/Scene.h"
 
+#include "PaintFixture.h"
+
 namespace fp {
 namespace {
 
 constexpr Color kRed{1, 0, 0, 1};
-
-PaintSurface& MakeSurface(Scene& scene, Vec3 position, Vec3 rotation, Vec3 scale,
-                          MeshKind kind = MeshKind::Box, float density = 4) {
-  GameObject& o = scene.CreateObject("Surface");
-  o.transform().SetLocalPosition(position);
-  o.transform().SetLocalEulerAngles(rotation);
-  o.transform().SetLocalScale(scale);
-  o.AddComponent<MeshRenderer>()->mesh = static_cast<int>(kind);
-  auto* s = o.AddComponent<PaintSurface>();
-  s->density = density;
-  return *s;
-}
 
 // The centre of the painted texels, in texture coordinates (0..1 across the mask).
 bool PaintedCentre(const PaintSurface& s, float& u, float& v) {
@@ -66,7 +56,7 @@ TEST(PaintView, TheQuadPutsEveryTexelWhereItsSurfacePaintsIt) {
     SCOPED_TRACE(c.name);
     for (Vec3 dab : c.dabs) {
       Scene scene;
-      PaintSurface& s = MakeSurface(scene, c.position, c.rotation, c.scale, c.kind);
+      PaintSurface& s = MakeSurface(scene, c.position, c.rotation, c.scale, 4, c.kind);
       ASSERT_TRUE(s.Prepare());
       ASSERT_GT(s.Stamp(dab, 0.2f, s.ColorIndex(kRed)), 0) << ToString(dab);
       float u = 0, v = 0;
@@ -92,7 +82,7 @@ TEST(PaintView, ChangesAreHandedOverOnceAndHiddenSurfacesStayListed) {
   PaintSurface& road = MakeSurface(scene, {}, {}, {10, 1, 10});
   PaintSurface& hidden = MakeSurface(scene, {20, 0, 0}, {}, {4, 1, 4});
   PaintSurface& unseen = MakeSurface(scene, {40, 0, 0}, {}, {4, 1, 4});
-  MakeSurface(scene, {60, 0, 0}, {}, {4, 1, 4}, MeshKind::Box, 0);
+  MakeSurface(scene, {60, 0, 0}, {}, {4, 1, 4}, 0);
   LogCapture log;  // the unusable one's warning
   road.colors = {kRed};
   ASSERT_TRUE(hidden.Prepare());  // as a brush or a counter would, while it is hidden
