@@ -8,6 +8,11 @@ packages=(
   xvfb xauth libgl1-mesa-dri
   python3 clang-format dpkg-dev file
 )
+# `--art`: also what rebuilds the models (tools/art/make_models.sh) and validates them; players
+# and the tests never need it.
+if [ "${1:-}" = "--art" ]; then
+  packages+=(blender python3-numpy nodejs npm)
+fi
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
