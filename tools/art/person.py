@@ -251,8 +251,8 @@ def body(look):
         hm = along(wr, he)
         parts.append(ell(0.075, L["mittens"], (0, 0, 0.075), (0.82, 1.0, 1.1), f"Hand.{s}", 5,
                          8).transformed(hm))
-        parts.append(ell(0.032, L["mittens"], (0, -0.05, 0.05), (1, 1, 1.25), f"Hand.{s}", 4,
-                         8).transformed(hm))
+        parts.append(ell(0.032, L["mittens"], (0, -0.05, 0.05), (1, 1, 1.25), f"Hand.{s}", 3,
+                         6).transformed(hm))
         # Legs: trousers and boots with a turned-up top and a dark sole.
         hp, kn, an = (mirror(v, side) for v in (HIP, KNEE, ANKLE))
         parts.append(limb(hp + Vector((0, 0, 0.03)), kn, 0.105, 0.092, L["pants"],
@@ -297,7 +297,7 @@ def hair(L, style):
     parts.append(ell(1.0, hc, HEAD_C + Vector((0, 0.075, 0.02)),
                      (a * sx, b * 1.03, c * 1.05), "Head", 7, 16, z_min=low))
     # A fringe peeking out under the hat over the forehead.
-    for i, x in enumerate((-0.17, -0.06, 0.06, 0.17)):
+    for x in (-0.15, 0.0, 0.15):
         p, nrm = on_head(x, HEAD_C.z + 0.12 - abs(x) * 0.15)
         parts.append(ell(0.07, hc, p, (1.1, 0.5, 0.8), "Head", 3, 8))
     if style == "pigtails":
@@ -320,21 +320,25 @@ def hat(L, kind):
         # The crown, a dome over the top of the head, and the folded cuff round the brow.
         brow = HEAD_C.z + 0.09
         if kind == "stocking":
-            # A long knitted hat flopping back, striped.
-            prof = [(0.372, 0.0), (0.36, 0.1), (0.31, 0.2), (0.24, 0.3), (0.16, 0.4),
-                    (0.1, 0.48), (0.06, 0.53), (0.0, 0.56)]
-            m = Matrix.Translation((0, 0.02, brow)) @ Matrix.Rotation(math.radians(24), 4, "X")
+            # A striped crown and a long knitted tail flopping back to a pompom.
+            prof = [(0.372, 0.0), (0.37, 0.07), (0.35, 0.14), (0.3, 0.215), (0.22, 0.275),
+                    (0.12, 0.31), (0.0, 0.325)]
+            m = C._m((0, 0.015, brow), scale=(1.0, 0.95, 1.0))
             for i in range(len(prof) - 1):
-                parts.append(lathe([prof[i], prof[i + 1]] if i < len(prof) - 2 else
-                                   [prof[i], prof[i + 1]], hc if i % 2 == 0 else trim, 16,
-                                   m, True, "Head"))
-            parts.append(ell(0.075, pom, m @ Vector((0, 0, 0.57)), (1, 1, 1), "Head", 5, 10))
+                parts.append(lathe([prof[i], prof[i + 1]], hc if i % 2 == 0 else trim, 14, m,
+                                   True, "Head"))
+            tail = Matrix.Translation((0, 0.05, brow + 0.24)) @ \
+                Matrix.Rotation(math.radians(68), 4, "X")
+            parts.append(lathe([(0.16, 0.0), (0.12, 0.12), (0.08, 0.22), (0.04, 0.3), (0.0, 0.33)],
+                               hc, 10, tail, True, "Head"))
+            parts.append(torus(0.115, 0.02, trim, 10, 4, tail @ C._m((0, 0, 0.14)), bone="Head"))
+            parts.append(ell(0.075, pom, tail @ Vector((0, 0, 0.35)), (1, 1, 1), "Head", 5, 10))
         else:
-            prof = [(0.372, 0.0), (0.37, 0.08), (0.35, 0.16), (0.3, 0.25), (0.22, 0.32),
-                    (0.12, 0.365), (0.0, 0.38)]
+            prof = [(0.372, 0.0), (0.37, 0.07), (0.35, 0.14), (0.3, 0.215), (0.22, 0.275),
+                    (0.12, 0.31), (0.0, 0.325)]
             parts.append(lathe(prof, hc, 16, C._m((0, 0.015, brow), scale=(1.0, 0.95, 1.0)),
                                True, "Head"))
-            parts.append(ell(0.095, pom, (0, 0.015, brow + 0.45), (1, 1, 0.9), "Head", 5, 10))
+            parts.append(ell(0.09, pom, (0, 0.015, brow + 0.345), (1, 1, 0.9), "Head", 5, 10))
         parts.append(torus(0.36, 0.045, trim, 16, 5, C._m((0, 0.015, brow + 0.01),
                                                           scale=(1.02, 0.98, 1.0)), bone="Head"))
         if kind == "earflap":
@@ -521,13 +525,14 @@ def grounded(rig, pose):
     return pose
 
 
-def make_clip(rig, name, frames, fn, ground=True):
+def clip_keys(rig, frames, fn, ground=True):
+    """A looping clip's keys, one a frame, the last repeating the first."""
     keys = {}
     for f in range(frames):
         pose = fn(f / frames)
         keys[f] = grounded(rig, pose) if ground else pose
     keys[frames] = keys[0]
-    C.clip(rig, name, keys, frames)
+    return keys
 
 
 def build(out, look_name, overrides):
@@ -544,11 +549,15 @@ def build(out, look_name, overrides):
     C.point_colors(ob)
     weight_coat(ob)
     C.bind(ob, rig)
-    make_clip(rig, "Idle", 48, idle_pose)
-    make_clip(rig, "Walk", 16, walk_pose)
-    make_clip(rig, "CarryIdle", 48, lambda t: carry_arms(idle_pose(t), t, False))
-    make_clip(rig, "CarryWalk", 16, lambda t: carry_arms(walk_pose(t), t, True))
-    make_clip(rig, "Sit", 48, sit_pose, ground=False)
+    # All poses are worked out before the first clip is made: once the rig has NLA tracks, they
+    # override the posed bones that the grounding measures.
+    clips = [("Idle", 48, clip_keys(rig, 48, idle_pose)),
+             ("Walk", 16, clip_keys(rig, 16, walk_pose)),
+             ("CarryIdle", 48, clip_keys(rig, 48, lambda t: carry_arms(idle_pose(t), t, False))),
+             ("CarryWalk", 16, clip_keys(rig, 16, lambda t: carry_arms(walk_pose(t), t, True))),
+             ("Sit", 48, clip_keys(rig, 48, sit_pose, ground=False))]
+    for name, frames, keys in clips:
+        C.clip(rig, name, keys, frames)
     C.finish_rig(rig)
     C.export(out, animations=True, frame_step=KEY_STEP)
     C.report(out)
