@@ -312,10 +312,8 @@ def hair(L, style):
 
 
 def hat(L, kind):
-    a, b, c = HEAD_R
     hc, trim, pom = L["hat_col"], L["hat_trim"], L["pompom"]
     parts = []
-    top = HEAD_C.z + c  # the top of the head
     if kind in ("beanie", "earflap", "stocking"):
         # The crown, a dome over the top of the head, and the folded cuff round the brow.
         brow = HEAD_C.z + 0.09

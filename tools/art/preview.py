@@ -5,8 +5,8 @@
 
 Each model stands in a row along X, in its rest pose or posed at a frame of one of its clips
 (FRAME defaults to 0), turned by --turn degrees (a three-quarter view from the front); a sun, a
-light-blue sky, white ground and a camera that fits them all. --high looks down at the game's angle (about 45 degrees)
-instead. Cycles on the CPU.
+light-blue sky, white ground and a camera that fits them all. --high looks down at the game's
+angle (about 45 degrees) instead. Cycles on the CPU.
 """
 
 import math
@@ -18,11 +18,10 @@ import numpy
 from mathutils import Vector
 
 # Blender 3.4's glTF importer still says numpy.bool, which newer numpy no longer has.
-if not hasattr(numpy, "bool") or numpy.bool is not bool:
-    try:
-        numpy.bool
-    except AttributeError:
-        numpy.bool = bool
+try:
+    numpy.bool
+except AttributeError:
+    numpy.bool = bool
 
 
 def parse():
