@@ -336,7 +336,7 @@ def hat(L, kind):
                     (0.12, 0.31), (0.0, 0.325)]
             parts.append(lathe(prof, hc, 16, C._m((0, 0.015, brow), scale=(1.0, 0.95, 1.0)),
                                True, "Head"))
-            parts.append(ell(0.09, pom, (0, 0.015, brow + 0.345), (1, 1, 0.9), "Head", 5, 10))
+            parts.append(ell(0.085, pom, (0, 0.015, brow + 0.365), (1, 1, 0.9), "Head", 5, 10))
         parts.append(torus(0.36, 0.045, trim, 16, 5, C._m((0, 0.015, brow + 0.01),
                                                           scale=(1.02, 0.98, 1.0)), bone="Head"))
         if kind == "earflap":
