@@ -430,6 +430,8 @@ def point_colors(ob):
     mesh_object belongs to one part, so one colour per vertex loses nothing."""
     me = ob.data
     corner = me.color_attributes["Col"]
+    if corner.domain == "POINT":
+        return
     per_vertex = [None] * len(me.vertices)
     for loop, value in zip(me.loops, corner.data):
         if per_vertex[loop.vertex_index] is None:
