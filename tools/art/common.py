@@ -135,8 +135,9 @@ def material():
     return m
 
 
-def export(path, animations=False):
-    """Writes the scene as binary glTF: vertex colours, normals, skins and every action."""
+def export(path, animations=False, frame_step=1):
+    """Writes the scene as binary glTF: vertex colours, normals, skins and every action, sampled
+    every `frame_step` frames (a clip's length must be a multiple of it)."""
     os.makedirs(os.path.dirname(path), exist_ok=True)
     kwargs = dict(
         filepath=path,
@@ -155,8 +156,9 @@ def export(path, animations=False):
         export_morph=False,
     )
     if animations:
-        kwargs.update(export_force_sampling=True, export_frame_step=1, export_nla_strips=True,
-                      export_def_bones=True, export_optimize_animation_size=False)
+        kwargs.update(export_force_sampling=True, export_frame_step=frame_step,
+                      export_nla_strips=True, export_def_bones=True,
+                      export_optimize_animation_size=False)
     bpy.ops.export_scene.gltf(**kwargs)
 
 
@@ -420,3 +422,23 @@ def report(path):
             tris += len(ob.data.loop_triangles)
     size = os.path.getsize(path)
     print(f"model {os.path.basename(path)}: {tris} triangles, {size} bytes")
+
+
+def point_colors(ob):
+    """Moves a mesh's colour layer "Col" from face corners to vertices. Blender 3.4's glTF
+    exporter reads corner colours by vertex index, which scrambles them; every vertex made by
+    mesh_object belongs to one part, so one colour per vertex loses nothing."""
+    me = ob.data
+    corner = me.color_attributes["Col"]
+    if corner.domain == "POINT":
+        return
+    per_vertex = [None] * len(me.vertices)
+    for loop, value in zip(me.loops, corner.data):
+        if per_vertex[loop.vertex_index] is None:
+            per_vertex[loop.vertex_index] = tuple(value.color)
+    me.color_attributes.remove(corner)
+    point = me.color_attributes.new("Col", "BYTE_COLOR", "POINT")
+    for value, c in zip(point.data, per_vertex):
+        value.color = c if c is not None else (1, 1, 1, 1)
+    me.color_attributes.active_color = point
+    me.color_attributes.render_color_index = me.color_attributes.find("Col")

@@ -1,0 +1,573 @@
+"""The resort's people: the player and the customers, one chibi build on one shared rig with one
+set of clips, dressed in a look chosen on the command line:
+
+    blender -b -t 1 --factory-startup --python tools/art/person.py -- OUT.glb LOOK [key=value ...]
+
+LOOK is one of LOOKS below (player, a .. f); key=value pairs override a look's fields (colours
+are palette names or #rrggbb), e.g. `coat=#88ccee hat=earflap`.
+
+The person stands 2.0 m tall to the top of the hat (the game scales the player by 1.2), with the
+origin between the boots on the ground and the face towards -Y. Each part is bound whole to one
+bone (a sleeve to the upper arm, a mitten to the hand), except the coat, which blends from the
+hips through the spine to the chest so the body bends without a crack.
+
+Clips, at 24 fps, all looping (the last key repeats the first):
+- Idle (48 frames): breathing and a slight sway.
+- Walk (16 frames): one stride; the left boot lands at frame 0, the right at frame 8.
+- CarryIdle, CarryWalk: Idle and Walk with both forearms held forward at chest height, palms
+  up, under a tray in front of the chest.
+- Sit (48 frames): seated on a stool 0.7 m above the root, thighs forward, boots swinging
+  gently, mittens on the lap.
+Every frame of the standing clips is lowered or raised so that the lowest boot sole touches the
+ground.
+"""
+
+import math
+import os
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+import bpy  # noqa: E402
+from mathutils import Euler, Matrix, Vector  # noqa: E402
+
+import common as C  # noqa: E402
+from common import Part  # noqa: E402
+
+# Colours of people that the shared palette does not have.
+COLOURS = {
+    "skin_light": C.hexc("#fbe2d2"),
+    "skin_tan": C.hexc("#e2b48e"),
+    "skin_deep": C.hexc("#a8734f"),
+    "boot_dark": C.hexc("#4b3a30"),
+    "sole": C.hexc("#3a3036"),
+    "fluff": C.hexc("#fbf6ee"),
+    "jeans": C.hexc("#4a5f8f"),
+    "plum": C.hexc("#7d4f7a"),
+    "teal": C.hexc("#3fa7a0"),
+}
+
+
+def col(c):
+    if isinstance(c, str) and c.startswith("#"):
+        return C.hexc(c)
+    if isinstance(c, str) and c in COLOURS:
+        return COLOURS[c]
+    return C.color(c)
+
+
+# ---------------------------------------------------------------------------------------------
+# Looks: what each person wears. hat: beanie, earflap, earmuffs, stocking; hair: short, bob,
+# pigtails, ponytail.
+
+LOOKS = {
+    "player": dict(skin="skin", hair="short", hair_col="hair_brown", hat="beanie", hat_col="red",
+                   hat_trim="red_dark", pompom="white", coat="sky", coat_trim="sky",
+                   zip="white", scarf="yellow", pants="navy", mittens="coral", boots="boot"),
+    "a": dict(skin="skin_tan", hair="short", hair_col="hair_dark", hat="earflap",
+              hat_col="orange", hat_trim="cream", pompom="cream", coat="mint", coat_trim="green",
+              zip="white", scarf="red", pants="navy", mittens="orange", boots="boot"),
+    "b": dict(skin="skin_light", hair="pigtails", hair_col="hair_blond", hat="earmuffs",
+              hat_col="lilac", hat_trim="fluff", pompom="fluff", coat="pink", coat_trim="fluff",
+              zip="fluff", scarf="mint", pants="jeans", mittens="white", boots="boot_dark"),
+    "c": dict(skin="skin", hair="bob", hair_col="hair_red", hat="stocking", hat_col="green",
+              hat_trim="white", pompom="white", coat="mustard", coat_trim="cream", zip="cream",
+              scarf="cream", pants="brown", mittens="green", boots="boot_dark"),
+    "d": dict(skin="skin_deep", hair="ponytail", hair_col="hair_dark", hat="beanie",
+              hat_col="yellow", hat_trim="mustard", pompom="white", coat="lilac",
+              coat_trim="plum", zip="white", scarf="pink", pants="navy", mittens="pink",
+              boots="boot"),
+    "e": dict(skin="skin", hair="short", hair_col="hair_dark", hat="earflap",
+              hat_col="blue", hat_trim="white", pompom="white", coat="orange",
+              coat_trim="red_dark", zip="cream", scarf="navy", pants="jeans", mittens="blue",
+              boots="boot"),
+    "f": dict(skin="skin_tan", hair="bob", hair_col="hair_brown", hat="stocking", hat_col="teal",
+              hat_trim="mint", pompom="mint", coat="red", coat_trim="red_dark", zip="white",
+              scarf="sky", pants="navy", mittens="mint", boots="boot_dark"),
+}
+
+# ---------------------------------------------------------------------------------------------
+# The rig. The arms hang a little out from the body; the legs straight down.
+
+SHOULDER = Vector((0.25, 0.0, 1.12))
+ELBOW = Vector((0.33, 0.0, 0.93))
+WRIST = Vector((0.37, 0.0, 0.77))
+HAND_END = Vector((0.385, 0.0, 0.68))
+HIP = Vector((0.125, 0.0, 0.60))
+KNEE = Vector((0.125, 0.0, 0.37))
+ANKLE = Vector((0.125, 0.0, 0.15))
+TOE = Vector((0.125, -0.14, 0.05))
+HEAD_C = Vector((0.0, 0.0, 1.52))  # the head's centre
+HEAD_R = (0.35, 0.32, 0.31)  # its half sizes: across, front to back, up
+
+
+def mirror(v, side):
+    return Vector((v.x * side, v.y, v.z))
+
+
+def bones():
+    b = [("Root", (0, 0, 0), (0, 0, 0.2), None),
+         ("Hips", (0, 0, 0.62), (0, 0, 0.78), "Root"),
+         ("Spine", (0, 0, 0.78), (0, 0, 0.95), "Hips"),
+         ("Chest", (0, 0, 0.95), (0, 0, 1.18), "Spine"),
+         ("Neck", (0, 0, 1.18), (0, 0, 1.26), "Chest"),
+         ("Head", (0, 0, 1.26), (0, 0, 1.9), "Neck")]
+    for s, side in (("L", 1), ("R", -1)):
+        b += [(f"UpperArm.{s}", mirror(SHOULDER, side), mirror(ELBOW, side), "Chest"),
+              (f"Forearm.{s}", mirror(ELBOW, side), mirror(WRIST, side), f"UpperArm.{s}"),
+              (f"Hand.{s}", mirror(WRIST, side), mirror(HAND_END, side), f"Forearm.{s}"),
+              (f"Thigh.{s}", mirror(HIP, side), mirror(KNEE, side), "Hips"),
+              (f"Shin.{s}", mirror(KNEE, side), mirror(ANKLE, side), f"Thigh.{s}"),
+              (f"Foot.{s}", mirror(ANKLE, side), mirror(TOE, side), f"Shin.{s}")]
+    return b
+
+
+# ---------------------------------------------------------------------------------------------
+# Shapes that people need beyond common's.
+
+
+def lathe(profile, colr, n=16, m=Matrix.Identity(4), smooth=True, bone=None):
+    """A surface of revolution about local Z from (radius, z) pairs, bottom to top; a radius of
+    0 closes that end with a fan."""
+    rings = []
+    for r, z in profile:
+        rings.append([Vector((r * math.cos(2 * math.pi * j / n), r * math.sin(2 * math.pi * j / n),
+                              z)) for j in range(n)])
+    faces = []
+    for i in range(len(profile) - 1):
+        lo, hi = rings[i], rings[i + 1]
+        for j in range(n):
+            k = (j + 1) % n
+            if profile[i][0] == 0:
+                faces.append([lo[0], hi[k], hi[j]])
+            elif profile[i + 1][0] == 0:
+                faces.append([lo[j], lo[k], hi[0]])
+            else:
+                faces.append([lo[j], lo[k], hi[k], hi[j]])
+    if profile[0][0] > 0:
+        faces.append(list(reversed(rings[0])))
+    if profile[-1][0] > 0:
+        faces.append(rings[-1])
+    return Part(faces, colr, smooth, bone).transformed(m)
+
+
+def torus(big, small, colr, n=16, m_ring=6, m=Matrix.Identity(4), arc=2 * math.pi, bone=None,
+          smooth=True):
+    """A ring about local Z (or an arc of one, from angle 0, with open ends)."""
+    closed = arc >= 2 * math.pi - 1e-6
+    steps = n if closed else n + 1
+    grid = []
+    for i in range(steps):
+        a = arc * i / n
+        ca, sa = math.cos(a), math.sin(a)
+        row = []
+        for j in range(m_ring):
+            b = 2 * math.pi * j / m_ring
+            rr = big + small * math.cos(b)
+            row.append(Vector((rr * ca, rr * sa, small * math.sin(b))))
+        grid.append(row)
+    faces = []
+    for i in range(n):
+        i2 = (i + 1) % steps if closed else i + 1
+        for j in range(m_ring):
+            j2 = (j + 1) % m_ring
+            faces.append([grid[i][j], grid[i2][j], grid[i2][j2], grid[i][j2]])
+    return Part(faces, colr, smooth, bone).transformed(m)
+
+
+def along(head, tail):
+    """A matrix whose local Z runs from head to tail, origin at head (local X kept across)."""
+    d = (Vector(tail) - Vector(head)).normalized()
+    q = d.to_track_quat("Z", "Y")
+    return Matrix.Translation(Vector(head)) @ q.to_matrix().to_4x4()
+
+
+def limb(head, tail, r0, r1, colr, bone, n=8):
+    """A tapered tube with rounded ends along a bone (rigid on it)."""
+    length = (Vector(tail) - Vector(head)).length
+    prof = [(0.0, -r0 * 0.55), (r0, 0.0), (r1, length), (0.0, length + r1 * 0.55)]
+    return lathe(prof, colr, n, along(head, tail), True, bone)
+
+
+def ell(r, colr, pos, scale, bone, rings=6, segments=10, rot=(0, 0, 0), z_min=-1.0):
+    return C.sphere(r, colr, pos=pos, rot=rot, scale=scale, rings=rings, segments=segments,
+                    bone=bone, z_min=z_min)
+
+
+def on_head(x, z):
+    """The point of the head's front surface at (x, z) and its outward normal."""
+    a, b, c = HEAD_R
+    dx, dz = x / a, (z - HEAD_C.z) / c
+    t = max(0.0, 1 - dx * dx - dz * dz)
+    y = -b * math.sqrt(t)
+    p = Vector((x, y, z))
+    nrm = Vector((x / (a * a), y / (b * b), (z - HEAD_C.z) / (c * c))).normalized()
+    return p, nrm
+
+
+def decal(x, z, w, h, colr, lift=0.004, n=8):
+    """A flat oval on the face (an eye, a cheek's blush), facing out along the head's normal."""
+    p, nrm = on_head(x, z)
+    q = nrm.to_track_quat("Z", "Y")
+    m = Matrix.Translation(p + nrm * lift) @ q.to_matrix().to_4x4()
+    ring = [Vector((w * math.cos(2 * math.pi * i / n), h * math.sin(2 * math.pi * i / n), 0))
+            for i in range(n)]
+    return Part([ring], colr, False, "Head").transformed(m)
+
+
+# ---------------------------------------------------------------------------------------------
+# The body
+
+
+def body(look):
+    L = {k: (col(v) if k not in ("hat", "hair") else v) for k, v in look.items()}
+    parts = []
+    # The coat: a soft padded parka, one piece that blends from the hips to the chest.
+    coat = [(0.0, 0.55), (0.25, 0.555), (0.295, 0.59), (0.30, 0.64), (0.295, 0.75),
+            (0.285, 0.90), (0.27, 1.02), (0.24, 1.12), (0.19, 1.19), (0.12, 1.225),
+            (0.0, 1.23)]
+    parts.append(lathe(coat, L["coat"], 18, C._m(scale=(1.0, 0.86, 1.0)), True, "Spine"))
+    # A padded hem and the zip down the front.
+    parts.append(torus(0.285, 0.035, L["coat_trim"], 16, 5, C._m((0, 0, 0.585),
+                                                                    scale=(1.03, 0.88, 1.0)),
+                       bone="Hips"))
+    parts.append(C.box((0.022, 0.02, 0.52), L["zip"], pos=(0.045, -0.258, 0.85), bone="Spine"))
+    # The scarf: a thick ring round the neck and a tail hanging over the chest.
+    parts.append(torus(0.14, 0.055, L["scarf"], 14, 5, C._m((0, 0.0, 1.225),
+                                                               scale=(1.0, 0.92, 1.0)),
+                       bone="Neck"))
+    parts.append(C.box((0.1, 0.035, 0.24), L["scarf"], pos=(-0.07, -0.205, 1.07),
+                       rot=(-12, 0, 6), bevel=0.012, bone="Chest"))
+    parts.append(C.box((0.105, 0.04, 0.03), L["scarf"],
+                       pos=(-0.077, -0.222, 0.95), rot=(-12, 0, 6), bone="Chest"))
+    # Arms: sleeves, cuffs and mittens with a thumb.
+    for s, side in (("L", 1), ("R", -1)):
+        sh, el, wr, he = (mirror(v, side) for v in (SHOULDER, ELBOW, WRIST, HAND_END))
+        parts.append(ell(0.095, L["coat"], sh, (1, 1, 1), f"UpperArm.{s}", 4, 8))
+        parts.append(limb(sh, el, 0.09, 0.08, L["coat"], f"UpperArm.{s}"))
+        parts.append(limb(el, wr, 0.08, 0.072, L["coat"], f"Forearm.{s}"))
+        parts.append(torus(0.07, 0.022, L["coat_trim"], 8, 4,
+                           along(wr, he) @ C._m((0, 0, -0.005)), bone=f"Forearm.{s}"))
+        hm = along(wr, he)
+        parts.append(ell(0.075, L["mittens"], (0, 0, 0.075), (0.82, 1.0, 1.1), f"Hand.{s}", 5,
+                         8).transformed(hm))
+        parts.append(ell(0.032, L["mittens"], (0, -0.05, 0.05), (1, 1, 1.25), f"Hand.{s}", 3,
+                         6).transformed(hm))
+        # Legs: trousers and boots with a turned-up top and a dark sole.
+        hp, kn, an = (mirror(v, side) for v in (HIP, KNEE, ANKLE))
+        parts.append(limb(hp + Vector((0, 0, 0.03)), kn, 0.105, 0.092, L["pants"],
+                          f"Thigh.{s}"))
+        parts.append(limb(kn, an, 0.092, 0.085, L["pants"], f"Shin.{s}"))
+        x = HIP.x * side
+        parts.append(C.cylinder(0.095, 0.11, L["boots"], n=10, pos=(x, 0.0, 0.05),
+                                bone=f"Foot.{s}", top_scale=1.05))
+        parts.append(torus(0.098, 0.022, L["boots"], 10, 4, C._m((x, 0.0, 0.165)),
+                           bone=f"Foot.{s}"))
+        parts.append(ell(0.1, L["boots"], (x, -0.07, 0.07), (0.95, 1.25, 0.75), f"Foot.{s}", 4,
+                         10, z_min=-0.3))
+        parts.append(C.box((0.19, 0.3, 0.035), col("sole"), pos=(x, -0.05, 0.0175),
+                           bevel=0.06, bone=f"Foot.{s}"))
+    parts += head(L, look)
+    return parts
+
+
+def head(L, look):
+    parts = []
+    a, b, c = HEAD_R
+    parts.append(ell(1.0, L["skin"], HEAD_C, HEAD_R, "Head", 8, 16))
+    # The face: eyes with a glint, rosy cheeks, a small mouth.
+    ez = HEAD_C.z - 0.03
+    for side in (1, -1):
+        parts.append(decal(side * 0.115, ez, 0.042, 0.058, C.color("eye"), n=10))
+        parts.append(decal(side * 0.10, ez + 0.02, 0.014, 0.014, C.color("white"), 0.007, 6))
+        parts.append(decal(side * 0.195, ez - 0.075, 0.05, 0.03, C.color("blush")))
+    parts.append(decal(0.0, ez - 0.1, 0.028, 0.011, col("#9a4b4b"), n=6))
+    parts += hair(L, look["hair"])
+    parts += hat(L, look["hat"])
+    return parts
+
+
+def hair(L, style):
+    hc = L["hair_col"]
+    a, b, c = HEAD_R
+    parts = []
+    # A cap of hair, set back from the face so the face shows through, down past the ears.
+    low = {"short": -0.25, "bob": -0.55, "pigtails": -0.35, "ponytail": -0.3}[style]
+    sx = {"short": 1.06, "bob": 1.12, "pigtails": 1.07, "ponytail": 1.06}[style]
+    parts.append(ell(1.0, hc, HEAD_C + Vector((0, 0.075, 0.02)),
+                     (a * sx, b * 1.03, c * 1.05), "Head", 7, 16, z_min=low))
+    # A fringe peeking out under the hat over the forehead.
+    for x in (-0.15, 0.0, 0.15):
+        p, nrm = on_head(x, HEAD_C.z + 0.12 - abs(x) * 0.15)
+        parts.append(ell(0.07, hc, p, (1.1, 0.5, 0.8), "Head", 3, 8))
+    if style == "pigtails":
+        for side in (1, -1):
+            parts.append(ell(0.085, hc, (side * 0.36, 0.08, HEAD_C.z - 0.12), (0.9, 0.9, 1.2),
+                             "Head", 5, 10))
+            parts.append(ell(0.03, col("pink"), (side * 0.33, 0.07, HEAD_C.z - 0.02),
+                             (1, 1, 1), "Head", 3, 6))
+    if style == "ponytail":
+        parts.append(ell(0.09, hc, (0.0, 0.36, HEAD_C.z - 0.1), (0.9, 0.9, 1.3), "Head", 5, 10))
+    return parts
+
+
+def hat(L, kind):
+    hc, trim, pom = L["hat_col"], L["hat_trim"], L["pompom"]
+    parts = []
+    if kind in ("beanie", "earflap", "stocking"):
+        # The crown, a dome over the top of the head, and the folded cuff round the brow.
+        brow = HEAD_C.z + 0.09
+        if kind == "stocking":
+            # A striped crown and a long knitted tail flopping back to a pompom.
+            prof = [(0.372, 0.0), (0.37, 0.07), (0.35, 0.14), (0.3, 0.215), (0.22, 0.275),
+                    (0.12, 0.31), (0.0, 0.325)]
+            m = C._m((0, 0.015, brow), scale=(1.0, 0.95, 1.0))
+            for i in range(len(prof) - 1):
+                parts.append(lathe([prof[i], prof[i + 1]], hc if i % 2 == 0 else trim, 14, m,
+                                   True, "Head"))
+            tail = Matrix.Translation((0, 0.05, brow + 0.24)) @ \
+                Matrix.Rotation(math.radians(68), 4, "X")
+            parts.append(lathe([(0.16, 0.0), (0.12, 0.12), (0.08, 0.22), (0.04, 0.3), (0.0, 0.33)],
+                               hc, 10, tail, True, "Head"))
+            parts.append(torus(0.115, 0.02, trim, 10, 4, tail @ C._m((0, 0, 0.14)), bone="Head"))
+            parts.append(ell(0.075, pom, tail @ Vector((0, 0, 0.35)), (1, 1, 1), "Head", 5, 10))
+        else:
+            prof = [(0.372, 0.0), (0.37, 0.07), (0.35, 0.14), (0.3, 0.215), (0.22, 0.275),
+                    (0.12, 0.31), (0.0, 0.325)]
+            parts.append(lathe(prof, hc, 16, C._m((0, 0.015, brow), scale=(1.0, 0.95, 1.0)),
+                               True, "Head"))
+            parts.append(ell(0.085, pom, (0, 0.015, brow + 0.365), (1, 1, 0.9), "Head", 5, 10))
+        parts.append(torus(0.36, 0.045, trim, 16, 5, C._m((0, 0.015, brow + 0.01),
+                                                          scale=(1.02, 0.98, 1.0)), bone="Head"))
+        if kind == "earflap":
+            for side in (1, -1):
+                fl = C._m((side * 0.345, 0.03, HEAD_C.z - 0.05), rot=(0, side * -10, 0))
+                parts.append(ell(0.12, hc, (0, 0, 0), (0.42, 1.0, 1.5), "Head", 5, 10)
+                             .transformed(fl))
+                parts.append(C.cylinder(0.012, 0.16, trim, n=5, pos=(side * 0.35, 0.04,
+                                                                       HEAD_C.z - 0.36),
+                                        bone="Head"))
+                parts.append(ell(0.03, pom, (side * 0.35, 0.04, HEAD_C.z - 0.37), (1, 1, 1),
+                                 "Head", 3, 6))
+    elif kind == "earmuffs":
+        # A headband over the hair and two fluffy muffs over the ears.
+        band = Matrix.Translation(HEAD_C + Vector((0, 0.02, 0.0))) @ \
+            Matrix.Rotation(math.radians(90), 4, "X")
+        parts.append(torus(0.37, 0.028, hc, 14, 5, band, arc=math.pi, bone="Head"))
+        for side in (1, -1):
+            mm = C._m((side * 0.37, 0.02, HEAD_C.z - 0.02), rot=(0, 90, 0))
+            parts.append(ell(0.1, trim, (0, 0, 0), (1, 1.05, 0.6), "Head", 5, 12).transformed(mm))
+            parts.append(C.cylinder(0.06, 0.04, hc, n=10, pos=(side * 0.345, 0.02,
+                                                                 HEAD_C.z - 0.02),
+                                    rot=(0, side * 90, 0), bone="Head"))
+    return parts
+
+
+def weight_coat(ob):
+    """Spreads the coat (bound to Spine) over Hips, Spine and Chest by height."""
+    g = {n: (ob.vertex_groups.get(n) or ob.vertex_groups.new(name=n))
+         for n in ("Hips", "Spine", "Chest")}
+    spine = g["Spine"].index
+    for v in ob.data.vertices:
+        if not any(e.group == spine for e in v.groups):
+            continue
+        z = v.co.z
+        if z < 0.9 and any(e.group != spine and e.weight > 0 for e in v.groups):
+            continue
+        wh = min(1.0, max(0.0, (0.8 - z) / 0.15))
+        wc = min(1.0, max(0.0, (z - 0.88) / 0.16))
+        ws = max(0.0, 1.0 - wh - wc)
+        for name, w in (("Hips", wh), ("Spine", ws), ("Chest", wc)):
+            if w > 0:
+                g[name].add([v.index], w, "REPLACE")
+            else:
+                g[name].remove([v.index])
+
+
+# ---------------------------------------------------------------------------------------------
+# Clips. A pose maps a bone to (location, rotation in degrees XYZ, scale) in the bone's own
+# axes: for these bones, +X rotation tips an upright bone forward and swings a hanging limb back.
+
+REST = ((0, 0, 0), (0, 0, 0), (1, 1, 1))
+
+
+def R(x=0.0, y=0.0, z=0.0, loc=(0, 0, 0)):
+    return (tuple(loc), (x, y, z), (1, 1, 1))
+
+
+def idle_pose(t):
+    """t in 0..1 over the clip."""
+    w = 2 * math.pi * t
+    breathe = math.sin(w * 2)  # two breaths a clip
+    sway = math.sin(w)
+    p = {
+        "Hips": R(z=1.5 * sway),
+        "Spine": R(x=1.0 * breathe, z=-1.0 * sway),
+        "Chest": R(x=-1.5 * breathe, z=-0.6 * sway),
+        "Neck": R(x=0.8 * breathe),
+        "Head": R(x=1.0 * math.sin(w * 2 + 0.6), z=1.5 * math.sin(w + 1.0)),
+    }
+    for s, side in (("L", 1), ("R", -1)):
+        p[f"UpperArm.{s}"] = R(x=2.0 * math.sin(w + side), z=side * (2.0 + 1.5 * breathe))
+        p[f"Forearm.{s}"] = R(x=-8.0 - 2.0 * breathe)
+        p[f"Thigh.{s}"] = R(z=-1.5 * sway)
+    return p
+
+
+STRIDE = 30.0  # the thigh's swing either way, degrees
+
+
+def walk_pose(t):
+    w = 2 * math.pi * t
+    p = {
+        "Hips": R(y=-6.0 * math.cos(w), z=0.0),
+        "Spine": R(x=4.0, y=3.0 * math.cos(w)),
+        "Chest": R(x=2.0, y=4.0 * math.cos(w)),
+        "Neck": R(x=-2.0),
+        "Head": R(x=-2.0 + 2.0 * math.cos(2 * w), y=-1.0 * math.cos(w)),
+    }
+    for s, side in (("L", 1), ("R", -1)):
+        # The left leg is forward at t = 0 (swing phase -cos), the right at t = 0.5.
+        ph = w if side == 1 else w + math.pi
+        thigh = -STRIDE * math.cos(ph) - 4.0
+        # The knee bends while the leg swings forward (the second half of its cycle), starting
+        # a little before toe-off so the trailing boot lifts.
+        knee = 8.0 + 42.0 * max(0.0, -math.sin(ph + 0.35)) ** 1.2
+        # The boot stays nearly level, its toes up a little as it lands.
+        foot = -0.75 * (thigh + knee)
+        p[f"Thigh.{s}"] = R(x=thigh)
+        p[f"Shin.{s}"] = R(x=knee)
+        p[f"Foot.{s}"] = R(x=foot)
+        # Arms swing against the legs.
+        arm = STRIDE * 1.3 * math.cos(ph)
+        p[f"UpperArm.{s}"] = R(x=arm, z=side * 4.0)
+        p[f"Forearm.{s}"] = R(x=-18.0 - 10.0 * max(0.0, -math.cos(ph)))
+    return p
+
+
+def carry_arms(p, t, walking):
+    """Both forearms forward at chest height, palms up, under a tray; a little bob."""
+    w = 2 * math.pi * t
+    bob = math.cos(2 * w) if walking else math.sin(2 * w)
+    for s, side in (("L", 1), ("R", -1)):
+        p[f"UpperArm.{s}"] = R(x=-93.0 + 2.0 * bob, z=side * 40.0)
+        p[f"Forearm.{s}"] = R(x=-30.0 - 1.0 * bob, z=side * -45.0)
+        p[f"Hand.{s}"] = R(x=-10.0, y=side * -60.0)
+    return p
+
+
+# Clips are sampled every other frame (12 keys a second, blended linearly by the game): the
+# motions are slow and soft enough, and the files half the size.
+KEY_STEP = 2
+
+SEAT = 0.70  # the stool's top above the root
+
+
+def sit_pose(t):
+    w = 2 * math.pi * t
+    breathe = math.sin(w * 2)
+    p = {
+        # Up from standing so that the bottom of the coat rests on the stool.
+        "Hips": R(x=-4.0, loc=(0, SEAT - 0.555, 0.0)),
+        "Spine": R(x=6.0 + 1.0 * breathe),
+        "Chest": R(x=4.0 - 1.5 * breathe),
+        "Neck": R(x=-4.0),
+        "Head": R(x=-4.0 + 1.5 * math.sin(w * 2 + 0.7), z=2.0 * math.sin(w)),
+    }
+    for s, side in (("L", 1), ("R", -1)):
+        ph = w if side == 1 else w + math.pi
+        p[f"Thigh.{s}"] = R(x=-86.0, z=side * 3.0)
+        p[f"Shin.{s}"] = R(x=80.0 + 10.0 * math.sin(ph))
+        p[f"Foot.{s}"] = R(x=6.0)
+        # Mittens forward on the table's edge.
+        p[f"UpperArm.{s}"] = R(x=-70.0 + 1.5 * breathe, z=side * -10.0)
+        p[f"Forearm.{s}"] = R(x=-10.0, z=side * -15.0)
+        p[f"Hand.{s}"] = R(x=15.0)
+    return p
+
+
+def sole_points(side):
+    """Heel and toe of a boot's sole in rest space (the lowest points of a boot)."""
+    x = HIP.x * side
+    return [Vector((x, 0.09, 0.0)), Vector((x, -0.2, 0.0)), Vector((x, -0.05, 0.0))]
+
+
+def apply_pose(rig, pose):
+    for pb in rig.pose.bones:
+        loc, rot, scl = pose.get(pb.name, REST)
+        pb.location = Vector(loc)
+        pb.rotation_quaternion = Euler([math.radians(v) for v in rot], "XYZ").to_quaternion()
+        pb.scale = Vector(scl)
+    bpy.context.view_layer.update()
+
+
+def lowest_sole(rig):
+    low = 1e9
+    for s, side in (("L", 1), ("R", -1)):
+        pb = rig.pose.bones[f"Foot.{s}"]
+        rest = rig.data.bones[f"Foot.{s}"].matrix_local
+        m = pb.matrix @ rest.inverted()
+        for v in sole_points(side):
+            low = min(low, (m @ v).z)
+    return low
+
+
+def grounded(rig, pose):
+    """The pose with the root moved up or down so that the lowest sole rests on the ground."""
+    apply_pose(rig, pose)
+    dz = -lowest_sole(rig)
+    pose = dict(pose)
+    loc, rot, scl = pose.get("Root", REST)
+    # Root points up: its local Y is the world's Z.
+    pose["Root"] = ((loc[0], loc[1] + dz, loc[2]), rot, scl)
+    return pose
+
+
+def clip_keys(rig, frames, fn, ground=True):
+    """A looping clip's keys, one a frame, the last repeating the first."""
+    keys = {}
+    for f in range(frames):
+        pose = fn(f / frames)
+        keys[f] = grounded(rig, pose) if ground else pose
+    keys[frames] = keys[0]
+    return keys
+
+
+def build(out, look_name, overrides):
+    if look_name not in LOOKS:
+        raise SystemExit(f"unknown look {look_name!r}: one of {', '.join(LOOKS)}")
+    look = dict(LOOKS[look_name])
+    for k, v in overrides.items():
+        if k not in look:
+            raise SystemExit(f"unknown look field {k!r}: one of {', '.join(look)}")
+        look[k] = v
+    C.reset()
+    rig = C.armature(bones())
+    ob = C.mesh_object("Body", body(look))
+    C.point_colors(ob)
+    weight_coat(ob)
+    C.bind(ob, rig)
+    # All poses are worked out before the first clip is made: once the rig has NLA tracks, they
+    # override the posed bones that the grounding measures.
+    clips = [("Idle", 48, clip_keys(rig, 48, idle_pose)),
+             ("Walk", 16, clip_keys(rig, 16, walk_pose)),
+             ("CarryIdle", 48, clip_keys(rig, 48, lambda t: carry_arms(idle_pose(t), t, False))),
+             ("CarryWalk", 16, clip_keys(rig, 16, lambda t: carry_arms(walk_pose(t), t, True))),
+             ("Sit", 48, clip_keys(rig, 48, sit_pose, ground=False))]
+    for name, frames, keys in clips:
+        C.clip(rig, name, keys, frames)
+    C.finish_rig(rig)
+    C.export(out, animations=True, frame_step=KEY_STEP)
+    C.report(out)
+
+
+def main():
+    out = C.out_path()
+    args = sys.argv[sys.argv.index("--") + 2:]
+    look_name = args[0] if args else "player"
+    overrides = dict(a.split("=", 1) for a in args[1:])
+    build(out, look_name, overrides)
+
+
+if __name__ == "__main__":
+    main()
