@@ -420,3 +420,74 @@ def report(path):
             tris += len(ob.data.loop_triangles)
     size = os.path.getsize(path)
     print(f"model {os.path.basename(path)}: {tris} triangles, {size} bytes")
+
+
+# ---------------------------------------------------------------------------------------------
+# Buildings and props: named points, script arguments and a few repeated shapes.
+
+PALETTE.update({
+    "roof_red": hexc("#d9534f"),
+    "roof_blue": hexc("#4a78c2"),
+    "wall_grey": hexc("#b9bfca"),
+    "wall_blue": hexc("#dfe9f5"),
+    "lamp_green": hexc("#5ee27a"),
+    "lamp_red": hexc("#ff6f61"),
+    "snow_block": hexc("#eaf2fc"),
+    "snow_block_shade": hexc("#d5e2f2"),
+    "snow_block_dark": hexc("#c4d5ea"),
+    "rock": hexc("#8d96a6"),
+    "rock_dark": hexc("#6f7889"),
+})
+
+
+def script_args():
+    """The script's own arguments: what follows the output path after `--`."""
+    argv = sys.argv
+    return argv[argv.index("--") + 2:] if "--" in argv else []
+
+
+def empty(name, pos, parent=None):
+    """A named point (an empty, exported as a glTF node) the game finds by name: a door, a
+    seat, a spout."""
+    ob = bpy.data.objects.new(name, None)
+    ob.empty_display_size = 0.2
+    ob.location = Vector(pos)
+    bpy.context.scene.collection.objects.link(ob)
+    if parent is not None:
+        ob.parent = parent
+    return ob
+
+
+def quad(corners, col, smooth=False, bone=None):
+    """One face from corners wound counter-clockwise seen from the side it faces."""
+    return Part([[Vector(c) for c in corners]], col, smooth, bone)
+
+
+def gable_wall(width, eave, ridge, col, y, facing=-1):
+    """A gable end in the plane y: the triangle from the eaves up to the ridge, facing -Y
+    (facing=-1) or +Y. The wall below it is a box of its own."""
+    w = width / 2
+    pts = [(-w, y, eave), (w, y, eave), (0, y, ridge)]
+    if facing > 0:
+        pts = list(reversed(pts))
+    return quad(pts, col)
+
+
+def point_colours(ob):
+    """Moves a mesh's colours from its face corners to its vertices. Blender 3.4's glTF exporter
+    reads corner colours by vertex number, which scrambles them once any part is smooth (shared
+    vertices); a vertex here never carries two colours (parts share no vertices), so the vertex
+    domain holds the same colours and exports right."""
+    me = ob.data
+    corner = me.color_attributes["Col"]
+    cols = [None] * len(me.vertices)
+    for loop in me.loops:
+        if cols[loop.vertex_index] is None:
+            cols[loop.vertex_index] = tuple(corner.data[loop.index].color)
+    me.color_attributes.remove(corner)
+    attr = me.color_attributes.new("Col", "BYTE_COLOR", "POINT")
+    for i, col in enumerate(cols):
+        attr.data[i].color = col if col is not None else (1, 1, 1, 1)
+    me.color_attributes.active_color = attr
+    me.color_attributes.render_color_index = me.color_attributes.find("Col")
+    return ob
