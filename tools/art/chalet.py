@@ -343,4 +343,5 @@ def main():
     c.report(path)
 
 
-main()
+if __name__ == "__main__":
+    main()

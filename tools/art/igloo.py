@@ -169,4 +169,5 @@ def main():
     c.report(path)
 
 
-main()
+if __name__ == "__main__":
+    main()
