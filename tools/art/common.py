@@ -437,6 +437,7 @@ PALETTE.update({
     "snow_block_dark": hexc("#c4d5ea"),
     "rock": hexc("#8d96a6"),
     "rock_dark": hexc("#6f7889"),
+    "glass_blue": hexc("#86bcd9"),
 })
 
 

@@ -70,7 +70,8 @@ print(f"preview bounds {tuple(round(c, 2) for c in lo)} .. {tuple(round(c, 2) fo
 # The snow it stands on.
 me = bpy.data.meshes.new("Ground")
 g = max(radius * 6, 20)
-me.from_pydata([(-g, -g, 0), (g, -g, 0), (g, g, 0), (-g, g, 0)], [], [(0, 1, 2, 3)])
+gz = min(0.0, lo.z)  # models whose origin is not at their base (the cabin) stand on it too
+me.from_pydata([(-g, -g, gz), (g, -g, gz), (g, g, gz), (-g, g, gz)], [], [(0, 1, 2, 3)])
 ground = bpy.data.objects.new("Ground", me)
 scene.collection.objects.link(ground)
 mat = bpy.data.materials.new("Snow")
