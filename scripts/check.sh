@@ -55,4 +55,10 @@ while IFS= read -r scene; do
   fi
 done < <(git ls-files 'assets/scenes/*.json' 'bench/scenes/*.json' 'tests/fixtures/*.json')
 
+echo "== models: sizes, origins, named points, colours and rigs (tools/art/check_models.py)"
+if ! python3 tools/art/check_models.py; then
+  echo "a model differs from what the game relies on: see tools/art/check_models.py"
+  status=1
+fi
+
 exit $status

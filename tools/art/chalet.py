@@ -324,7 +324,7 @@ def build(name):
         parts.append(c.sphere(0.7, "snow", pos=(3.2, yf - 0.9, 0), scale=(1, 0.7, 0.5),
                               rings=3, segments=8, z_min=0.0, smooth=False))
         for k, col in enumerate(["yellow", "yellow"]):
-            parts.append(c.box((0.1, 0.05, 1.7), col, pos=(3.1 + 0.14 * k, yf - 0.9, 0.8),
+            parts.append(c.box((0.1, 0.05, 1.7), col, pos=(3.1 + 0.14 * k, yf - 0.9, 0.86),
                                rot=(0, -6 + 12 * k, 0)))
     c.point_colours(c.mesh_object("Building", parts))
     for pname, pos in points.items():
