@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Static checks CI runs after the tests: formatting, the generated resort matches its generator,
-# and every committed scene passes check-scene without a warning. Needs a built frostpeak
+# every committed scene passes check-scene without a warning, and the committed models keep what the
+# game relies on (tools/art/check_models.py). Needs a built frostpeak
 # (default: build/debug/frostpeak).
 set -euo pipefail
 cd "$(dirname "$0")/.."

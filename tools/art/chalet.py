@@ -96,6 +96,7 @@ def window(x, y, z, w, h, facing, frame, parts, shutters=None):
 
 
 def bush(x, y, r, parts):
+    r *= 1.4
     parts.append(c.sphere(r, "pine", pos=(x, y, 0), scale=(1, 1, 0.8), rings=4, segments=8,
                           z_min=0.0, smooth=False))
     parts.append(c.sphere(r * 0.82, "snow", pos=(x, y, r * 0.38), scale=(1, 1, 0.6), rings=3,
@@ -226,21 +227,22 @@ def awning(x0, x1, y, z_top, depth, drop, parts):
 
 def round_sign(x, y, z, r, parts):
     """The coffee sign: a round board with a cup and steam, facing -Y."""
+    k = r / 0.62  # the cup was drawn for a board of 0.62 m
     parts.append(c.cylinder(r + 0.1, 0.12, "wood_dark", n=16, pos=(x, y, z), rot=(90, 0, 0),
                             smooth=False))
     parts.append(c.cylinder(r, 0.06, "cream", n=16, pos=(x, y - 0.12, z), rot=(90, 0, 0),
                             smooth=False))
     yf = y - 0.2
-    parts.append(c.cylinder(0.3, 0.45, "coffee", n=10, pos=(x - 0.05, yf, z - 0.3),
+    parts.append(c.cylinder(0.3 * k, 0.45 * k, "coffee", n=10, pos=(x - 0.05 * k, yf, z - 0.3 * k),
                             smooth=False, top_scale=1.15))
-    parts.append(c.box((0.85, 0.08, 0.06), "coffee", pos=(x - 0.05, yf, z - 0.36)))
-    parts.append(c.cylinder(0.12, 0.08, "coffee", n=8, pos=(x + 0.33, yf + 0.04, z - 0.1),
-                            rot=(90, 0, 0)))
-    parts.append(c.cylinder(0.06, 0.1, "cream", n=8, pos=(x + 0.33, yf - 0.02, z - 0.1),
-                            rot=(90, 0, 0)))
-    for k, (sx, sz) in enumerate([(-0.18, 0.3), (0.02, 0.42), (-0.1, 0.58)]):
-        parts.append(c.sphere(0.07 + 0.02 * (k % 2), "white", pos=(x + sx, yf - 0.05, z + sz),
-                              rings=3, segments=6))
+    parts.append(c.box((0.85 * k, 0.08, 0.06 * k), "coffee", pos=(x - 0.05 * k, yf, z - 0.36 * k)))
+    parts.append(c.cylinder(0.12 * k, 0.08, "coffee", n=8, pos=(x + 0.33 * k, yf + 0.04,
+                                                               z - 0.1 * k), rot=(90, 0, 0)))
+    parts.append(c.cylinder(0.06 * k, 0.1, "cream", n=8, pos=(x + 0.33 * k, yf - 0.02,
+                                                             z - 0.1 * k), rot=(90, 0, 0)))
+    for i, (sx, sz) in enumerate([(-0.18, 0.3), (0.02, 0.42), (-0.1, 0.58)]):
+        parts.append(c.sphere((0.07 + 0.02 * (i % 2)) * k, "white",
+                              pos=(x + sx * k, yf - 0.05, z + sz * k), rings=3, segments=6))
 
 
 def ski_sign(x, y, z, parts):
@@ -293,7 +295,7 @@ def build(name):
         # the left half as you face the shop).
         window(-2.0, yf, 2.1, 3.4, 1.5, "-y", "white", parts)
         awning(-4.3, 0.3, yf - 0.02, 3.55, 1.3, 0.55, parts)
-        round_sign(0, yf - 0.05, 5.55, 0.62, parts)
+        round_sign(0, yf - 0.05, 5.5, 0.8, parts)
         chimney(2.6, 1.2, H, ridge_z + 1.0, parts)
         for sx in (-1, 1):
             window(sx * (hw + 0.01), -1.3, 2.5, 1.1, 1.2, "-x" if sx < 0 else "+x", "white",
