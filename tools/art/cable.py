@@ -5,15 +5,15 @@
                                       bull wheel the cable turns round; 8 x 5 m as today's
     cable.py -- OUT.glb top [W D]     the mountain station, the same build, 6 x 5 m
     cable.py -- OUT.glb pylon [H]     a tapered steel lattice pylon with a cross arm and the
-                                      sheaves the cable runs over, H m tall (17: the cable's
+                                      sheaves the cable runs over at H m (17: the cable's
                                       height half way between the stations)
     cable.py -- OUT.glb cabin         a cheerful red gondola, 1.6 m cube, with windows all round
                                       and a hanger arm on top
 
 The stations open to the front (-Y), where the cable leaves; their origin is at the middle of
-their footprint on the ground; named points "CabinStart" (where a cabin waits, as today's
-CabinStart/CabinEnd: 1.5 m behind the front edge, 3 m up on the valley station; the middle,
-2.5 m up, on the mountain station), "Wheel" (the bull wheel's middle) and on the valley
+their footprint on the ground; named points "CabinStart" on the valley station and "CabinEnd"
+on the mountain station (where a cabin's middle waits, as today's: 1 m inside the front edge,
+3 m up, on the valley station; the middle, 2.5 m up, on the mountain station), "Wheel" (the bull wheel's middle) and on the valley
 station "Lamp" (the bracket where today's station lamp hangs). The pylon's origin is at its
 foot; "Saddle" is the top of the sheaves, where the cable passes. The cabin's origin is at its
 box's middle, as today's Cabin template; "Grip" is the hanger's top, where it holds the cable.
@@ -87,7 +87,7 @@ def wheel(centre, r, parts):
     parts.append(c.cylinder(0.12, 1.2, "metal", n=8, pos=(x, y, z), smooth=False))
 
 
-def station(width, depth, cabin_z, lamp):
+def station(width, depth, cabin_z, lamp, point, cabin_y):
     hw, hd = width / 2, depth / 2
     deck = 0.5
     # The roof clears the wheel, which turns at the height of a waiting cabin's grip.
@@ -106,7 +106,7 @@ def station(width, depth, cabin_z, lamp):
                            pos=(hw - 1.4, -hd - 0.17 - 0.35 * k,
                                 (deck - 0.2 * (k + 1) + 0.1) / 2)))
     # The engine house at the back (a third of the depth), with a lit window and a door.
-    back = depth * 0.36
+    back = depth * 0.28
     parts.append(c.box((width - 0.4, back, eave - deck), "wall", pos=(0, hd - back / 2 - 0.1,
                                                                       (eave + deck) / 2)))
     yb = hd - back - 0.1
@@ -142,7 +142,7 @@ def station(width, depth, cabin_z, lamp):
                        rot=(0, -8, 0)))
     parts.append(c.box((2.1, 0.3, 0.12), "snow", pos=(0, -hd - 0.35, sz + 0.45), bevel=0.08))
     parts.append(c.box((0.08, 0.5, 0.08), "wood_dark", pos=(0, -hd - 0.05, sz)))
-    points = {"CabinStart": (0, -1.5, cabin_z), "Wheel": (0, wy, wz)}
+    points = {point: (0, cabin_y, cabin_z), "Wheel": (0, wy, wz)}
     if lamp:
         # A bracket off the front corner post for the station lamp.
         lx, ly, lz = lamp
@@ -158,7 +158,9 @@ def station(width, depth, cabin_z, lamp):
 CABIN_GRIP = 0.8 + 0.12 + 1.1    # the cabin's grip above its middle
 
 
-def pylon(height):
+def pylon(cable_height):
+    """A pylon whose sheaves carry the cable at `cable_height` above its foot."""
+    height = cable_height - 1.65   # the lattice's top, under the head
     parts = []
     base, top = 1.4, 0.45
     legs = [(sx, sy) for sx, sy in ((-1, -1), (1, -1), (1, 1), (-1, 1))]
@@ -246,10 +248,10 @@ def main():
     if which == "base":
         w, d = nums if nums else (8.0, 5.0)
         # Today's lamp hangs 3.5 m right of the station's middle, at its front, 4.8 m up.
-        station(w, d, 3.0, (3.5, -d / 2, 4.8))
+        station(w, d, 3.0, (3.5, -d / 2, 4.8), "CabinStart", -1.5)
     elif which == "top":
         w, d = nums if nums else (6.0, 5.0)
-        station(w, d, 2.5, None)
+        station(w, d, 2.5, None, "CabinEnd", 0.0)
     elif which == "pylon":
         pylon(nums[0] if nums else 17.0)
     elif which == "cabin":

@@ -6,7 +6,8 @@ file budgets. Plain Python (no Blender): it reads the .glb files themselves.
 
     tools/art/check_models.py [assets/models]
 
-glTF axes: x is Blender's X, y is up (Blender's Z), z is Blender's -Y (the front).
+glTF axes: x is Blender's X, y is up (Blender's Z), z is Blender's -Y (the front); "at" gives a
+named point's place in glTF axes.
 """
 
 import json
@@ -21,19 +22,24 @@ MODELS = {
     "coffee_shop": dict(x=(10, 12.5), d=(6, 8.5), h=(6.5, 8.8), nodes=["Door"], tris=5000),
     "ski_shop": dict(x=(12, 14.5), d=(6, 8.5), h=(6.5, 9.0), nodes=["Door", "Rack"], tris=5000),
     "coffee_counter": dict(x=(4.1, 4.3), d=(1.1, 1.3), h=(1.2, 1.7), nodes=["Top"], tris=800),
+    # Today's spout: 0.3 m over the machine's base, 0.6 m in front of its middle.
     "coffee_machine": dict(x=(1.3, 1.6), d=(0.75, 1.3), h=(1.15, 1.4),
-                           nodes=["Spout", "Light"], tris=800),
+                           nodes=["Spout", "Light"], tris=800, at={"Spout": (0, 0.3, 0.6)}),
     "igloo": dict(x=(9, 10.8), d=(10, 12), h=(3.5, 5.0), nodes=["Door"], tris=3000),
+    # The leaves hang at the sides of the 5.6 m opening, 2.8 m each.
     "garage_shed": dict(x=(10, 12.5), d=(8, 10), h=(7, 9), nodes=["HingeL", "HingeR", "Door"],
-                        tris=5000),
+                        tris=5000, at={"HingeL": (-2.8, 0, 4.22), "HingeR": (2.8, 0, 4.22)}),
     "garage_door": dict(x=(2.7, 2.9), d=(0.1, 0.4), h=(3.9, 4.2), nodes=["Rig", "Hinge"],
                         tris=800, hinge=1),
     "garage_door_r": dict(x=(2.7, 2.9), d=(0.1, 0.4), h=(3.9, 4.2), nodes=["Rig", "Hinge"],
                           tris=800, hinge=-1),
+    # Today's CabinStart is 1.5 m in front of the station's middle, 3 m up; its lamp 3.5 m to
+    # the right, at the front, 4.8 m up.
     "cable_base": dict(x=(8, 10), d=(5, 7.5), h=(6, 9), nodes=["CabinStart", "Wheel", "Lamp"],
-                       tris=5000),
-    "cable_top": dict(x=(6, 8), d=(5, 7.5), h=(5, 9), nodes=["CabinStart", "Wheel"], tris=5000),
-    "cable_pylon": dict(x=(3, 6), d=(2.5, 4), h=(17, 19.5), nodes=["Saddle"], tris=2000),
+                       tris=5000, at={"CabinStart": (0, 3, 1.5), "Lamp": (3.5, 4.8, 2.5)}),
+    "cable_top": dict(x=(6, 8), d=(5, 7.5), h=(5, 9), nodes=["CabinEnd", "Wheel"], tris=5000),
+    "cable_pylon": dict(x=(3, 6), d=(2.5, 4), h=(16.5, 17.5), nodes=["Saddle"], tris=2000,
+                        at={"Saddle": (0, 17, 0)}),
     "cable_cabin": dict(x=(1.6, 1.8), d=(1.6, 1.8), h=(2.5, 3.2), nodes=["Grip"], tris=1000,
                         base=-0.8),
     "parking_desk": dict(x=(5.0, 6.0), d=(0.8, 1.4), h=(2.4, 3.5), nodes=["Window", "Barrier"],
@@ -115,6 +121,11 @@ def check(name, path, want):
     for n in want["nodes"]:
         if n not in names:
             faults.append(f"no node {n!r}")
+    for n, where in want.get("at", {}).items():
+        got = next((m.get("translation", [0, 0, 0]) for m in gltf["nodes"] if m.get("name") == n),
+                   None)
+        if got is not None and max(abs(a - b) for a, b in zip(got, where)) > 0.05:
+            faults.append(f"{n} at {[round(v, 2) for v in got]}, not at {list(where)}")
     if "hinge" in want:
         faults += check_leaf(gltf, blob, pos, want["hinge"])
     elif gltf.get("animations") or gltf.get("skins"):
