@@ -431,7 +431,7 @@ def point_colors(ob):
     me = ob.data
     corner = me.color_attributes["Col"]
     if corner.domain == "POINT":
-        return
+        return ob
     per_vertex = [None] * len(me.vertices)
     for loop, value in zip(me.loops, corner.data):
         if per_vertex[loop.vertex_index] is None:
@@ -442,3 +442,56 @@ def point_colors(ob):
         value.color = c if c is not None else (1, 1, 1, 1)
     me.color_attributes.active_color = point
     me.color_attributes.render_color_index = me.color_attributes.find("Col")
+    return ob
+
+
+# ---------------------------------------------------------------------------------------------
+# Buildings and props: named points, script arguments and a few repeated shapes.
+
+PALETTE.update({
+    "roof_red": hexc("#d9534f"),
+    "roof_blue": hexc("#4a78c2"),
+    "wall_grey": hexc("#b9bfca"),
+    "wall_blue": hexc("#dfe9f5"),
+    "lamp_green": hexc("#5ee27a"),
+    "lamp_red": hexc("#ff6f61"),
+    "snow_block": hexc("#eaf2fc"),
+    "snow_block_shade": hexc("#d5e2f2"),
+    "snow_block_dark": hexc("#c4d5ea"),
+    "rock": hexc("#8d96a6"),
+    "rock_dark": hexc("#6f7889"),
+    "glass_blue": hexc("#86bcd9"),
+})
+
+
+def script_args():
+    """The script's own arguments: what follows the output path after `--`."""
+    argv = sys.argv
+    return argv[argv.index("--") + 2:] if "--" in argv else []
+
+
+def empty(name, pos, parent=None):
+    """A named point (an empty, exported as a glTF node) the game finds by name: a door, a
+    seat, a spout."""
+    ob = bpy.data.objects.new(name, None)
+    ob.empty_display_size = 0.2
+    ob.location = Vector(pos)
+    bpy.context.scene.collection.objects.link(ob)
+    if parent is not None:
+        ob.parent = parent
+    return ob
+
+
+def quad(corners, col, smooth=False, bone=None):
+    """One face from corners wound counter-clockwise seen from the side it faces."""
+    return Part([[Vector(c) for c in corners]], col, smooth, bone)
+
+
+def gable_wall(width, eave, ridge, col, y, facing=-1):
+    """A gable end in the plane y: the triangle from the eaves up to the ridge, facing -Y
+    (facing=-1) or +Y. The wall below it is a box of its own."""
+    w = width / 2
+    pts = [(-w, y, eave), (w, y, eave), (0, y, ridge)]
+    if facing > 0:
+        pts = list(reversed(pts))
+    return quad(pts, col)
