@@ -420,3 +420,73 @@ def report(path):
             tris += len(ob.data.loop_triangles)
     size = os.path.getsize(path)
     print(f"model {os.path.basename(path)}: {tris} triangles, {size} bytes")
+
+
+# ---------------------------------------------------------------------------------------------
+# More palette entries and shapes for props and vehicles
+
+PALETTE.update({
+    "plough_orange": hexc("#f58a2e"),
+    "plough_orange_dark": hexc("#d26a1f"),
+    "amber": hexc("#ffb43a"),
+    "headlight": hexc("#fff4c8"),
+    "tail_light": hexc("#e8483f"),
+    "teal": hexc("#4fb8b0"),
+    "butter": hexc("#f7dc7a"),
+    "carrot": hexc("#f07f2a"),
+    "coal": hexc("#33313a"),
+    "lamp_glow": hexc("#ffe8a0"),
+    "paper": hexc("#f7f3ea"),
+    "gold_dark": hexc("#d9a21e"),
+    "glass_deep": hexc("#9fd0ea"),
+})
+
+
+def wobble(seed, a, b):
+    """A smooth, repeatable bump in -1..1 over two angles (a lumpy surface without randomness)."""
+    s = seed * 1.618
+    return (math.sin(3 * a + 1.7 * s) * math.cos(2 * b + 0.9 * s) * 0.6
+            + math.sin(5 * a + 2 * b + 3.1 * s) * 0.4)
+
+
+def lumpy_sphere(r, col, pos=(0, 0, 0), rot=(0, 0, 0), scale=(1, 1, 1), rings=6, segments=10,
+                 amp=0.12, seed=0, z_min=-1.0, smooth=True, bone=None):
+    """A sphere (or a dome, with `z_min`) whose radius swells and dips by up to `amp` of itself:
+    snow lumps, rocks, mounds. A dome's bottom ring stays flat on its cut."""
+    part = sphere(r, col, rings=rings, segments=segments, smooth=smooth, bone=bone, z_min=z_min)
+    cut = r * z_min
+    faces = []
+    for f in part.faces:
+        nf = []
+        for v in f:
+            lat = math.asin(max(-1.0, min(1.0, v.z / r)))
+            lon = math.atan2(v.y, v.x)
+            k = 1 + amp * wobble(seed, lon, lat) * (0.3 if lat > 1.3 else 1.0)
+            w = Vector((v.x * k, v.y * k, v.z if (z_min > -1 and abs(v.z - cut) < 1e-6)
+                        else v.z * k))
+            nf.append(w)
+        faces.append(nf)
+    return Part(faces, part.col, smooth, bone).transformed(_m(pos, rot, scale))
+
+
+
+def point_colours(ob):
+    """Moves a mesh's "Col" layer from face corners to vertices. Blender 3.4's glTF exporter reads
+    a corner colour layer by vertex index instead of corner index, so once a smooth part shares
+    vertices between faces every colour after it lands on the wrong vertices. Each vertex of a
+    mesh_object belongs to one part, so the per-vertex colours are exact. Call it on every mesh
+    object before export()."""
+    me = ob.data
+    src = me.color_attributes.get("Col")
+    if src is None or src.domain == "POINT":
+        return
+    cols = [(1.0, 1.0, 1.0, 1.0)] * len(me.vertices)
+    for loop in me.loops:
+        cols[loop.vertex_index] = tuple(src.data[loop.index].color)
+    me.color_attributes.remove(src)
+    dst = me.color_attributes.new("Col", "BYTE_COLOR", "POINT")
+    for i, col in enumerate(cols):
+        dst.data[i].color = col
+    idx = list(me.color_attributes).index(dst)
+    me.color_attributes.active_color_index = idx
+    me.color_attributes.render_color_index = idx
