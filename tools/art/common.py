@@ -460,7 +460,8 @@ def lumpy_sphere(r, col, pos=(0, 0, 0), rot=(0, 0, 0), scale=(1, 1, 1), rings=6,
         nf = []
         for v in f:
             lat = math.asin(max(-1.0, min(1.0, v.z / r)))
-            lon = math.atan2(v.y, v.x)
+            # The pole's corners all sit on the axis: give them one bump so they stay together.
+            lon = math.atan2(v.y, v.x) if math.hypot(v.x, v.y) > 1e-6 * r else 0.0
             k = 1 + amp * wobble(seed, lon, lat) * (0.3 if lat > 1.3 else 1.0)
             w = Vector((v.x * k, v.y * k, v.z if (z_min > -1 and abs(v.z - cut) < 1e-6)
                         else v.z * k))

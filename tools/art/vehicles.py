@@ -228,15 +228,15 @@ def car(variant):
     else:  # small van: boxy, tall, short bonnet
         lower = [(-2.0, 0.38), (1.98, 0.38), (2.02, 0.55), (2.0, 1.1), (-1.6, 1.1), (-1.98, 0.95),
                  (-2.02, 0.6)]
-        cab = [(-1.55, 1.08), (1.96, 1.08), (1.96, 1.72), (1.85, 1.8), (-0.9, 1.8), (-1.45, 1.2)]
-        roof = [(-0.95, 1.76), (1.9, 1.76), (1.98, 1.72), (1.9, 1.86), (-0.9, 1.86)]
+        cab = [(-1.55, 1.08), (1.96, 1.08), (1.96, 1.64), (1.85, 1.7), (-0.9, 1.7), (-1.45, 1.2)]
+        roof = [(-0.95, 1.66), (1.9, 1.66), (1.98, 1.62), (1.9, 1.76), (-0.9, 1.76)]
         pillars = [-0.1, 0.8]
     parts.append(side(lower, W, body))
     parts.append(side(cab, W - 0.16, "glass_deep"))
     parts.append(side(roof, W - 0.1, body))
     if variant == "c":
         # The van's back is panelled: only the front door windows are glass.
-        parts.append(side([(0.85, 1.06), (1.97, 1.06), (1.97, 1.77), (0.85, 1.77)], W - 0.1, body))
+        parts.append(side([(0.85, 1.06), (1.97, 1.06), (1.97, 1.67), (0.85, 1.67)], W - 0.1, body))
         parts.append(c.box((W - 0.12, 0.04, 0.4), "glass_deep", pos=(0, 1.98, 1.45)))
     # Pillars between the windows, front bumper, back bumper, lights.
     for y in pillars:
@@ -267,11 +267,7 @@ def car(variant):
             parts.append(c.box((0.16, 0.2, 0.04), col, pos=(x, -0.33, top + 0.14), rot=(-25, 0, 0)))
     if variant == "c":
         # A roof box.
-        parts.append(c.box((1.2, 1.6, 0.24), "navy", pos=(0, 0.6, 1.98), bevel=0.25))
-    if variant == "a":
-        # A round spoiler light and a tiny antenna.
-        parts.append(c.cylinder(0.015, 0.4, "metal_dark", n=4, pos=(0.5, 1.3, 1.72),
-                                smooth=False))
+        parts.append(c.box((1.2, 1.6, 0.16), "navy", pos=(0, 0.6, 1.84), bevel=0.25))
     return parts
 
 
