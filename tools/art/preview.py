@@ -49,7 +49,9 @@ def main():
             o.animation_data_create()
             for track in o.animation_data.nla_tracks:
                 track.mute = True
-            o.animation_data.action = bpy.data.actions[opts["clip"]] if opts["clip"] else None
+            # The importer may name an action after its clip and its armature ("Drive_Rig").
+            actions = [a for a in bpy.data.actions if a.name.split("_")[0] == opts["clip"]]
+            o.animation_data.action = actions[0] if opts["clip"] and actions else None
             if not opts["clip"]:
                 o.data.pose_position = "REST"
     scene.frame_set(int(opts["frame"] or 0))
