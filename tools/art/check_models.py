@@ -2,8 +2,9 @@
 """Checks the committed models against what the game's loader and the resort expect of them:
 one mesh with one material and vertex colours, no textures, every triangle a single colour, the
 size and the origin each model is placed by, a triangle budget and a file size limit, the front
-towards -Y where the model has one, and for rigged models the joints and the clips (named,
-starting at 0, their lengths, looping clips ending where they start).
+towards -Y where the model has one, the named points the game hangs things on, and for rigged
+models the joints and the clips (named, starting at 0, their lengths, looping clips ending where
+they start).
 
     tools/art/check_models.py [MODELS_DIR]
 
@@ -53,6 +54,12 @@ MODELS = {
 RIGS = {
     "plough": (["Body", "WheelFL", "WheelFR", "WheelBL", "WheelBR"],
                [("Idle", 1.0, True), ("Drive", 0.5, True)]),
+}
+
+# Named points the game finds in a model, at their rest position in Blender's axes.
+POINTS = {
+    "plough": {"HeapPoint": (0, 0.8, 0.95), "BladePoint": (0, -2.2, 0.55),
+               "BeaconPoint": (0, -0.95, 2.5)},
 }
 
 SIZE_TOLERANCE = 0.12  # share of a dimension, or 5 cm, whichever is larger
@@ -109,7 +116,7 @@ def srgb_to_linear(h):
     return tuple(out)
 
 
-def check(name, data, expect, rig=None):
+def check(name, data, expect, rig=None, points=None):
     """The problems found in one model's bytes, as a list of sentences."""
     size, origin, (tri_min, tri_max), front = expect
     problems = []
@@ -166,10 +173,53 @@ def check(name, data, expect, rig=None):
             problems.append(f"no {front} corners, which mark its front")
         elif sum(ys) / len(ys) >= 0:
             problems.append(f"its {front} front faces +Y, not -Y")
+    if points:
+        problems += check_points(doc, points)
     if rig:
         problems += check_rig(glb, *rig)
     elif doc.get("skins") or doc.get("animations"):
         problems.append("has a skin or clips but no rig is expected")
+    return problems
+
+
+def node_positions(doc):
+    """Each named node's rest position in model space, in Blender's axes."""
+
+    def rotate(q, v):
+        x, y, z, w = q
+        # v + 2 w (q x v) + 2 q x (q x v)
+        cx, cy, cz = y * v[2] - z * v[1], z * v[0] - x * v[2], x * v[1] - y * v[0]
+        dx, dy, dz = y * cz - z * cy, z * cx - x * cz, x * cy - y * cx
+        return (v[0] + 2 * (w * cx + dx), v[1] + 2 * (w * cy + dy), v[2] + 2 * (w * cz + dz))
+
+    nodes = doc.get("nodes", [])
+    parent = {c: i for i, n in enumerate(nodes) for c in n.get("children", [])}
+    out = {}
+    for i, n in enumerate(nodes):
+        pos = (0.0, 0.0, 0.0)
+        k = i
+        while k is not None:
+            nd = nodes[k]
+            s = nd.get("scale", (1, 1, 1))
+            pos = tuple(p * f for p, f in zip(pos, s))
+            pos = rotate(nd.get("rotation", (0, 0, 0, 1)), pos)
+            pos = tuple(p + t for p, t in zip(pos, nd.get("translation", (0, 0, 0))))
+            k = parent.get(k)
+        if "name" in n:
+            out[n["name"]] = (pos[0], -pos[2], pos[1])
+    return out
+
+
+def check_points(doc, points):
+    found = node_positions(doc)
+    problems = []
+    for name, want in points.items():
+        got = found.get(name)
+        if got is None:
+            problems.append(f"no point named {name}")
+        elif max(abs(a - b) for a, b in zip(got, want)) > 0.02:
+            problems.append(f"{name} at ({got[0]:.2f}, {got[1]:.2f}, {got[2]:.2f}), expected "
+                            f"{want}")
     return problems
 
 
@@ -244,7 +294,7 @@ def main():
             failed += 1
             continue
         with open(path, "rb") as f:
-            problems = check(name, f.read(), MODELS[name], RIGS.get(name))
+            problems = check(name, f.read(), MODELS[name], RIGS.get(name), POINTS.get(name))
         print(("FAIL " if problems else "ok   ") + name)
         for p in problems:
             print("     " + p)

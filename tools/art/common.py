@@ -491,3 +491,19 @@ def point_colours(ob):
     idx = list(me.color_attributes).index(dst)
     me.color_attributes.active_color_index = idx
     me.color_attributes.render_color_index = idx
+
+
+def point(name, pos, arm_ob=None, bone=None):
+    """A named empty at `pos` (model space): a point the game finds by name (a hand, a seat, where
+    a load sits). Given a bone, it follows that bone, so a clip moves it too."""
+    ob = bpy.data.objects.new(name, None)
+    bpy.context.scene.collection.objects.link(ob)
+    if arm_ob is not None and bone is not None:
+        ob.parent = arm_ob
+        ob.parent_type = "BONE"
+        ob.parent_bone = bone
+        bpy.context.view_layer.update()
+        ob.matrix_world = Matrix.Translation(Vector(pos))
+    else:
+        ob.location = Vector(pos)
+    return ob

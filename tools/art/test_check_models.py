@@ -140,6 +140,28 @@ class CheckModelTest(unittest.TestCase):
         found = self.problems(glb(box_triangles((1.0, 2.0, 0.5))), RIG)
         self.assertIn("0 skins, not one", found)
 
+    def test_named_points_are_found_through_their_parents(self):
+        def extra(doc, _):
+            # A parent turned a quarter about glTF's Y and lifted; its child 1 m along its x.
+            h = 0.5 ** 0.5
+            doc["nodes"] += [{"name": "Body", "translation": [0, 1, 0], "rotation": [0, h, 0, h],
+                              "children": [2]},
+                             {"name": "HeapPoint", "translation": [1, 0, 0]}]
+
+        data = glb(box_triangles((1.0, 2.0, 0.5)), extra)
+        # The quarter turn takes glTF +x to -z, which is Blender's +Y.
+        cases = [
+            ("in place", {"HeapPoint": (0, 1, 1)}, []),
+            ("moved", {"HeapPoint": (0, -1, 1)}, ["1.00, 1.00), expected (0, -1, 1)"]),
+            ("missing", {"SeatPoint": (0, 0, 0)}, ["no point named SeatPoint"]),
+        ]
+        for label, points, words in cases:
+            with self.subTest(label):
+                found = cm.check("fixture", data, EXPECT, None, points)
+                self.assertEqual(len(found), len(words), found)
+                for w in words:
+                    self.assertTrue(any(w in p for p in found), f"{w!r} not in {found}")
+
 
 if __name__ == "__main__":
     unittest.main()

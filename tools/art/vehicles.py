@@ -282,6 +282,11 @@ def main():
         ob = c.mesh_object("Plough", parts)
         c.point_colours(ob)
         c.bind(ob, rig)
+        # Where the game hangs things on the plough: the load in the bed, the blade's centre
+        # (as today's Blade0), the beacon's light.
+        c.point("HeapPoint", (0, 0.8, BED_FLOOR), rig, "Body")
+        c.point("BladePoint", (0, -2.2, 0.55), rig, "Body")
+        c.point("BeaconPoint", (0, -0.95, 2.5), rig, "Body")
         plough_clips(rig)
         c.finish_rig(rig)
         c.export(out, animations=True)
