@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Static checks CI runs after the tests: formatting, the generated resort matches its generator,
-# every committed scene passes check-scene without a warning, and the committed models keep what the
-# game relies on (tools/art/check_models.py). Needs a built frostpeak
+# every committed scene passes check-scene without a warning (the models' own checks are ctests:
+# label art). Needs a built frostpeak
 # (default: build/debug/frostpeak).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -55,11 +55,5 @@ while IFS= read -r scene; do
     echo "$out"
   fi
 done < <(git ls-files 'assets/scenes/*.json' 'bench/scenes/*.json' 'tests/fixtures/*.json')
-
-echo "== models: sizes, origins, named points, colours and rigs (tools/art/check_models.py)"
-if ! python3 tools/art/check_models.py; then
-  echo "a model differs from what the game relies on: see tools/art/check_models.py"
-  status=1
-fi
 
 exit $status

@@ -1,13 +1,15 @@
 #!/usr/bin/env python3
-"""Checks the committed building and structure models against what the game relies on: sizes
-that match the resort's colliders and places, the origin on the ground, the named points, one
-mesh with one material and single-coloured faces, the door leaves' rig and clips, triangle and
-file budgets. Plain Python (no Blender): it reads the .glb files themselves.
+"""Checks the committed models against what the game's loader and the resort expect of them:
+one mesh with one material and vertex colours, no textures, every triangle a single colour, the
+size and the origin each model is placed by, a triangle budget and a file size limit, the front
+towards -Y where the model has one, the named points the game hangs things on, and for rigged
+models the joints and the clips (named, starting at 0, their lengths, looping clips ending where
+they start).
 
-    tools/art/check_models.py [assets/models]
+    tools/art/check_models.py [MODELS_DIR]
 
-glTF axes: x is Blender's X, y is up (Blender's Z), z is Blender's -Y (the front); "at" gives a
-named point's place in glTF axes.
+Sizes are in Blender's axes (x across, y front to back, z up); the file's glTF axes are turned
+back (x, -z, y). Needs only Python's standard library.
 """
 
 import json
@@ -15,178 +17,288 @@ import math
 import os
 import struct
 import sys
+from array import array
 
-# name: footprint across (x), footprint deep (front to back), height, each (min, max) metres;
-# named nodes; triangle budget. "base" is where the model's lowest point is (0: on the ground).
-MODELS = {
-    "coffee_shop": dict(x=(10, 12.5), d=(6, 8.5), h=(6.5, 8.8), nodes=["Door"], tris=5000),
-    "ski_shop": dict(x=(12, 14.5), d=(6, 8.5), h=(6.5, 9.0), nodes=["Door", "Rack"], tris=5000),
-    "coffee_counter": dict(x=(4.1, 4.3), d=(1.1, 1.3), h=(1.2, 1.7), nodes=["Top"], tris=800),
-    # Today's spout: 0.3 m over the machine's base, 0.6 m in front of its middle.
-    "coffee_machine": dict(x=(1.3, 1.6), d=(0.75, 1.3), h=(1.15, 1.4),
-                           nodes=["Spout", "Light"], tris=800, at={"Spout": (0, 0.3, 0.6)}),
-    "igloo": dict(x=(9, 10.8), d=(10, 12), h=(3.5, 5.0), nodes=["Door"], tris=3000),
-    # The leaves hang at the sides of the 5.6 m opening, 2.8 m each.
-    "garage_shed": dict(x=(10, 12.5), d=(8, 10), h=(7, 9), nodes=["HingeL", "HingeR", "Door"],
-                        tris=5000, at={"HingeL": (-2.8, 0, 4.22), "HingeR": (2.8, 0, 4.22)}),
-    "garage_door": dict(x=(2.7, 2.9), d=(0.1, 0.4), h=(3.9, 4.2), nodes=["Rig", "Hinge"],
-                        tris=800, hinge=1),
-    "garage_door_r": dict(x=(2.7, 2.9), d=(0.1, 0.4), h=(3.9, 4.2), nodes=["Rig", "Hinge"],
-                          tris=800, hinge=-1),
-    # Today's CabinStart is 1.5 m in front of the station's middle, 3 m up; its lamp 3.5 m to
-    # the right, at the front, 4.8 m up.
-    "cable_base": dict(x=(8, 10), d=(5, 7.5), h=(6, 9), nodes=["CabinStart", "Wheel", "Lamp"],
-                       tris=5000, at={"CabinStart": (0, 3, 1.5), "Lamp": (3.5, 4.8, 2.5)}),
-    "cable_top": dict(x=(6, 8), d=(5, 7.5), h=(5, 9), nodes=["CabinEnd", "Wheel"], tris=5000),
-    "cable_pylon": dict(x=(3, 6), d=(2.5, 4), h=(16.5, 17.5), nodes=["Saddle"], tris=2000,
-                        at={"Saddle": (0, 17, 0)}),
-    "cable_cabin": dict(x=(1.6, 1.8), d=(1.6, 1.8), h=(2.5, 3.2), nodes=["Grip"], tris=1000,
-                        base=-0.8),
-    "parking_desk": dict(x=(5.0, 6.0), d=(0.8, 1.4), h=(2.4, 3.5), nodes=["Window", "Barrier"],
-                         tris=1000),
-    "road_gate": dict(x=(7, 7.4), d=(3, 3.4), h=(2, 2.7), nodes=[], tris=1000),
-    "mountains": dict(x=(500, 900), d=(500, 900), h=(60, 120), nodes=[], tris=2500),
-}
 MAX_BYTES = 300 * 1024
 
+# name: (size x, y, z in m; origin: "base" (bottom centre) or "centre"; triangles (min, max);
+#        front: a colour (sRGB hex) that sits on the front half (-Y), or None)
+MODELS = {
+    "plough": ((3.0, 3.9, 2.6), "base", (800, 3000), "#fff4c8"),
+    "plough_blade": ((2.6, 0.45, 0.9), "centre", (60, 600), "#ef6b63"),
+    "snow_heap": ((1.6, 1.4, 0.3), "base", (60, 600), None),
+    "car_a": ((2.0, 4.0, 1.75), "base", (300, 2000), "#fff4c8"),
+    "car_b": ((2.0, 4.0, 1.85), "base", (300, 2000), "#fff4c8"),
+    "car_c": ((2.0, 4.0, 1.9), "base", (300, 2000), "#fff4c8"),
+    "pine_a": ((2.9, 2.9, 6.0), "base", (100, 1500), None),
+    "pine_b": ((3.7, 3.7, 5.0), "base", (100, 1500), None),
+    "pine_c": ((2.0, 2.0, 3.2), "base", (100, 1500), None),
+    "rock_a": ((2.1, 1.4, 1.4), "base", (60, 800), None),
+    "rock_b": ((2.0, 1.3, 1.0), "base", (60, 800), None),
+    "fence": ((2.7, 0.3, 1.1), "base", (60, 800), None),
+    "lamp_post": ((0.45, 0.45, 3.6), "base", (60, 800), None),
+    "bench": ((1.6, 0.6, 0.9), "base", (60, 800), None),
+    "signpost": ((2.0, 0.85, 2.4), "base", (60, 800), None),
+    "snowman": ((1.6, 1.0, 1.95), "base", (200, 1500), "#f07f2a"),
+    "table": ((1.6, 1.6, 1.12), "base", (60, 800), None),
+    "stool": ((0.7, 0.7, 0.7), "base", (60, 800), None),
+    "cup": ((0.32, 0.32, 0.4), "base", (60, 800), None),
+    "tray": ((0.9, 0.7, 0.09), "base", (12, 400), None),
+    "ski_kit": ((0.36, 1.6, 0.19), "base", (60, 800), "#34406b"),
+    "money": ((0.32, 0.19, 0.16), "centre", (12, 400), None),
+    "coin": ((0.6, 0.1, 0.6), "centre", (60, 600), None),
+    "snow_chunk": ((0.83, 0.7, 0.51), "base", (40, 600), None),
+}
 
-def load(path):
-    data = open(path, "rb").read()
-    magic, _, length = struct.unpack_from("<III", data, 0)
-    assert magic == 0x46546C67, "not a binary glTF"
-    jlen, = struct.unpack_from("<I", data, 12)
-    gltf = json.loads(data[20:20 + jlen])
-    blen, = struct.unpack_from("<I", data, 20 + jlen)
-    return gltf, data[28 + jlen:28 + jlen + blen]
+# Rigged models: joints, and clips as (name, length in seconds, loops).
+RIGS = {
+    "plough": (["Body", "WheelFL", "WheelFR", "WheelBL", "WheelBR"],
+               [("Idle", 1.0, True), ("Drive", 0.5, True)]),
+}
+
+# Named points the game finds in a model, at their rest position in Blender's axes.
+POINTS = {
+    "plough": {"HeapPoint": (0, 0.8, 0.95), "BladePoint": (0, -2.2, 0.55),
+               "BeaconPoint": (0, -0.95, 2.5)},
+}
+
+SIZE_TOLERANCE = 0.12  # share of a dimension, or 5 cm, whichever is larger
 
 
-def read(gltf, blob, index):
-    a = gltf["accessors"][index]
-    view = gltf["bufferViews"][a["bufferView"]]
-    n = {"SCALAR": 1, "VEC2": 2, "VEC3": 3, "VEC4": 4, "MAT4": 16}[a["type"]]
-    f = {5126: "f", 5125: "I", 5123: "H", 5121: "B"}[a["componentType"]]
-    size = struct.calcsize(f) * n
-    stride = view.get("byteStride", size)
-    off = view.get("byteOffset", 0) + a.get("byteOffset", 0)
-    return [struct.unpack_from("<" + f * n, blob, off + i * stride) for i in range(a["count"])]
+class Glb:
+    """The JSON and binary chunks of a .glb and typed reads of its accessors."""
+
+    COMPONENTS = {5120: "b", 5121: "B", 5122: "h", 5123: "H", 5125: "I", 5126: "f"}
+    WIDTH = {"SCALAR": 1, "VEC2": 2, "VEC3": 3, "VEC4": 4, "MAT4": 16}
+    NORM = {"B": 255.0, "H": 65535.0}
+
+    def __init__(self, data):
+        magic, version, length = struct.unpack_from("<III", data, 0)
+        if magic != 0x46546C67 or version != 2 or length != len(data):
+            raise ValueError("not a binary glTF 2.0 file")
+        n, kind = struct.unpack_from("<II", data, 12)
+        if kind != 0x4E4F534A:
+            raise ValueError("the first chunk is not JSON")
+        self.json = json.loads(data[20:20 + n])
+        self.bin = b""
+        off = 20 + n
+        if off < len(data):
+            m, kind = struct.unpack_from("<II", data, off)
+            self.bin = data[off + 8:off + 8 + m]
+
+    def read(self, index):
+        """An accessor as a list of tuples (normalised integers as floats)."""
+        acc = self.json["accessors"][index]
+        view = self.json["bufferViews"][acc["bufferView"]]
+        code = self.COMPONENTS[acc["componentType"]]
+        width = self.WIDTH[acc["type"]]
+        values = array(code)
+        size = values.itemsize
+        stride = view.get("byteStride", size * width)
+        start = view.get("byteOffset", 0) + acc.get("byteOffset", 0)
+        out = []
+        for i in range(acc["count"]):
+            values = array(code)
+            values.frombytes(self.bin[start + i * stride:start + i * stride + size * width])
+            row = tuple(values)
+            if acc.get("normalized"):
+                row = tuple(v / self.NORM[code] for v in row)
+            out.append(row)
+        return out
 
 
-def rotate(q, v):
-    x, y, z, w = q
-    ux, uy, uz = v
-    # v' = v + 2w(q x v) + 2 q x (q x v)
-    cx, cy, cz = y * uz - z * uy, z * ux - x * uz, x * uy - y * ux
-    dx, dy, dz = y * cz - z * cy, z * cx - x * cz, x * cy - y * cx
-    return (ux + 2 * (w * cx + dx), uy + 2 * (w * cy + dy), uz + 2 * (w * cz + dz))
+def srgb_to_linear(h):
+    h = h.lstrip("#")
+    out = []
+    for i in (0, 2, 4):
+        c = int(h[i:i + 2], 16) / 255.0
+        out.append(c / 12.92 if c <= 0.04045 else ((c + 0.055) / 1.055) ** 2.4)
+    return tuple(out)
 
 
-def check(name, path, want):
-    faults = []
-    size = os.path.getsize(path)
-    if size > MAX_BYTES:
-        faults.append(f"{size} bytes, over {MAX_BYTES}")
-    gltf, blob = load(path)
-    if len(gltf.get("meshes", [])) != 1 or len(gltf["meshes"][0]["primitives"]) != 1:
-        faults.append("not one mesh of one primitive (one draw)")
-        return faults
-    if len(gltf.get("materials", [])) != 1 or gltf.get("images") or gltf.get("textures"):
-        faults.append("not one material without textures")
-    prim = gltf["meshes"][0]["primitives"][0]
+def check(name, data, expect, rig=None, points=None):
+    """The problems found in one model's bytes, as a list of sentences."""
+    size, origin, (tri_min, tri_max), front = expect
+    problems = []
+    if len(data) > MAX_BYTES:
+        problems.append(f"{len(data)} bytes, over the {MAX_BYTES} limit")
+    glb = Glb(data)
+    doc = glb.json
+    if doc.get("images") or doc.get("textures"):
+        problems.append("carries images or textures: colours belong in vertex colours")
+    if len(doc.get("materials", [])) != 1:
+        problems.append(f"{len(doc.get('materials', []))} materials, not one")
+    meshes = doc.get("meshes", [])
+    prims = [p for m in meshes for p in m["primitives"]]
+    if len(prims) != 1:
+        return problems + [f"{len(prims)} primitives, not one (one draw per model)"]
+    prim = prims[0]
     attrs = prim["attributes"]
     if "COLOR_0" not in attrs:
-        return faults + ["no vertex colours"]
-    pos = read(gltf, blob, attrs["POSITION"])
-    cols = read(gltf, blob, attrs["COLOR_0"])
-    idx = read(gltf, blob, prim["indices"])
-    idx = [i[0] for i in idx]
+        return problems + ["no vertex colours"]
+    pos = glb.read(attrs["POSITION"])
+    col = glb.read(attrs["COLOR_0"])
+    idx = [i[0] for i in glb.read(prim["indices"])] if "indices" in prim else list(range(len(pos)))
     tris = len(idx) // 3
-    if tris > want["tris"]:
-        faults.append(f"{tris} triangles, over {want['tris']}")
-    # Every face of these models is one colour; mixed corners mean the colours were scrambled.
-    mixed = sum(1 for t in range(tris)
-                if len({cols[idx[3 * t + k]] for k in range(3)}) > 1)
+    if not tri_min <= tris <= tri_max:
+        problems.append(f"{tris} triangles, outside {tri_min}-{tri_max}")
+    mixed = 0
+    for t in range(tris):
+        a, b, c = (col[idx[3 * t + k]] for k in range(3))
+        if max(abs(a[k] - b[k]) + abs(a[k] - c[k]) for k in range(3)) > 1e-3:
+            mixed += 1
     if mixed:
-        faults.append(f"{mixed} triangles with mixed colours")
-    lo = [min(p[k] for p in pos) for k in range(3)]
-    hi = [max(p[k] for p in pos) for k in range(3)]
-    dims = {"x": hi[0] - lo[0], "d": hi[2] - lo[2], "h": hi[1] - lo[1]}
-    for key, label in (("x", "across"), ("d", "deep"), ("h", "high")):
-        a, b = want[key]
-        if not a - 1e-3 <= dims[key] <= b + 1e-3:
-            faults.append(f"{dims[key]:.2f} m {label}, not within {a}..{b}")
-    base = want.get("base", 0.0)
-    if abs(lo[1] - base) > 0.05:
-        faults.append(f"lowest point at {lo[1]:.2f} m, not at {base}")
-    names = {n.get("name") for n in gltf["nodes"]}
-    for n in want["nodes"]:
-        if n not in names:
-            faults.append(f"no node {n!r}")
-    for n, where in want.get("at", {}).items():
-        got = next((m.get("translation", [0, 0, 0]) for m in gltf["nodes"] if m.get("name") == n),
-                   None)
-        if got is not None and max(abs(a - b) for a, b in zip(got, where)) > 0.05:
-            faults.append(f"{n} at {[round(v, 2) for v in got]}, not at {list(where)}")
-    if "hinge" in want:
-        faults += check_leaf(gltf, blob, pos, want["hinge"])
-    elif gltf.get("animations") or gltf.get("skins"):
-        faults.append("an unrigged model with a skin or clips")
-    return faults
+        problems.append(f"{mixed} triangles blend colours: a face's corners disagree")
+    # Blender's axes: x, y = -glTF z, z = glTF y.
+    pts = [(p[0], -p[2], p[1]) for p in pos]
+    lo = [min(p[k] for p in pts) for k in range(3)]
+    hi = [max(p[k] for p in pts) for k in range(3)]
+    for k, axis in enumerate("xyz"):
+        got = hi[k] - lo[k]
+        tol = max(SIZE_TOLERANCE * size[k], 0.05)
+        if abs(got - size[k]) > tol:
+            problems.append(f"{axis} size {got:.2f} m, expected {size[k]:.2f} (within {tol:.2f})")
+    for k, axis in enumerate("xy"):
+        mid = (lo[k] + hi[k]) / 2
+        if abs(mid) > max(0.1 * size[k], 0.03):
+            problems.append(f"{axis} is not centred on the origin (middle at {mid:.2f})")
+    if origin == "base" and abs(lo[2]) > 0.03:
+        problems.append(f"stands at z {lo[2]:.2f}, not on its origin")
+    if origin == "centre" and abs((lo[2] + hi[2]) / 2) > 0.03:
+        problems.append(f"its middle is at z {(lo[2] + hi[2]) / 2:.2f}, not on its origin")
+    if front:
+        want = srgb_to_linear(front)
+        ys = [p[1] for p, c in zip(pts, col) if max(abs(c[k] - want[k]) for k in range(3)) < 0.01]
+        if not ys:
+            problems.append(f"no {front} corners, which mark its front")
+        elif sum(ys) / len(ys) >= 0:
+            problems.append(f"its {front} front faces +Y, not -Y")
+    if points:
+        problems += check_points(doc, points)
+    if rig:
+        problems += check_rig(glb, *rig)
+    elif doc.get("skins") or doc.get("animations"):
+        problems.append("has a skin or clips but no rig is expected")
+    return problems
 
 
-def check_leaf(gltf, blob, pos, side):
-    """A leaf: it reaches from its hinge (the origin) to the given side, and its "Open" clip
-    turns it out to the front by about 100 degrees, "Closed" holds it at rest; both 0.5 s."""
-    faults = []
-    xs = [p[0] for p in pos]
-    reach = max(xs) if side > 0 else -min(xs)
-    behind = -min(xs) if side > 0 else max(xs)
-    if reach < 2.7 or behind > 0.15:
-        faults.append(f"the leaf does not reach {'+' if side > 0 else '-'}x from its hinge")
-    nodes = gltf["nodes"]
-    joint = next(i for i, n in enumerate(nodes) if n.get("name") == "Hinge")
-    clips = {a["name"]: a for a in gltf.get("animations", [])}
-    if set(clips) != {"Closed", "Open"}:
-        return faults + [f"clips {sorted(clips)}, not Closed and Open"]
-    for name, clip in clips.items():
-        times = []
-        turns = []
-        for ch in clip["channels"]:
-            if ch["target"]["node"] != joint:
-                continue
-            s = clip["samplers"][ch["sampler"]]
-            t = [v[0] for v in read(gltf, blob, s["input"])]
-            times.append(t[-1] - t[0])
-            if ch["target"]["path"] == "rotation":
-                turns = read(gltf, blob, s["output"])
-        if not times or any(abs(t - 0.5) > 0.03 for t in times):
-            faults.append(f"{name} lasts {times}, not 0.5 s")
-        if not turns:
-            faults.append(f"{name} does not key the hinge's rotation")
+def node_positions(doc):
+    """Each named node's rest position in model space, in Blender's axes."""
+
+    def rotate(q, v):
+        x, y, z, w = q
+        # v + 2 w (q x v) + 2 q x (q x v)
+        cx, cy, cz = y * v[2] - z * v[1], z * v[0] - x * v[2], x * v[1] - y * v[0]
+        dx, dy, dz = y * cz - z * cy, z * cx - x * cz, x * cy - y * cx
+        return (v[0] + 2 * (w * cx + dx), v[1] + 2 * (w * cy + dy), v[2] + 2 * (w * cz + dz))
+
+    nodes = doc.get("nodes", [])
+    parent = {c: i for i, n in enumerate(nodes) for c in n.get("children", [])}
+    out = {}
+    for i, n in enumerate(nodes):
+        pos = (0.0, 0.0, 0.0)
+        k = i
+        while k is not None:
+            nd = nodes[k]
+            s = nd.get("scale", (1, 1, 1))
+            pos = tuple(p * f for p, f in zip(pos, s))
+            pos = rotate(nd.get("rotation", (0, 0, 0, 1)), pos)
+            pos = tuple(p + t for p, t in zip(pos, nd.get("translation", (0, 0, 0))))
+            k = parent.get(k)
+        if "name" in n:
+            out[n["name"]] = (pos[0], -pos[2], pos[1])
+    return out
+
+
+def check_points(doc, points):
+    found = node_positions(doc)
+    problems = []
+    for name, want in points.items():
+        got = found.get(name)
+        if got is None:
+            problems.append(f"no point named {name}")
+        elif max(abs(a - b) for a, b in zip(got, want)) > 0.02:
+            problems.append(f"{name} at ({got[0]:.2f}, {got[1]:.2f}, {got[2]:.2f}), expected "
+                            f"{want}")
+    return problems
+
+
+def check_rig(glb, joints, clips):
+    doc = glb.json
+    problems = []
+    skins = doc.get("skins", [])
+    if len(skins) != 1:
+        return [f"{len(skins)} skins, not one"]
+    names = [doc["nodes"][j].get("name") for j in skins[0]["joints"]]
+    if sorted(names) != sorted(joints):
+        problems.append(f"joints {names}, expected {joints}")
+    anims = {a.get("name"): a for a in doc.get("animations", [])}
+    if sorted(anims) != sorted(c[0] for c in clips):
+        problems.append(f"clips {sorted(anims)}, expected {sorted(c[0] for c in clips)}")
+    for clip, length, loops in clips:
+        anim = anims.get(clip)
+        if anim is None:
             continue
-        rest = nodes[joint].get("rotation", [0, 0, 0, 1])
-        for q in (turns[0], turns[-1]):
-            # The joint's keyed rotation replaces its rest rotation; compare the leaf's tip.
-            tip = rotate(q, rotate(tuple(-c for c in rest[:3]) + (rest[3],), (side * 2.8, 0, 0)))
-            angle = math.degrees(math.atan2(tip[2], side * tip[0]))
-            want = 0.0 if name == "Closed" else 100.0
-            if abs(angle - want) > 3:
-                faults.append(f"{name} turns the leaf {angle:.0f} degrees out, not {want:.0f}")
-    return faults
+        keyed = {}
+        for ch in anim["channels"]:
+            sampler = anim["samplers"][ch["sampler"]]
+            times = [t[0] for t in glb.read(sampler["input"])]
+            values = glb.read(sampler["output"])
+            node = doc["nodes"][ch["target"]["node"]].get("name")
+            keyed.setdefault(node, set()).add(ch["target"]["path"])
+            if abs(times[0]) > 1e-4:
+                problems.append(f"{clip}: {node} {ch['target']['path']} starts at {times[0]:.3f}s")
+            if abs(times[-1] - length) > 0.5 / 24:
+                problems.append(f"{clip}: lasts {times[-1]:.3f}s, expected {length}s")
+            if loops:
+                a, b = values[0], values[-1]
+                if ch["target"]["path"] == "rotation":
+                    # q and -q are the same turn.
+                    same = min(sum(abs(x - y) for x, y in zip(a, b)),
+                               sum(abs(x + y) for x, y in zip(a, b))) < 1e-3
+                else:
+                    same = sum(abs(x - y) for x, y in zip(a, b)) < 1e-3
+                if not same:
+                    problems.append(f"{clip}: {node} {ch['target']['path']} ends away from its "
+                                    "start, so the loop jumps")
+        for node in names:
+            if keyed.get(node) != {"translation", "rotation", "scale"}:
+                problems.append(f"{clip}: {node} is keyed on {sorted(keyed.get(node, []))}, "
+                                "not translation, rotation and scale")
+    return problems
+
+
+def listed_models(models_txt):
+    out = []
+    with open(models_txt) as f:
+        for line in f:
+            words = line.split()
+            if words and not words[0].startswith("#"):
+                out.append(words[1])
+    return out
 
 
 def main():
-    folder = sys.argv[1] if len(sys.argv) > 1 else "assets/models"
+    root = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
+    models_dir = sys.argv[1] if len(sys.argv) > 1 else os.path.join(root, "assets", "models")
+    listed = listed_models(os.path.join(root, "tools", "art", "models.txt"))
     failed = 0
-    for name, want in MODELS.items():
-        path = os.path.join(folder, name + ".glb")
-        if not os.path.exists(path):
-            print(f"FAIL {name}: missing")
+    for name in sorted(MODELS):
+        if name not in listed:
+            print(f"FAIL {name}: not in tools/art/models.txt")
             failed += 1
             continue
-        faults = check(name, path, want)
-        print(("FAIL " if faults else "ok ") + name + ("" if not faults else ": " +
-                                                         "; ".join(faults)))
-        failed += bool(faults)
+        path = os.path.join(models_dir, name + ".glb")
+        if not os.path.exists(path):
+            print(f"FAIL {name}: {path} is missing")
+            failed += 1
+            continue
+        with open(path, "rb") as f:
+            problems = check(name, f.read(), MODELS[name], RIGS.get(name), POINTS.get(name))
+        print(("FAIL " if problems else "ok   ") + name)
+        for p in problems:
+            print("     " + p)
+        failed += bool(problems)
     sys.exit(1 if failed else 0)
 
 

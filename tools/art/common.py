@@ -495,3 +495,67 @@ def gable_wall(width, eave, ridge, col, y, facing=-1):
     if facing > 0:
         pts = list(reversed(pts))
     return quad(pts, col)
+
+
+# ---------------------------------------------------------------------------------------------
+# More palette entries and shapes for props and vehicles
+
+PALETTE.update({
+    "plough_orange": hexc("#f58a2e"),
+    "plough_orange_dark": hexc("#d26a1f"),
+    "amber": hexc("#ffb43a"),
+    "headlight": hexc("#fff4c8"),
+    "tail_light": hexc("#e8483f"),
+    "teal": hexc("#4fb8b0"),
+    "butter": hexc("#f7dc7a"),
+    "carrot": hexc("#f07f2a"),
+    "coal": hexc("#33313a"),
+    "lamp_glow": hexc("#ffe8a0"),
+    "paper": hexc("#f7f3ea"),
+    "gold_dark": hexc("#d9a21e"),
+    "glass_deep": hexc("#9fd0ea"),
+})
+
+
+def wobble(seed, a, b):
+    """A smooth, repeatable bump in -1..1 over two angles (a lumpy surface without randomness)."""
+    s = seed * 1.618
+    return (math.sin(3 * a + 1.7 * s) * math.cos(2 * b + 0.9 * s) * 0.6
+            + math.sin(5 * a + 2 * b + 3.1 * s) * 0.4)
+
+
+def lumpy_sphere(r, col, pos=(0, 0, 0), rot=(0, 0, 0), scale=(1, 1, 1), rings=6, segments=10,
+                 amp=0.12, seed=0, z_min=-1.0, smooth=True, bone=None):
+    """A sphere (or a dome, with `z_min`) whose radius swells and dips by up to `amp` of itself:
+    snow lumps, rocks, mounds. A dome's bottom ring stays flat on its cut."""
+    part = sphere(r, col, rings=rings, segments=segments, smooth=smooth, bone=bone, z_min=z_min)
+    cut = r * z_min
+    faces = []
+    for f in part.faces:
+        nf = []
+        for v in f:
+            lat = math.asin(max(-1.0, min(1.0, v.z / r)))
+            # The pole's corners all sit on the axis: give them one bump so they stay together.
+            lon = math.atan2(v.y, v.x) if math.hypot(v.x, v.y) > 1e-6 * r else 0.0
+            k = 1 + amp * wobble(seed, lon, lat) * (0.3 if lat > 1.3 else 1.0)
+            w = Vector((v.x * k, v.y * k, v.z if (z_min > -1 and abs(v.z - cut) < 1e-6)
+                        else v.z * k))
+            nf.append(w)
+        faces.append(nf)
+    return Part(faces, part.col, smooth, bone).transformed(_m(pos, rot, scale))
+
+
+def point(name, pos, arm_ob=None, bone=None):
+    """A named empty at `pos` (model space): a point the game finds by name (a hand, a seat, where
+    a load sits). Given a bone, it follows that bone, so a clip moves it too."""
+    ob = bpy.data.objects.new(name, None)
+    bpy.context.scene.collection.objects.link(ob)
+    if arm_ob is not None and bone is not None:
+        ob.parent = arm_ob
+        ob.parent_type = "BONE"
+        ob.parent_bone = bone
+        bpy.context.view_layer.update()
+        ob.matrix_world = Matrix.Translation(Vector(pos))
+    else:
+        ob.location = Vector(pos)
+    return ob

@@ -1,0 +1,117 @@
+"""Trees and rocks around the resort: snowy pines in three shapes and two snow-capped rocks.
+
+    blender -b -t 1 --factory-startup --python tools/art/nature.py -- OUT.glb KIND VARIANT
+
+KIND pine (VARIANT a: tall and slim, b: round and full, c: small) or rock (a: one boulder,
+b: a pair). Origins are at the base: a pine's at its trunk's foot.
+"""
+
+import math
+import os
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import common as c  # noqa: E402
+from mathutils import Vector  # noqa: E402
+
+
+def tier(r, h, z, col, points=9, jag=0.8, twist=0.0):
+    """A cone of branches: a star-shaped rim (branch tips and gaps) rising to a tip."""
+    ring = []
+    for i in range(points * 2):
+        a = twist + math.pi * i / points
+        rr = r if i % 2 == 0 else r * jag
+        ring.append(Vector((rr * math.cos(a), rr * math.sin(a), z - (0.08 * r if i % 2 == 0 else 0))))
+    tip = Vector((0, 0, z + h))
+    centre = Vector((0, 0, z + 0.1 * h))
+    n = len(ring)
+    faces = [[ring[i], ring[(i + 1) % n], tip] for i in range(n)]
+    faces += [[centre, ring[(i + 1) % n], ring[i]] for i in range(n)]
+    return c.Part(faces, col)
+
+
+def snow_band(r, h, z, top, bottom, points=9, twist=0.0):
+    """Snow lying on a tier between `top` and `bottom` (shares of the way from its tip to its
+    rim): the cone's surface a little proud of it, the lower edge dripping unevenly, so the
+    green branch tips show below it."""
+    n = points * 2
+    up, low = [], []
+    for i in range(n):
+        a = twist + math.pi * i / points
+        d = bottom * (1.0 + (0.12 if i % 3 == 0 else (-0.1 if i % 2 else 0.0)))
+        jag = 1.0 if i % 2 == 0 else 0.85
+        for share, out in ((top, up), (min(d, 0.97), low)):
+            rr = r * share * 1.06 * (jag if out is low else 1.0)
+            out.append(Vector((rr * math.cos(a), rr * math.sin(a), z + h * (1 - share) + 0.03)))
+    faces = [[low[i], low[(i + 1) % n], up[(i + 1) % n], up[i]] for i in range(n)]
+    faces.append(list(up))
+    return c.Part(faces, "snow")
+
+
+PINES = {
+    # height, base radius of the crown, tiers, trunk height, colour of alternate tiers
+    "a": (6.0, 1.45, 4, 1.1),
+    "b": (5.0, 1.9, 3, 0.8),
+    "c": (3.2, 1.05, 3, 0.6),
+}
+
+
+def pine(variant):
+    height, radius, tiers, trunk = PINES[variant]
+    parts = [c.cylinder(0.22 if variant != "c" else 0.16, trunk + 0.4, "wood_dark", n=7,
+                        smooth=False, top_scale=0.7)]
+    crown = height - trunk
+    # Tiers overlap: each starts below the previous one's top, smaller and higher up.
+    z = trunk
+    for i in range(tiers):
+        f = i / tiers
+        r = radius * (1 - 0.62 * f) if variant != "b" else radius * (1 - 0.55 * f ** 1.2)
+        h = crown * (0.52 if variant != "a" else 0.42) * (1 - 0.25 * f)
+        if i == tiers - 1:
+            h = height - z
+        twist = 0.35 * i
+        col = "pine" if i % 2 == 0 else "pine_dark"
+        parts.append(tier(r, h, z, col, twist=twist))
+        if i < tiers - 1:
+            parts.append(snow_band(r, h, z, 0.5, 0.8, twist=twist))
+        else:
+            parts.append(snow_band(r, h, z, 0.04, 0.55, twist=twist))
+        z += h * (0.55 if variant != "b" else 0.5)
+    # A little snow at the foot of the trunk.
+    parts.append(c.lumpy_sphere(0.55 if variant != "c" else 0.4, "snow", scale=(1, 1, 0.25),
+                                rings=3, segments=10, amp=0.15, seed=2, z_min=0.0))
+    return parts
+
+
+def rock(r, pos, scale, seed, snow_from=0.55):
+    stone = c.lumpy_sphere(r, "stone_dark", pos=pos, scale=scale, rings=4, segments=7, amp=0.18,
+                           seed=seed, z_min=-0.35, smooth=False)
+    cap = c.lumpy_sphere(r * 1.04, "snow", pos=pos, scale=scale, rings=4, segments=7, amp=0.18,
+                         seed=seed, z_min=snow_from, smooth=False)
+    return [stone, cap]
+
+
+def rocks(variant):
+    # A dome cut at -0.35 of its radius: lift it so its flat foot sits on the ground.
+    if variant == "a":
+        r, sc = 1.0, (0.95, 0.8, 1.0)
+        parts = rock(r, (0, 0, 0.35 * r * sc[2]), sc, 4)
+        parts += rock(0.35, (0.85, -0.35, 0.35 * 0.35 * 0.8), (1.0, 0.9, 0.9), 9, snow_from=0.6)
+        return parts
+    parts = rock(0.7, (-0.3, 0.1, 0.35 * 0.7 * 1.0), (1.0, 0.85, 1.0), 6)
+    parts += rock(0.5, (0.5, -0.15, 0.35 * 0.5 * 0.9), (1.0, 0.9, 0.9), 11, snow_from=0.5)
+    return parts
+
+
+def main():
+    out = c.out_path()
+    kind, variant = sys.argv[sys.argv.index("--") + 2:][:2]
+    c.reset()
+    parts = pine(variant) if kind == "pine" else rocks(variant)
+    name = {"pine": "Pine", "rock": "Rock"}[kind]
+    c.point_colors(c.mesh_object(name, parts))
+    c.export(out)
+    c.report(out)
+
+
+main()
