@@ -14,6 +14,8 @@
 
 namespace fp {
 
+class Animator;
+
 // A view of the scene. The camera tagged "MainCamera" is the main camera; any other active camera
 // is an alternative view that takes over the screen while it is active (the last one activated
 // wins).
@@ -53,7 +55,7 @@ struct Screen {
 };
 
 // The kinds of component the scene view draws; each kind has its own list in RenderList.
-enum class RenderKind : std::uint8_t { Mesh, Light, Particles, Canvas, Count };
+enum class RenderKind : std::uint8_t { Mesh, Light, Particles, Canvas, Model, Count };
 
 // A component the scene view draws. It keeps itself on its kind's list in the scene's RenderList
 // while it should be drawn: it joins when it is attached to a live object and is checked again
@@ -127,6 +129,38 @@ class MeshRenderer : public RenderComponent {
 
   Color GetColor(std::string_view property) const;
   void SetColor(std::string_view property, Color c);
+};
+
+// A model made in Blender (assets/models/<model>.glb, see render/ModelData.h for the file
+// contract), drawn in the model's colours times `color`. `blendShapes` stretch it as they stretch
+// a MeshRenderer: weight 0 (0..100, more allowed) up, 1 and 2 wide along x and z. A skinned model
+// is posed by the nearest Animator on its own object or an ancestor: the clip its state names,
+// crossfading on a change of state; without one it stands in its rest pose.
+class ModelRenderer : public RenderComponent {
+ public:
+  ModelRenderer() : RenderComponent(RenderKind::Model) {}
+  ModelRenderer(const ModelRenderer& o)
+      : RenderComponent(o),
+        model(o.model),
+        castShadow(o.castShadow),
+        receiveShadow(o.receiveShadow),
+        color(o.color),
+        emissionColor(o.emissionColor),
+        blendShapes(o.blendShapes) {}
+  std::string model;  // asset name without ".glb", e.g. "person_player"
+  bool castShadow = true;
+  bool receiveShadow = true;
+  Color color{1, 1, 1, 1};
+  Color emissionColor{0, 0, 0, 1};
+  std::vector<float> blendShapes;
+
+  // "_BaseColor" is `color`, "_EmissionColor" `emissionColor` (other names read the base colour).
+  Color GetColor(std::string_view property) const;
+  void SetColor(std::string_view property, Color c);
+
+  // The Animator that poses this model (on its object or the nearest ancestor with one), or
+  // null. Looked up again each call: a walk up the parents.
+  Animator* animator() const;
 };
 
 // The sun: the first listed (active, enabled) light of the scene lights it.
