@@ -135,15 +135,35 @@ inline std::vector<std::uint8_t> StaticMarkerModel() {
 //   "Bend"  Tip's rotation from none at 0 s to 90 degrees about glTF +Z at 1 s (LINEAR);
 //   "Slide" Root's translation (0,0,0) -> (2,0,0) at 1 s -> (0,0,0) at 2 s (LINEAR), and Tip's
 //           scale 1 until 1 s, then 2 (STEP).
-inline std::vector<std::uint8_t> TwoJointModel() {
+// With `width` above 0 each vertex becomes a pair `width` apart across x (left first), joined
+// into quads facing glTF +Z: a slab that shows on screen.
+inline std::vector<std::uint8_t> TwoJointModel(double width = 0) {
   GlbBuilder g;
-  std::vector<double> pos = {0, 0, 0, 0, 1, 0, 0, 1.5, 0, 0, 2, 0};
-  std::vector<double> nrm = {0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 1};
+  const double heights[] = {0, 1, 1.5, 2};
+  const double joints[][4] = {{0, 0, 0, 0}, {0, 1, 0, 0}, {1, 0, 0, 0}, {1, 0, 0, 0}};
+  const double weights[][4] = {{1, 0, 0, 0}, {0.5, 0.5, 0, 0}, {1, 0, 0, 0}, {1, 0, 0, 0}};
+  std::vector<double> pos, nrm, jv, wv, iv;
+  for (int r = 0; r < 4; ++r)
+    for (int side = 0; side < (width > 0 ? 2 : 1); ++side) {
+      double x = width > 0 ? (side ? width / 2 : -width / 2) : 0;
+      pos.insert(pos.end(), {x, heights[r], 0});
+      nrm.insert(nrm.end(), {0, 0, 1});
+      jv.insert(jv.end(), joints[r], joints[r] + 4);
+      wv.insert(wv.end(), weights[r], weights[r] + 4);
+    }
+  if (width > 0) {
+    for (int r = 0; r < 3; ++r) {
+      double a = 2 * r, b = 2 * r + 1, c = 2 * r + 3, d = 2 * r + 2;
+      iv.insert(iv.end(), {a, b, c, a, c, d});
+    }
+  } else {
+    iv = {0, 1, 2, 1, 3, 2};
+  }
   int p = g.Accessor(pos, "VEC3", 3, 5126, false, true);
   int n = g.Accessor(nrm, "VEC3", 3);
-  int j = g.Accessor({0, 0, 0, 0, 0, 1, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0}, "VEC4", 4, 5121);
-  int w = g.Accessor({1, 0, 0, 0, 0.5, 0.5, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0}, "VEC4", 4);
-  int idx = g.Accessor({0, 1, 2, 1, 3, 2}, "SCALAR", 1, 5123);
+  int j = g.Accessor(jv, "VEC4", 4, 5121);
+  int w = g.Accessor(wv, "VEC4", 4);
+  int idx = g.Accessor(iv, "SCALAR", 1, 5123);
   int ibm = g.Accessor({1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0,  0, 1,  // Root
                         1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, -1, 0, 1},
                        "MAT4", 16);

@@ -1,0 +1,129 @@
+// The model pass in a hidden window (run under xvfb-run): a skinned slab drawn mid-clip moves on
+// screen between two clip times, a static model's right side shows at world +x, and a faded model
+// is dithered away.
+#include "platform/render/ModelPass.h"
+
+#include <gtest/gtest.h>
+
+#include "../../support/TestModels.h"
+#include "HiddenWindow.h"
+#include "platform/render/DrawList.h"
+#include "platform/render/ModelData.h"
+#include "platform/render/Pose.h"
+
+namespace fp {
+namespace {
+
+const Color kSky{0.2f, 0.3f, 0.5f, 1};
+
+class ModelPassTest : public HiddenWindowTest<320, 240> {
+ protected:
+  void SetUp() override {
+    HiddenWindowTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    std::string err;
+    ASSERT_TRUE(ParseModel(test::TwoJointModel(0.5), "slab.glb", slab_, err)) << err;
+    ASSERT_TRUE(ParseModel(test::StaticMarkerModel(), "marker.glb", marker_, err)) << err;
+    slab_.id = 1;
+    marker_.id = 2;
+    frame_ = {};
+    frame_.clear = kSky;
+    frame_.light.direction = {0, 0, -1};  // from behind the camera
+    frame_.light.ambient = {0.3f, 0.3f, 0.3f, 1};
+    // In front of the models (they face +z), looking back at them along -z.
+    frame_.camera.position = {0, 1, 4};
+    frame_.camera.rotation = Quat::Euler(0, 180, 0);
+  }
+
+  void PoseSlab(float time, float fade = 1) {
+    frame_.models.clear();
+    frame_.joints.assign(slab_.joints.size() + 1, Mat4{});
+    PoseRequest r;
+    r.clip = slab_.FindClip("Bend");
+    r.time = time;
+    Poser().Pose(slab_, r, frame_.joints.data());
+    ModelDraw d;
+    d.model = &slab_;
+    d.color = {1, 0.2f, 0.2f, 1};
+    d.jointFirst = 0;
+    d.fade = fade;
+    frame_.models.push_back(d);
+  }
+
+  void Draw() {
+    renderer_->Render(frame_, kW, kH);
+    int w = 0, h = 0;
+    ASSERT_TRUE(renderer_->ReadPixels(pixels_, w, h));
+  }
+  bool SkyAt(Vec3 world) const {
+    float x = 0, y = 0;
+    EXPECT_TRUE(WorldToScreen(frame_.camera, world, kW, kH, x, y));
+    auto i = (static_cast<std::size_t>(y) * kW + static_cast<std::size_t>(x)) * 4;
+    return std::abs(pixels_[i] - 51) <= 2 && std::abs(pixels_[i + 1] - 77) <= 2 &&
+           std::abs(pixels_[i + 2] - 128) <= 2;
+  }
+  int Changed(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b) const {
+    int n = 0;
+    for (std::size_t i = 0; i + 3 < a.size() && i + 3 < b.size(); i += 4)
+      n += a[i] != b[i] || a[i + 1] != b[i + 1] || a[i + 2] != b[i + 2];
+    return n;
+  }
+
+  ModelData slab_, marker_;
+  FrameDesc frame_;
+  std::vector<std::uint8_t> pixels_;
+};
+
+TEST_F(ModelPassTest, SkinnedModelMovesOnScreenBetweenClipTimes) {
+  PoseSlab(0.0f);  // upright
+  Draw();
+  EXPECT_FALSE(SkyAt({0, 1.9f, 0})) << "the upright tip";
+  EXPECT_FALSE(SkyAt({0, 0.5f, 0})) << "the lower half";
+  EXPECT_EQ(renderer_->LastStats().models, 1);
+  std::vector<std::uint8_t> upright = pixels_;
+
+  PoseSlab(0.5f);  // the tip bent 45 degrees towards game +x
+  Draw();
+  EXPECT_TRUE(SkyAt({0, 1.9f, 0})) << "the tip has left where it stood";
+  EXPECT_FALSE(SkyAt({0.6f, 1.6f, 0})) << "the bent tip, over to +x";
+  EXPECT_FALSE(SkyAt({0, 0.5f, 0})) << "the root's half stays";
+  EXPECT_GT(Changed(upright, pixels_), 200);
+
+  // Faded to nothing, the dither drops every fragment; half faded, about half of them.
+  PoseSlab(0.0f, 0.0f);
+  Draw();
+  EXPECT_TRUE(SkyAt({0, 0.5f, 0}));
+  EXPECT_TRUE(SkyAt({0, 1.9f, 0}));
+  PoseSlab(0.0f, 0.5f);
+  Draw();
+  std::vector<std::uint8_t> half = pixels_;
+  PoseSlab(0.0f, 0.0f);
+  Draw();
+  int shown = Changed(upright, pixels_), halfShown = Changed(half, pixels_);
+  EXPECT_GT(halfShown, shown * 3 / 10);
+  EXPECT_LT(halfShown, shown * 7 / 10);
+}
+
+TEST_F(ModelPassTest, StaticModelsDrawInstancedWithTheirRightSideAtWorldPlusX) {
+  for (float x : {-1.0f, 1.5f}) {
+    ModelDraw d;
+    d.model = &marker_;
+    d.matrix = Mat4::TRS({x, -1, 0}, Quat::Identity(), {1, 1, 1});
+    frame_.models.push_back(d);
+  }
+  Draw();
+  // Each copy's marker (its right side) sits 1 m to world +x of its body.
+  EXPECT_FALSE(SkyAt({-1.0f, 0.2f, 0})) << "first body";
+  EXPECT_FALSE(SkyAt({0.0f, 0.2f, 0})) << "first marker";
+  EXPECT_FALSE(SkyAt({2.5f, 0.2f, 0})) << "second marker";
+  EXPECT_TRUE(SkyAt({-2.0f, 0.2f, 0})) << "nothing on the left side";
+  EXPECT_EQ(renderer_->LastStats().models, 2);
+  // One instanced draw for both copies.
+  const DrawList& plan = renderer_->LastDrawList();
+  int modelBatches = 0;
+  for (const DrawBatch& b : plan.batches) modelBatches += b.pass == DrawPass::Models;
+  EXPECT_EQ(modelBatches, 1);
+}
+
+}  // namespace
+}  // namespace fp
