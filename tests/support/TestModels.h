@@ -200,6 +200,97 @@ inline std::vector<std::uint8_t> TwoJointModel(double width = 0) {
   return g.Bytes();
 }
 
+// A rig shaped like the game's people for measuring: `joints` joints (a spine with two branches
+// of limbs), each with a box of 24 vertices skinned to it and to its parent, and `clips` clips of
+// `keys` keys each (LINEAR) on every joint's translation, rotation and scale.
+inline std::vector<std::uint8_t> RigModel(int joints, int clips, int keys) {
+  GlbBuilder g;
+  std::vector<double> pos, nrm, jv, wv, iv, ibm;
+  nlohmann::json nodes = nlohmann::json::array();
+  nodes.push_back({{"name", "Armature"}, {"children", {1}}});
+  std::vector<double> height(static_cast<std::size_t>(joints));
+  for (int j = 0; j < joints; ++j) {
+    // A spine of four joints, then limbs of five hanging from its top.
+    int parent = j == 0 ? -1 : (j < 4 ? j - 1 : ((j - 4) % 5 == 0 ? 3 : j - 1));
+    height[static_cast<std::size_t>(j)] =
+        parent < 0 ? 0 : height[static_cast<std::size_t>(parent)] + 0.1;
+    nlohmann::json n = {{"name", "J" + std::to_string(j)},
+                        {"translation", {0, parent < 0 ? 0.0 : 0.1, 0}}};
+    nodes.push_back(n);
+    if (parent >= 0) nodes[static_cast<std::size_t>(parent + 1)]["children"].push_back(j + 1);
+    std::vector<double> m = {
+        1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, -height[static_cast<std::size_t>(j)], 0, 1};
+    ibm.insert(ibm.end(), m.begin(), m.end());
+    // A box of six faces, four corners each, around the joint.
+    const double c[8][3] = {{-1, -1, -1}, {1, -1, -1}, {1, 1, -1}, {-1, 1, -1},
+                            {-1, -1, 1},  {1, -1, 1},  {1, 1, 1},  {-1, 1, 1}};
+    const int f[6][4] = {{0, 1, 2, 3}, {5, 4, 7, 6}, {4, 0, 3, 7},
+                         {1, 5, 6, 2}, {3, 2, 6, 7}, {4, 5, 1, 0}};
+    const double fn[6][3] = {{0, 0, -1}, {0, 0, 1}, {-1, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, -1, 0}};
+    for (int face = 0; face < 6; ++face) {
+      auto base = static_cast<double>(pos.size() / 3);
+      for (int k = 0; k < 4; ++k) {
+        const double* p = c[f[face][k]];
+        pos.insert(pos.end(),
+                   {p[0] * 0.04, height[static_cast<std::size_t>(j)] + p[1] * 0.04, p[2] * 0.04});
+        nrm.insert(nrm.end(), fn[face], fn[face] + 3);
+        jv.insert(jv.end(),
+                  {static_cast<double>(j), static_cast<double>(std::max(parent, 0)), 0, 0});
+        wv.insert(wv.end(), {0.75, 0.25, 0, 0});
+      }
+      iv.insert(iv.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+    }
+  }
+  int p = g.Accessor(pos, "VEC3", 3, 5126, false, true);
+  int n = g.Accessor(nrm, "VEC3", 3);
+  int j = g.Accessor(jv, "VEC4", 4, 5121);
+  int w = g.Accessor(wv, "VEC4", 4);
+  int idx = g.Accessor(iv, "SCALAR", 1, 5123);
+  int inv = g.Accessor(ibm, "MAT4", 16);
+  nodes.push_back({{"name", "Body"}, {"mesh", 0}, {"skin", 0}});
+  nodes[0]["children"].push_back(joints + 1);
+  g.doc["nodes"] = nodes;
+  g.doc["meshes"] = {
+      {{"name", "Body"},
+       {"primitives",
+        {{{"attributes", {{"POSITION", p}, {"NORMAL", n}, {"JOINTS_0", j}, {"WEIGHTS_0", w}}},
+          {"indices", idx}}}}}};
+  nlohmann::json skinJoints = nlohmann::json::array();
+  for (int k = 0; k < joints; ++k) skinJoints.push_back(k + 1);
+  g.doc["skins"] = {{{"name", "Rig"}, {"joints", skinJoints}, {"inverseBindMatrices", inv}}};
+  std::vector<double> times;
+  for (int k = 0; k < keys; ++k) times.push_back(k / static_cast<double>(keys - 1));
+  int input = g.Accessor(times, "SCALAR", 1, 5126, false, true);
+  const char* names[] = {"Idle", "Walk", "CarryIdle", "CarryWalk", "Sit"};
+  nlohmann::json anims = nlohmann::json::array();
+  for (int a = 0; a < clips; ++a) {
+    nlohmann::json samplers = nlohmann::json::array(), channels = nlohmann::json::array();
+    for (int k = 0; k < joints; ++k) {
+      std::vector<double> t, r, s;
+      for (int key = 0; key < keys; ++key) {
+        double ang = 0.3 * std::sin(key * 0.7 + k + a);
+        t.insert(t.end(), {0, k == 0 ? 0.0 : 0.1, 0.01 * std::sin(key + a)});
+        r.insert(r.end(), {std::sin(ang / 2), 0, 0, std::cos(ang / 2)});
+        s.insert(s.end(), {1, 1 + 0.01 * key, 1});
+      }
+      const char* paths[] = {"translation", "rotation", "scale"};
+      int out[] = {g.Accessor(t, "VEC3", 3), g.Accessor(r, "VEC4", 4), g.Accessor(s, "VEC3", 3)};
+      for (int c = 0; c < 3; ++c) {
+        channels.push_back(
+            {{"sampler", samplers.size()}, {"target", {{"node", k + 1}, {"path", paths[c]}}}});
+        samplers.push_back({{"input", input}, {"output", out[c]}, {"interpolation", "LINEAR"}});
+      }
+    }
+    anims.push_back({{"name", a < 5 ? names[a] : "Clip" + std::to_string(a)},
+                     {"samplers", samplers},
+                     {"channels", channels}});
+  }
+  g.doc["animations"] = anims;
+  g.doc["scenes"] = {{{"nodes", {0}}}};
+  g.doc["scene"] = 0;
+  return g.Bytes();
+}
+
 inline void WriteModelFile(const std::string& path, const std::vector<std::uint8_t>& bytes) {
   std::filesystem::create_directories(std::filesystem::path(path).parent_path());
   std::ofstream out(path, std::ios::binary);
