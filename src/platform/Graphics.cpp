@@ -159,8 +159,14 @@ Color ModelRenderer::GetColor(std::string_view p) const {
 void ModelRenderer::SetColor(std::string_view p, Color c) {
   if (p == "_EmissionColor")
     emissionColor = c;
-  else
+  else if (p == "_BaseColor")
     color = c;
+}
+
+void SetShapesEnabled(GameObject& object, bool enabled) {
+  for (auto& c : object.components())
+    if (dynamic_cast<MeshRenderer*>(c.get()) || dynamic_cast<ModelRenderer*>(c.get()))
+      c->SetEnabled(enabled);
 }
 
 Animator* ModelRenderer::animator() const {
