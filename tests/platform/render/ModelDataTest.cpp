@@ -87,6 +87,40 @@ TEST(ModelData, SkinnedModelKeepsItsJointHierarchyBindMatricesAndClips) {
   EXPECT_FLOAT_EQ(info.FindClip("Bend")->length, 1.0f);
 }
 
+// The figure our Blender script makes (tests/fixtures/model_demo/make_test_figure.py): what the
+// exporter writes (joints listed child first, an armature node, one primitive per material,
+// sampled clips) lands in the game's axes: its red marker on its right at +x, its nose at +z.
+TEST(ModelData, BlenderExportedFigureFacesForwardWithItsMarkerOnTheRight) {
+  ModelData m;
+  std::string err;
+  ASSERT_TRUE(LoadModelFile(std::string(FP_SOURCE_DIR) +
+                                "/tests/fixtures/model_demo/models/test_figure.glb",
+                            m, err))
+      << err;
+  ASSERT_EQ(m.joints.size(), 2u);
+  int root = m.joints[0].name == "Root" ? 0 : 1, top = 1 - root;
+  EXPECT_EQ(m.joints[static_cast<std::size_t>(top)].parent, root);
+  EXPECT_EQ(m.jointOrder.front(), root) << "parents first, whatever the skin's order";
+  ASSERT_GE(m.FindClip("Walk"), 0);
+  ASSERT_GE(m.FindClip("Idle"), 0);
+  EXPECT_NEAR(m.clips[static_cast<std::size_t>(m.FindClip("Walk"))].length, 1.0f, 0.05f);
+  int marker = 0, nose = 0;
+  for (const ModelVertex& v : m.vertices) {
+    if (v.color[0] > 0.8f && v.color[1] < 0.2f) {
+      ++marker;
+      EXPECT_GT(v.position[0], 0.25f) << "the marker is on the right: +x";
+    }
+    if (v.color[0] > 0.9f && v.color[1] > 0.7f && v.color[2] < 0.3f) {
+      ++nose;
+      EXPECT_GT(v.position[2], 0.1f) << "the nose is at the front: +z";
+    }
+  }
+  EXPECT_GT(marker, 0);
+  EXPECT_GT(nose, 0);
+  EXPECT_NEAR(m.boundsMin.y, 0.0f, 1e-3f) << "the origin at the model's base";
+  EXPECT_NEAR(m.boundsMax.y, 1.6f, 1e-3f);
+}
+
 // Every bad file is a named error, never a crash.
 TEST(ModelData, BadFilesAreNamedErrors) {
   using Bytes = std::vector<std::uint8_t>;
