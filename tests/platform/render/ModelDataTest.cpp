@@ -93,9 +93,8 @@ TEST(ModelData, SkinnedModelKeepsItsJointHierarchyBindMatricesAndClips) {
 TEST(ModelData, BlenderExportedFigureFacesForwardWithItsMarkerOnTheRight) {
   ModelData m;
   std::string err;
-  ASSERT_TRUE(LoadModelFile(std::string(FP_SOURCE_DIR) +
-                                "/tests/fixtures/model_demo/models/test_figure.glb",
-                            m, err))
+  ASSERT_TRUE(LoadModelFile(
+      std::string(FP_SOURCE_DIR) + "/tests/fixtures/model_demo/models/test_figure.glb", m, err))
       << err;
   ASSERT_EQ(m.joints.size(), 2u);
   int root = m.joints[0].name == "Root" ? 0 : 1, top = 1 - root;
