@@ -71,7 +71,6 @@ class ModelPass {
   std::vector<std::uint32_t> visible_, casters_;  // indices into frame->models
   std::vector<float> instances_data_;
   std::vector<Group> groups_, casterGroups_;
-  std::size_t casterBase_ = 0;  // where the casters' instances start in instanceVbo_
   int drawCalls_ = 0, instances_ = 0;
 };
 

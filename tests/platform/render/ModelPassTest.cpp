@@ -7,6 +7,7 @@
 
 #include "../../support/TestModels.h"
 #include "HiddenWindow.h"
+#include "platform/render/Camera.h"
 #include "platform/render/DrawList.h"
 #include "platform/render/ModelData.h"
 #include "platform/render/Pose.h"
@@ -123,6 +124,61 @@ TEST_F(ModelPassTest, StaticModelsDrawInstancedWithTheirRightSideAtWorldPlusX) {
   int modelBatches = 0;
   for (const DrawBatch& b : plan.batches) modelBatches += b.pass == DrawPass::Models;
   EXPECT_EQ(modelBatches, 1);
+}
+
+// The shadow map's entry: every caster into a bound depth target, from the light's view; models
+// that cast no shadow leave it clear.
+TEST_F(ModelPassTest, DrawDepthDrawsEveryCasterIntoTheBoundDepthTarget) {
+  ModelPass pass;
+  std::string err;
+  ASSERT_TRUE(pass.Init(err)) << err;
+  constexpr int kSize = 64;
+  GLuint fbo = 0, depth = 0;
+  glGenFramebuffers(1, &fbo);
+  glGenTextures(1, &depth);
+  glBindTexture(GL_TEXTURE_2D, depth);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kSize, kSize, 0, GL_DEPTH_COMPONENT,
+               GL_FLOAT, nullptr);
+  glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, depth, 0);
+  glDrawBuffer(GL_NONE);
+  glReadBuffer(GL_NONE);
+  ASSERT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE));
+  // Straight down from above: the light looks along -y, x to the right, z up the map.
+  CameraDesc sun;
+  sun.position = {0, 10, 0};
+  sun.rotation = Quat::Euler(90, 0, 0);
+  sun.fovY = 40;
+  sun.zNear = 1;
+  sun.zFar = 20;
+  Mat4 lightViewProj = ViewProjection(sun, 1.0f);
+  PoseSlab(0.0f);
+  // The slab lies flat on its back so the light sees its face; a second, non-casting copy beside
+  // it.
+  frame_.models[0].matrix = Mat4::TRS({-1.5f, 0, 0}, Quat::Euler(-90, 0, 0), {1, 1, 1});
+  ModelDraw shy = frame_.models[0];
+  shy.matrix = Mat4::TRS({1.5f, 0, 0}, Quat::Euler(-90, 0, 0), {1, 1, 1});
+  shy.castShadow = false;
+  frame_.models.push_back(shy);
+  pass.Prepare(frame_, lightViewProj);
+  glViewport(0, 0, kSize, kSize);
+  glClearDepth(1.0);
+  glClear(GL_DEPTH_BUFFER_BIT);
+  pass.DrawDepth(lightViewProj);
+  std::vector<float> d(kSize * kSize);
+  glReadPixels(0, 0, kSize, kSize, GL_DEPTH_COMPONENT, GL_FLOAT, d.data());
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glDeleteFramebuffers(1, &fbo);
+  glDeleteTextures(1, &depth);
+  auto at = [&](Vec3 p) {
+    float x = 0, y = 0;
+    EXPECT_TRUE(WorldToScreen(sun, p, kSize, kSize, x, y));
+    int ix = static_cast<int>(x), iy = kSize - 1 - static_cast<int>(y);  // GL rows bottom first
+    return d[static_cast<std::size_t>(iy * kSize + ix)];
+  };
+  EXPECT_LT(at({-1.5f, 0, -1.0f}), 1.0f) << "the caster is in the depth target";
+  EXPECT_EQ(at({1.5f, 0, -1.0f}), 1.0f) << "a model that casts no shadow is left out";
+  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
 }  // namespace
