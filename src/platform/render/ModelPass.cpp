@@ -139,6 +139,10 @@ struct Frustum {
   }
 };
 
+bool Mirrored(const Mat4& m) {
+  return Dot(Column(m, 0), Cross(Column(m, 1), Column(m, 2))) < 0;
+}
+
 bool Visible(const Frustum& f, const ModelDraw& d) {
   const ModelData& m = *d.model;
   Vec3 centre = (m.boundsMin + m.boundsMax) * 0.5f;
@@ -239,12 +243,15 @@ void ModelPass::Prepare(const FrameDesc& frame, const Mat4& viewProj) {
     if (d.castShadow) casters_.push_back(static_cast<std::uint32_t>(i));
     if (Visible(frustum, d)) visible_.push_back(static_cast<std::uint32_t>(i));
   }
-  // Static models first, grouped by model; skinned ones after, one by one.
+  // Static models first, grouped by model and winding; skinned ones after, one by one.
   auto order = [&](std::uint32_t a, std::uint32_t b) {
     const ModelData& ma = *frame.models[a].model;
     const ModelData& mb = *frame.models[b].model;
     if (ma.skinned() != mb.skinned()) return !ma.skinned();
-    return ma.id < mb.id || (ma.id == mb.id && a < b);
+    if (ma.id != mb.id) return ma.id < mb.id;
+    bool fa = Mirrored(frame.models[a].matrix), fb = Mirrored(frame.models[b].matrix);
+    if (fa != fb) return fb;
+    return a < b;
   };
   std::sort(visible_.begin(), visible_.end(), order);
   std::sort(casters_.begin(), casters_.end(), order);
@@ -253,7 +260,9 @@ void ModelPass::Prepare(const FrameDesc& frame, const Mat4& viewProj) {
       const ModelDraw& d = frame.models[i];
       if (d.model->skinned()) break;
       std::size_t at = instances_data_.size() / kInstanceFloats;
-      if (out.empty() || out.back().model != d.model->id) out.push_back({d.model->id, at, 0});
+      bool mirrored = Mirrored(d.matrix);
+      if (out.empty() || out.back().model != d.model->id || out.back().mirrored != mirrored)
+        out.push_back({d.model->id, mirrored, at, 0});
       ++out.back().count;
       instances_data_.insert(instances_data_.end(), d.matrix.m, d.matrix.m + 16);
       instances_data_.insert(
@@ -281,8 +290,8 @@ void ModelPass::Draw(const LightDesc& light) {
   glDisable(GL_POLYGON_OFFSET_FILL);
   glEnable(GL_CULL_FACE);
   glCullFace(GL_BACK);
-  glFrontFace(GL_CW);  // wound for the game's left-handed axes, as the primitives are
   DrawAll(static_, skinned_, viewProj_, visible_, groups_, &light);
+  glFrontFace(GL_CCW);
 }
 
 void ModelPass::DrawDepth(const Mat4& lightViewProj) {
@@ -310,6 +319,8 @@ void ModelPass::DrawAll(const Program& stat, const Program& skin, const Mat4& vi
   if (!groups.empty()) {
     use(stat);
     for (const Group& g : groups) {
+      // Wound for the game's left-handed axes, as the primitives are; mirrored, the other way.
+      if (light) glFrontFace(g.mirrored ? GL_CCW : GL_CW);
       const Gpu& gpu = gpu_[g.model];
       glBindVertexArray(gpu.vao);
       glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
@@ -343,6 +354,7 @@ void ModelPass::DrawAll(const Program& stat, const Program& skin, const Mat4& vi
       for (std::size_t j = 0; j < slots; ++j) restJoints_[j] = Mat4::Identity();
       glUniformMatrix4fv(skin.joints, static_cast<GLsizei>(slots), GL_FALSE, restJoints_[0].m);
     }
+    if (light) glFrontFace(Mirrored(d.matrix) ? GL_CCW : GL_CW);
     glUniformMatrix4fv(skin.model, 1, GL_FALSE, d.matrix.m);
     glUniform4f(skin.color, d.color.r, d.color.g, d.color.b, d.color.a);
     glUniform4f(skin.emission, d.emission.r, d.emission.g, d.emission.b, d.emission.a);

@@ -53,6 +53,7 @@ class ModelPass {
   };
   struct Group {
     std::uint32_t model;  // index into gpu_ by model id
+    bool mirrored;        // the instances' matrices mirror them: the other winding faces out
     std::size_t first, count;
   };
 

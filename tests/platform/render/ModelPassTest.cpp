@@ -110,16 +110,28 @@ TEST_F(ModelPassTest, StaticModelsDrawInstancedWithTheirRightSideAtWorldPlusX) {
     ModelDraw d;
     d.model = &marker_;
     d.matrix = Mat4::TRS({x, -1, 0}, Quat::Identity(), {1, 1, 1});
+    d.castShadow = false;  // no blob shadow batch: the draw calls below are the models' own
     frame_.models.push_back(d);
   }
+  // A mirrored copy (x scaled by -1): its marker on the other side, its faces still shown.
+  ModelDraw mirrored;
+  mirrored.model = &marker_;
+  mirrored.matrix = Mat4::TRS({0.5f, 0.2f, 0}, Quat::Identity(), {-1, 1, 1});
+  mirrored.castShadow = false;
+  frame_.models.push_back(mirrored);
   Draw();
+  EXPECT_FALSE(SkyAt({0.5f, 1.4f, 0})) << "the mirrored body";
+  EXPECT_FALSE(SkyAt({-0.5f, 1.4f, 0})) << "the mirrored marker, at world -x of its body";
+  EXPECT_TRUE(SkyAt({1.5f, 1.4f, 0}));
   // Each copy's marker (its right side) sits 1 m to world +x of its body.
   EXPECT_FALSE(SkyAt({-1.0f, 0.2f, 0})) << "first body";
   EXPECT_FALSE(SkyAt({0.0f, 0.2f, 0})) << "first marker";
   EXPECT_FALSE(SkyAt({2.5f, 0.2f, 0})) << "second marker";
   EXPECT_TRUE(SkyAt({-2.0f, 0.2f, 0})) << "nothing on the left side";
-  EXPECT_EQ(renderer_->LastStats().models, 2);
-  // One instanced draw for both copies.
+  EXPECT_EQ(renderer_->LastStats().models, 3);
+  EXPECT_EQ(renderer_->LastStats().drawCalls, 2)
+      << "the two plain copies in one instanced draw, the mirrored one in another";
+  // One model batch in the plan.
   const DrawList& plan = renderer_->LastDrawList();
   int modelBatches = 0;
   for (const DrawBatch& b : plan.batches) modelBatches += b.pass == DrawPass::Models;
