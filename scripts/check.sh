@@ -43,8 +43,11 @@ for f in assets/scenes/resort.json bench/scenes/busy_resort.json; do
 done
 
 echo "== check-scene on every committed scene"
+# A fixture scene beside its own models/ directory (tests/fixtures/model_demo) reads its models there.
 while IFS= read -r scene; do
-  if ! out=$("$frostpeak" check-scene "$scene" 2>&1); then
+  assets="${FROSTPEAK_ASSETS:-}"
+  if [[ -d "$(dirname "$scene")/models" ]]; then assets="$(cd "$(dirname "$scene")" && pwd)"; fi
+  if ! out=$(FROSTPEAK_ASSETS="$assets" "$frostpeak" check-scene "$scene" 2>&1); then
     echo "$out"
     status=1
   elif grep -q '^warning:' <<<"$out"; then

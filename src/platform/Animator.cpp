@@ -2,10 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
+#include "platform/Graphics.h"
 #include "platform/Log.h"
+#include "platform/Models.h"
 #include "platform/Registry.h"
 #include "platform/Scene.h"
+#include "platform/SceneCheck.h"
 
 namespace fp {
 
@@ -24,7 +28,12 @@ class AnimatorSystem : public SceneSystem {
 
 Animator::Animator() = default;
 Animator::Animator(const Animator& o)
-    : Component(o), parameters(o.parameters), states(o.states), events(o.events), speed(o.speed) {}
+    : Component(o),
+      parameters(o.parameters),
+      states(o.states),
+      events(o.events),
+      speed(o.speed),
+      crossfade(o.crossfade) {}
 
 Animator::~Animator() {
   if (!attached_) return;
@@ -92,14 +101,85 @@ void Animator::Fire(float from, float to) {
   }
 }
 
+namespace {
+// The driven model under `o`: a ModelRenderer on `o` or below whose nearest Animator is `self`.
+const ModelRenderer* FindDriven(const GameObject& o, const Animator* self) {
+  if (const auto* m = o.GetComponent<ModelRenderer>(); m && m->animator() == self) return m;
+  for (const Transform* c : o.transform().children()) {
+    if (c->gameObject().GetComponent<Animator>()) continue;  // its own animator drives it
+    if (const ModelRenderer* m = FindDriven(c->gameObject(), self)) return m;
+  }
+  return nullptr;
+}
+}  // namespace
+
+const std::string& Animator::drivenModel() const {
+  ResolveLengths();
+  return model_;
+}
+
+void Animator::ResolveLengths() const {
+  if (resolved_ && lengths_.size() == states.size()) return;
+  resolved_ = true;
+  lengths_.assign(states.size(), -1.0f);
+  bool clips = false;
+  for (const AnimState& st : states) clips = clips || !st.clip.empty();
+  if (!clips) return;
+  const ModelRenderer* m = FindDriven(gameObject(), this);
+  model_ = m ? m->model : std::string();
+  const ModelInfo* info = model_.empty() ? nullptr : Models::Info(model_);
+  if (!info) return;
+  for (std::size_t i = 0; i < states.size(); ++i) {
+    if (states[i].clip.empty()) continue;
+    if (const ModelClipInfo* c = info->FindClip(states[i].clip); c && c->length > 1e-3f)
+      lengths_[i] = c->length;
+  }
+}
+
+float Animator::StateLength(int index) const {
+  if (index < 0 || static_cast<std::size_t>(index) >= states.size()) return 1.0f;
+  ResolveLengths();
+  float clip = lengths_[static_cast<std::size_t>(index)];
+  if (clip > 0) return clip;
+  float len = states[static_cast<std::size_t>(index)].length;
+  return len > 1e-3f ? len : 1e-3f;
+}
+
+const AnimState* Animator::currentState() const {
+  return current_ >= 0 && static_cast<std::size_t>(current_) < states.size() ? &states[current_]
+                                                                             : nullptr;
+}
+
+float Animator::clipTime() const {
+  return current_ >= 0 ? cycle_ * StateLength(current_) : 0.0f;
+}
+
+const AnimState* Animator::fadingState() const {
+  return prev_ >= 0 && static_cast<std::size_t>(prev_) < states.size() ? &states[prev_] : nullptr;
+}
+
 void Animator::Advance(float dt) {
   int s = Choose();
   if (s != current_) {
+    // The state being left keeps its clip and time and fades out under the new one.
+    if (current_ >= 0 && crossfade > 1e-4f) {
+      fadeFromTime_ = clipTime();
+      prev_ = current_;
+      fade_ = 0;
+    } else {
+      prev_ = -1;
+    }
     current_ = s;
     cycle_ = 0;
   }
+  if (prev_ >= 0) {
+    float d = std::isfinite(dt) && dt > 0 ? dt : 0;
+    fadeFromTime_ += d * speed;
+    fade_ += crossfade > 1e-4f ? d / crossfade : 1.0f;
+    if (fade_ >= 1.0f) prev_ = -1;
+  }
   if (current_ < 0) return;
-  float len = states[current_].length > 1e-3f ? states[current_].length : 1e-3f;
+  float len = StateLength(current_);
   float step = dt * speed / len;
   if (!(step > 0)) return;
   // A long frame may pass several cycles; fire each crossing once per cycle, at most a few.
@@ -123,6 +203,7 @@ FP_REGISTER_TYPE(Animator) {
     r.Field("name", &AnimState::name);
     r.Field("when", &AnimState::when);
     r.Field("length", &AnimState::length);
+    r.Field("clip", &AnimState::clip);
   });
   t.Records("events", &Animator::events, [](FieldBuilder<AnimEvent>& r) {
     r.Field("state", &AnimEvent::state);
@@ -130,6 +211,39 @@ FP_REGISTER_TYPE(Animator) {
     r.Field("op", &AnimEvent::op);
   });
   t.Field("speed", &Animator::speed);
+  t.Field("crossfade", &Animator::crossfade);
+  t.Check([](const Animator& self, const SceneCheckContext& ctx, Warnings& out) {
+    bool clips = false;
+    for (const AnimState& st : self.states) clips = clips || !st.clip.empty();
+    if (!clips) return;
+    const ModelRenderer* m = FindDriven(self.gameObject(), &self);
+    if (!m) {
+      out.push_back(ctx.path() +
+                    ": Animator.states name clips but no ModelRenderer on this object or below "
+                    "is posed by this animator");
+      return;
+    }
+    const ModelInfo* info = Models::Info(m->model);
+    if (!info) return;  // the ModelRenderer's own check reports the file
+    for (std::size_t i = 0; i < self.states.size(); ++i) {
+      const AnimState& st = self.states[i];
+      if (st.clip.empty()) continue;
+      std::string field =
+          ctx.path() + ": Animator.states[" + std::to_string(i) + "].clip '" + st.clip + "'";
+      const ModelClipInfo* c = info->FindClip(st.clip);
+      if (!c) {
+        std::string have;
+        for (const ModelClipInfo& ci : info->clips) have += (have.empty() ? "" : ", ") + ci.name;
+        out.push_back(field + " is not a clip of " + Models::PathOf(m->model) + " (it has " +
+                      (have.empty() ? std::string("no clips") : have) + ")");
+      } else if (std::fabs(st.length - c->length) > 0.25f * c->length + 0.05f) {
+        char buf[96];
+        std::snprintf(buf, sizeof buf, " lasts %.2f s but Animator.states[%zu].length is %.2f s",
+                      static_cast<double>(c->length), i, static_cast<double>(st.length));
+        out.push_back(field + buf + "; the clip's length is used");
+      }
+    }
+  });
 }
 
 }  // namespace fp

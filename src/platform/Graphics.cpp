@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/Animator.h"
 #include "platform/Log.h"
+#include "platform/Models.h"
 #include "platform/Registry.h"
 #include "platform/Scene.h"
+#include "platform/SceneCheck.h"
 #include "platform/Ui.h"
 
 namespace fp {
@@ -148,6 +151,30 @@ void MeshRenderer::SetColor(std::string_view p, Color c) {
     color = c;
 }
 
+Color ModelRenderer::GetColor(std::string_view p) const {
+  if (p == "_EmissionColor") return emissionColor;
+  return color;
+}
+
+void ModelRenderer::SetColor(std::string_view p, Color c) {
+  if (p == "_EmissionColor")
+    emissionColor = c;
+  else if (p == "_BaseColor")
+    color = c;
+}
+
+void SetShapesEnabled(GameObject& object, bool enabled) {
+  for (auto& c : object.components())
+    if (dynamic_cast<MeshRenderer*>(c.get()) || dynamic_cast<ModelRenderer*>(c.get()))
+      c->SetEnabled(enabled);
+}
+
+Animator* ModelRenderer::animator() const {
+  for (const Transform* t = &transform(); t; t = t->parent())
+    if (auto* a = t->gameObject().GetComponent<Animator>()) return a;
+  return nullptr;
+}
+
 bool MeshRenderer::SwapMaterial(int index) {
   if (index < 0 || static_cast<std::size_t>(index) >= materials.size()) return false;
   color = materials[static_cast<std::size_t>(index)];
@@ -205,6 +232,25 @@ FP_REGISTER_TYPE(MeshRenderer) {
   t.Field("castShadow", &MeshRenderer::castShadow);
   t.Field("blendShapes", &MeshRenderer::blendShapes);
   t.Field("materials", &MeshRenderer::materials);
+}
+
+FP_REGISTER_TYPE(ModelRenderer) {
+  t.Field("model", &ModelRenderer::model);
+  t.Field("castShadow", &ModelRenderer::castShadow);
+  t.Field("receiveShadow", &ModelRenderer::receiveShadow);
+  t.Field("color", &ModelRenderer::color);
+  t.Field("emissionColor", &ModelRenderer::emissionColor);
+  t.Field("blendShapes", &ModelRenderer::blendShapes);
+  t.Check([](const ModelRenderer& self, const SceneCheckContext& ctx, Warnings& out) {
+    if (self.model.empty()) {
+      out.push_back(ctx.path() + ": ModelRenderer.model is not set");
+      return;
+    }
+    std::string error;
+    if (!Models::Info(self.model, &error))
+      out.push_back(ctx.path() + ": ModelRenderer.model '" + self.model +
+                    "' cannot be read: " + error);
+  });
 }
 
 FP_REGISTER_TYPE(Light) {

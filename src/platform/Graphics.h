@@ -14,6 +14,8 @@
 
 namespace fp {
 
+class Animator;
+
 // A view of the scene. The camera tagged "MainCamera" is the main camera; any other active camera
 // is an alternative view that takes over the screen while it is active (the last one activated
 // wins).
@@ -53,7 +55,7 @@ struct Screen {
 };
 
 // The kinds of component the scene view draws; each kind has its own list in RenderList.
-enum class RenderKind : std::uint8_t { Mesh, Light, Particles, Canvas, Count };
+enum class RenderKind : std::uint8_t { Mesh, Light, Particles, Canvas, Model, Count };
 
 // A component the scene view draws. It keeps itself on its kind's list in the scene's RenderList
 // while it should be drawn: it joins when it is attached to a live object and is checked again
@@ -105,10 +107,24 @@ class RenderList : public SceneSystem {
 
 enum class MeshKind { Box = 0, Sphere, Cylinder, Capsule, Cone, Plane, Quad };
 
+// What behaviours change on a drawn shape, primitive (MeshRenderer) or model (ModelRenderer)
+// alike: its colour properties by name and its blend-shape weights. A reference field of this
+// type resolves to whichever of the two the object has.
+class ShapeLook {
+ public:
+  virtual ~ShapeLook() = default;
+  virtual Color GetColor(std::string_view property) const = 0;
+  virtual void SetColor(std::string_view property, Color c) = 0;
+  virtual std::vector<float>& blendShapeWeights() = 0;
+};
+
+// Shows or hides every MeshRenderer and ModelRenderer of `object`.
+void SetShapesEnabled(GameObject& object, bool enabled);
+
 // A low-poly primitive with the colour properties behaviours animate: "_BaseColor",
 // "_SpecColor", "_EmissionColor". `materials` lists alternative base colours that a material
 // swap picks from.
-class MeshRenderer : public RenderComponent {
+class MeshRenderer : public RenderComponent, public ShapeLook {
  public:
   MeshRenderer() : RenderComponent(RenderKind::Mesh) {}
   int mesh = static_cast<int>(MeshKind::Box);
@@ -125,8 +141,43 @@ class MeshRenderer : public RenderComponent {
   // there is no such material.
   bool SwapMaterial(int index);
 
-  Color GetColor(std::string_view property) const;
-  void SetColor(std::string_view property, Color c);
+  Color GetColor(std::string_view property) const override;
+  void SetColor(std::string_view property, Color c) override;
+  std::vector<float>& blendShapeWeights() override { return blendShapes; }
+};
+
+// A model made in Blender (assets/models/<model>.glb, see render/ModelData.h for the file
+// contract), drawn in the model's colours times `color`. `blendShapes` stretch it as they stretch
+// a MeshRenderer: weight 0 (0..100, more allowed) up, 1 and 2 wide along x and z. A skinned model
+// is posed by the nearest Animator on its own object or an ancestor: the clip its state names,
+// crossfading on a change of state; without one it stands in its rest pose.
+class ModelRenderer : public RenderComponent, public ShapeLook {
+ public:
+  ModelRenderer() : RenderComponent(RenderKind::Model) {}
+  ModelRenderer(const ModelRenderer& o)
+      : RenderComponent(o),
+        model(o.model),
+        castShadow(o.castShadow),
+        receiveShadow(o.receiveShadow),
+        color(o.color),
+        emissionColor(o.emissionColor),
+        blendShapes(o.blendShapes) {}
+  std::string model;  // asset name without ".glb", e.g. "person_player"
+  bool castShadow = true;
+  bool receiveShadow = true;
+  Color color{1, 1, 1, 1};
+  Color emissionColor{0, 0, 0, 1};
+  std::vector<float> blendShapes;
+
+  // "_BaseColor" is `color`, "_EmissionColor" `emissionColor`; other names read the base colour
+  // and set nothing (a model has no specular colour).
+  Color GetColor(std::string_view property) const override;
+  void SetColor(std::string_view property, Color c) override;
+  std::vector<float>& blendShapeWeights() override { return blendShapes; }
+
+  // The Animator that poses this model (on its object or the nearest ancestor with one), or
+  // null. Looked up again each call: a walk up the parents.
+  Animator* animator() const;
 };
 
 // The sun: the first listed (active, enabled) light of the scene lights it.

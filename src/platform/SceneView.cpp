@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/Animator.h"
 #include "platform/Graphics.h"
+#include "platform/Models.h"
 #include "platform/PaintView.h"
 #include "platform/Random.h"
 #include "platform/Ui.h"
@@ -103,6 +105,47 @@ void SceneView::AddMeshes(const RenderList& list, FrameDesc& frame) {
     d.emission = m.emissionColor;
     d.shadow = m.castShadow;
     frame.items.push_back(d);
+  }
+}
+
+// Models: the cache parses each file once; a skinned model is posed from the nearest Animator
+// above it (the clip of its state, crossfading from the one before), into the frame's joints.
+void SceneView::AddModels(const RenderList& list, FrameDesc& frame) {
+  const auto& models = list.Of(RenderKind::Model);
+  if (frame.models.capacity() < models.size()) frame.models.reserve(models.size());
+  for (const RenderComponent* rc : models) {
+    const auto& m = static_cast<const ModelRenderer&>(*rc);
+    const ModelData* data = m.model.empty() ? nullptr : Models::Load(m.model);
+    if (!data) continue;
+    ModelDraw d;
+    d.model = data;
+    d.matrix = m.transform().localToWorld();
+    if (!m.blendShapes.empty()) d.matrix = d.matrix * BlendScale(m.blendShapes);
+    d.color = m.color;
+    d.emission = m.emissionColor;
+    d.castShadow = m.castShadow;
+    d.receiveShadow = m.receiveShadow;
+    if (data->skinned()) {
+      PoseRequest r;
+      if (const Animator* a = m.animator()) {
+        if (const AnimState* st = a->currentState(); st && !st->clip.empty()) {
+          r.clip = data->FindClip(st->clip);
+          r.time = a->clipTime();
+        }
+        if (const AnimState* from = a->fadingState(); from && !from->clip.empty()) {
+          r.fromClip = data->FindClip(from->clip);
+          r.fromTime = a->fadingTime();
+          r.fade = a->fadeWeight();
+        }
+      }
+      std::size_t first = frame.joints.size(), slots = data->joints.size() + 1;
+      if (frame.joints.capacity() < first + slots)
+        frame.joints.reserve(std::max(frame.joints.capacity() * 2, first + slots));
+      frame.joints.resize(first + slots);
+      poser_.Pose(*data, r, &frame.joints[first]);
+      d.jointFirst = static_cast<int>(first);
+    }
+    frame.models.push_back(d);
   }
 }
 
@@ -264,6 +307,7 @@ void SceneView::Build(Scene& scene, FrameDesc& frame, int w, int h, float dt) {
   const RenderList& list = scene.System<RenderList>();
   AddLight(list, frame);
   AddMeshes(list, frame);
+  AddModels(list, frame);
   AddPaintQuads(scene, frame.paint);
   AddParticles(list, frame, dt);
   AddUi(list, frame, w, h);

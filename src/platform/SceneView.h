@@ -1,4 +1,5 @@
-// Turns the scene into what the renderer draws: the chosen camera view, primitives, particles,
+// Turns the scene into what the renderer draws: the chosen camera view, primitives, models (posed
+// by their animators), particles,
 // and the UI (labels, fill images, buttons, the on-screen joystick, overlays).
 //
 // View choice: the main camera (tagged "MainCamera") is the default view; any other active
@@ -17,6 +18,7 @@
 
 #include "platform/Scene.h"
 #include "platform/StickInput.h"
+#include "platform/render/Pose.h"
 #include "platform/render/Renderer.h"
 
 namespace fp {
@@ -50,12 +52,14 @@ class SceneView {
   void ChooseCamera(Scene& scene, float dt);
   void AddLight(const RenderList& list, FrameDesc& frame);
   void AddMeshes(const RenderList& list, FrameDesc& frame);
+  void AddModels(const RenderList& list, FrameDesc& frame);
   void AddParticles(const RenderList& list, FrameDesc& frame, float dt);
   void Simulate(const ParticleSystem& ps, Emitter& e, float dt);
   void AddUi(const RenderList& list, FrameDesc& frame, int w, int h);
   void AddCanvas(const Canvas& c, FrameDesc& frame, int w, int h);
   void AddJoystick(FrameDesc& frame);
 
+  Poser poser_;                    // scratch poses for the skinned models
   std::vector<Emitter> emitters_;  // sorted by id, one per listed particle system
   std::unordered_map<const Camera*, long> activatedAt_;
   long frame_ = 0;

@@ -30,9 +30,10 @@ int AddClamped(int a, std::int64_t b) {
   return static_cast<int>(v);
 }
 
-float& Weight(MeshRenderer& mesh, std::size_t index) {
-  if (mesh.blendShapes.size() <= index) mesh.blendShapes.resize(index + 1, 0.0f);
-  return mesh.blendShapes[index];
+float& Weight(ShapeLook& shape, std::size_t index) {
+  std::vector<float>& w = shape.blendShapeWeights();
+  if (w.size() <= index) w.resize(index + 1, 0.0f);
+  return w[index];
 }
 
 }  // namespace
@@ -74,7 +75,7 @@ void SnowSell::SnowPlus(int snowValue) {
   if (snowCount >= 100 && snowText2) snowText2->gameObject().SetActive(true);
   if (blendShape1) Weight(*blendShape1, 0) += 1;
   if (blendShape2) {
-    MeshRenderer& mesh = *blendShape2;
+    ShapeLook& mesh = *blendShape2;
     Weight(mesh, 0) += 1;
     Weight(mesh, 1) = Weight(mesh, 0) + 1;
     Weight(mesh, 2) = Weight(mesh, 0) + 1;
@@ -100,7 +101,7 @@ void SnowSell::SnowDecal(int snowValue) {
   }
   if (blendShape1) Weight(*blendShape1, 0) -= 2;
   if (blendShape2) {
-    MeshRenderer& mesh = *blendShape2;
+    ShapeLook& mesh = *blendShape2;
     Weight(mesh, 0) -= 2;
     Weight(mesh, 1) = Weight(mesh, 0) - 1;
     Weight(mesh, 2) = Weight(mesh, 0) - 1;

@@ -11,7 +11,7 @@
 namespace fp {
 
 class MoneyManager;
-class MeshRenderer;
+class ShapeLook;
 class UiText;
 class UiImage;
 class ParticleSystem;
@@ -24,10 +24,10 @@ class SnowSell : public Behaviour {
   int snowCount = 0;                                // snow units in the plough; 0 at every start
   int maxSnowCount = 100;                           // the load limit; 100 at every start
   std::vector<Ref<GameObject>> snowActiveRoadList;  // roads closed by SnowRoadActiveToEnable
-  Ref<MeshRenderer> blendShape1;                    // blend shape 0 shows the load
-  Ref<MeshRenderer> blendShape2;                    // blend shapes 0, 1 and 2 show the load
-  Ref<UiText> snowText2;                            // the full-load notice
-  Ref<UiImage> snowCanvas;                          // the load gauge
+  Ref<ShapeLook> blendShape1;  // blend shape 0 shows the load (a primitive or a model)
+  Ref<ShapeLook> blendShape2;  // blend shapes 0, 1 and 2 show the load
+  Ref<UiText> snowText2;       // the full-load notice
+  Ref<UiImage> snowCanvas;     // the load gauge
   Ref<Transform> playerTransform;
   Ref<Transform> snowTransform;
   Ease easeType = kDefaultEase;

@@ -10,7 +10,7 @@ namespace {
 
 void ShowWall(Collider& other, bool on) {
   if (!other.gameObject().CompareTag("Duvar")) return;
-  if (auto* mesh = other.gameObject().GetComponent<MeshRenderer>()) mesh->SetEnabled(on);
+  SetShapesEnabled(other.gameObject(), on);
 }
 
 }  // namespace

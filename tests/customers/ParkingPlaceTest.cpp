@@ -155,14 +155,19 @@ TEST_F(ParkingPlaceTest, WallHiderHidesWallsInsideAndShowsThemWhenTheyLeave) {
   };
   GameObject& duvar = wall("Wall", "Duvar");
   GameObject& fence = wall("Fence", "Untagged");
+  // A wall may be a model too (a building's wall): it hides the same way.
+  GameObject& built = wall("Built", "Duvar");
+  built.AddComponent<ModelRenderer>()->model = "house_wall";
   PhysicsSteps(2);
   hider.transform().SetPosition({-30, 0, -40});
   PhysicsSteps(2);
   EXPECT_FALSE(duvar.GetComponent<MeshRenderer>()->enabled());
+  EXPECT_FALSE(built.GetComponent<ModelRenderer>()->enabled());
   EXPECT_TRUE(fence.GetComponent<MeshRenderer>()->enabled());
   hider.transform().SetPosition({-30, 0, -30});
   PhysicsSteps(2);
   EXPECT_TRUE(duvar.GetComponent<MeshRenderer>()->enabled());
+  EXPECT_TRUE(built.GetComponent<ModelRenderer>()->enabled());
 }
 
 }  // namespace

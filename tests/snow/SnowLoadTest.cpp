@@ -105,6 +105,25 @@ TEST(SnowLoad, HeapMeshWithoutEnoughWeightsGetsThem) {
   EXPECT_EQ(s.heap2(), (std::vector<float>{5, 6, 6}));
 }
 
+// The heap may be a model: its ModelRenderer's blend shapes grow with the load as a primitive's do.
+TEST(SnowLoad, HeapThatIsAModelGrowsLikeAPrimitive) {
+  TempDataDir dir;
+  std::string objects = SnowLoadObjects();
+  const std::string mesh = R"({ "type": "MeshRenderer", "blendShapes": [20, -5, 7] })";
+  ASSERT_NE(objects.find(mesh), std::string::npos);
+  objects.replace(
+      objects.find(mesh), mesh.size(),
+      R"({ "type": "ModelRenderer", "model": "plough_heap", "blendShapes": [20, -5, 7] })");
+  Launch s(EconomySceneJson(StoreAsset(0, {}), objects));
+  ASSERT_TRUE(s.loaded);
+  s.Frames(1);
+  auto& heap = *s.scene.Find("/Heap2")->GetComponent<ModelRenderer>();
+  for (int i = 0; i < 3; ++i) s.scene.Find("/Load")->GetComponent<SnowSell>()->SnowPlus(1);
+  EXPECT_EQ(heap.blendShapes, (std::vector<float>{23, 24, 24}));
+  s.scene.Find("/Load")->GetComponent<SnowSell>()->SnowDecal(2);
+  EXPECT_EQ(heap.blendShapes, (std::vector<float>{21, 20, 20}));
+}
+
 TEST(SnowLoad, UnloadingStepTakesTwoUnitsAndPaysOneCoinWithColoursAtOnce) {
   TempDataDir dir;
   LoadScene s(10);

@@ -1,5 +1,7 @@
 #include "platform/render/DrawList.h"
 
+#include "platform/render/ModelData.h"
+
 #include <algorithm>
 #include <cmath>
 #include <span>
@@ -92,6 +94,7 @@ void FramePlanner::Plan(const FrameDesc& frame, int width, int height, const Fon
   SortQueues();
   AddMeshBatches(0, out);
   AddMeshBatches(1, out);
+  AddModelBatch(frame, out);
   AddPaintBatches(frame, out);
   AddShadowBatch(out);
   AddMeshBatches(2, out);
@@ -105,7 +108,7 @@ void FramePlanner::Plan(const FrameDesc& frame, int width, int height, const Fon
 // builder reserved needs no new storage here either.
 void FramePlanner::ReserveLike(const FrameDesc& frame, DrawList& out) {
   Reserve(out.meshInstances, frame.items.capacity() * kMeshInstanceFloats);
-  Reserve(out.shadows, frame.items.capacity() * kShadowFloats);
+  Reserve(out.shadows, (frame.items.capacity() + frame.models.capacity()) * kShadowFloats);
   Reserve(out.particles, frame.particles.capacity() * kParticleFloats);
   Reserve(out.uiShapes, frame.ui.capacity() * kUiFloats);
   if (out.batches.capacity() < 64) out.batches.reserve(64);
@@ -177,6 +180,30 @@ void FramePlanner::AddMeshBatches(std::size_t pass, DrawList& out) {
     ++out.stats.drawCalls;
     out.stats.instances += static_cast<int>(b.count);
   }
+}
+
+// The models go to the model pass whole (it culls and groups them itself); casters drop a blob
+// shadow as the primitives do, sized by the model's footprint.
+void FramePlanner::AddModelBatch(const FrameDesc& frame, DrawList& out) {
+  if (frame.models.empty()) return;
+  for (const ModelDraw& d : frame.models) {
+    if (!d.castShadow || !d.model) continue;
+    Vec3 p = Column(d.matrix, 3);
+    Vec3 c0 = Column(d.matrix, 0), c2 = Column(d.matrix, 2);
+    const ModelData& m = *d.model;
+    float ext = std::max({std::fabs(m.boundsMin.x), std::fabs(m.boundsMax.x),
+                          std::fabs(m.boundsMin.z), std::fabs(m.boundsMax.z)});
+    float r = ext * std::max(c0.Length(), c2.Length()) * 1.1f;
+    float h = p.y - frame.groundY;
+    if (h >= -0.5f && r > 0) {
+      float strength = 0.45f * std::clamp(1.0f - h / 12.0f, 0.2f, 1.0f);
+      out.shadows.insert(out.shadows.end(), {p.x, p.z, r, strength});
+    }
+  }
+  DrawBatch b;
+  b.pass = DrawPass::Models;
+  b.count = frame.models.size();
+  out.batches.push_back(b);
 }
 
 // A painted face is drawn when it is shown and some of it lies in the view. (Its texture is kept
@@ -302,6 +329,8 @@ namespace fp {
 
 void FrameDesc::Clear() {
   items.clear();
+  models.clear();
+  joints.clear();
   paint.clear();
   particles.clear();
   ui.clear();

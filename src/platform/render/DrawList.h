@@ -17,6 +17,7 @@ namespace fp {
 enum class DrawPass : uint8_t {
   OpaqueMeshes,    // depth-tested and written, near first
   MirroredMeshes,  // the same, for models whose matrix mirrors them (other winding)
+  Models,          // the frame's models (FrameDesc::models), one batch drawn by the model pass
   PaintMasks,      // painted faces over their boxes, one batch each (`first` is the quad's index)
   Shadows,         // blob shadows on the ground, blended
   BlendedMeshes,   // alpha below 1, far first, depth-tested but not written
@@ -69,6 +70,7 @@ class FramePlanner {
   void QueueMeshes(const FrameDesc& frame, DrawList& out);
   void SortQueues();
   void AddMeshBatches(std::size_t pass, DrawList& out);
+  void AddModelBatch(const FrameDesc& frame, DrawList& out);
   void AddPaintBatches(const FrameDesc& frame, DrawList& out);
   void AddShadowBatch(DrawList& out);
   void AddParticleBatch(const FrameDesc& frame, DrawList& out);

@@ -3,6 +3,7 @@
 #include "platform/render/DrawList.h"
 #include "platform/render/FontAtlas.h"
 #include "platform/render/GlProgram.h"
+#include "platform/render/ModelPass.h"
 #include "platform/render/PaintLayer.h"
 
 #include <epoxy/gl.h>
@@ -256,6 +257,7 @@ struct Renderer::Impl {
 
   FontAtlas font;
   PaintLayer paint;
+  ModelPass models;
   RenderStats stats;
   // The frame's plan and its planner, kept between frames so steady play allocates nothing.
   FramePlanner planner;
@@ -296,6 +298,7 @@ bool Renderer::Impl::Init(std::string& error, const std::string& fontPath) {
   if (!(uiProg = LinkProgram(kUiVs, kUiFs, error))) return false;
   if (!(textProg = LinkProgram(kTextVs, kTextFs, error))) return false;
   if (!paint.Init(error)) return false;
+  if (!models.Init(error)) return false;
   meshViewProj = glGetUniformLocation(meshProg, "uViewProj");
   meshToLight = glGetUniformLocation(meshProg, "uToLight");
   meshLightColor = glGetUniformLocation(meshProg, "uLightColor");
@@ -416,6 +419,7 @@ void Renderer::Render(const FrameDesc& frame, int width, int height) {
   s.height = height;
   s.BeginFrame(frame);
   s.UploadPlan();
+  s.models.Prepare(frame, s.plan.viewProj);
   s.paint.Sync(frame.paint,
                {(-frame.light.direction).Normalized(), frame.light.color, frame.light.ambient});
   s.stats.paintTexels = s.paint.uploadedTexels();
@@ -427,6 +431,8 @@ void Renderer::Render(const FrameDesc& frame, int width, int height) {
     current = b.pass;
     s.DrawBatch(frame, b);
   }
+  s.stats.drawCalls += s.models.drawCalls();
+  s.stats.models = s.models.instances();
   s.EndFrame();
 }
 
@@ -462,6 +468,8 @@ void Renderer::Impl::EnterPass(const FrameDesc& frame, DrawPass pass) {
       break;
     case DrawPass::PaintMasks:
       paint.Enter(plan.viewProj);
+      break;
+    case DrawPass::Models:  // the model pass sets its own state
       break;
     case DrawPass::Shadows:
       UseShadowPass(frame);
@@ -556,6 +564,9 @@ void Renderer::Impl::DrawBatch(const FrameDesc& frame, const struct DrawBatch& b
   switch (b.pass) {
     case DrawPass::PaintMasks:
       if (b.first < frame.paint.size()) paint.DrawQuad(frame.paint[b.first]);
+      break;
+    case DrawPass::Models:
+      models.Draw(frame.light);
       break;
     case DrawPass::OpaqueMeshes:
     case DrawPass::MirroredMeshes:

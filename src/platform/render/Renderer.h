@@ -25,6 +25,23 @@ struct DrawItem {
   bool shadow = false;         // drop a blob shadow on the ground under the item
 };
 
+struct ModelData;
+
+// A model to draw (render/ModelPass.h). Static models are drawn instanced, one draw per model;
+// skinned ones one draw each, skinned in the vertex shader with their joint matrices.
+struct ModelDraw {
+  const ModelData* model = nullptr;  // from the model cache; valid for the process
+  Mat4 matrix;                       // model space to world
+  Color color{1, 1, 1, 1};           // times the model's own colours
+  Color emission{0, 0, 0, 0};        // rgb x a added after lighting
+  // The first of the model's joints.size() + 1 matrices in FrameDesc::joints; -1 draws a skinned
+  // model in its rest pose.
+  int jointFirst = -1;
+  bool castShadow = true;
+  bool receiveShadow = true;
+  float fade = 1;  // below 1, fragments are dropped in a 4 x 4 ordered dither (see-through)
+};
+
 struct LightDesc {
   Vec3 direction{0.3f, -1.0f, 0.45f};  // the way the sunlight travels
   Color color{1.0f, 0.97f, 0.9f, 1};
@@ -95,6 +112,8 @@ struct FrameDesc {
   Color clear{0.75f, 0.85f, 0.95f, 1};
   float groundY = 0;  // height of the ground that blob shadows fall on
   std::vector<DrawItem> items;
+  std::vector<ModelDraw> models;
+  std::vector<Mat4> joints;      // the skinned models' joint matrices, model by model
   std::vector<PaintQuad> paint;  // painted faces, drawn over their boxes
   std::vector<Billboard> particles;
   std::vector<UiShape> ui;
@@ -116,6 +135,7 @@ struct RenderStats {
   int instances = 0;  // meshes, shadows, particles and UI shapes drawn
   int glyphs = 0;
   long paintTexels = 0;  // paint mask texels uploaded
+  int models = 0;        // model instances drawn
 };
 
 class Renderer {

@@ -53,8 +53,8 @@ class DrawListTest : public ::testing::Test {
   // The batches as "pass/layer" (layer for screen passes, kind for meshes).
   std::vector<std::string> Plan() {
     planner_.Plan(frame_, 640, 360, &font_, plan_);
-    static const char* kPass[] = {"opaque",           "mirrored",  "paint",  "shadows", "blended",
-                                  "blended-mirrored", "particles", "shapes", "text"};
+    static const char* kPass[] = {"opaque",  "mirrored",         "models",    "paint",  "shadows",
+                                  "blended", "blended-mirrored", "particles", "shapes", "text"};
     static const char* kLayer[] = {"world", "screen", "overlay"};
     std::vector<std::string> out;
     for (const DrawBatch& b : plan_.batches) {

@@ -1,0 +1,371 @@
+#include "platform/render/ModelPass.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <span>
+
+#include "platform/render/GlProgram.h"
+#include "platform/render/ModelData.h"
+
+namespace fp {
+namespace {
+
+constexpr int kInstanceFloats = 28;  // model (16), colour (4), emission (4), params (4)
+constexpr int kJointSlots = kMaxModelJoints + 1;
+
+constexpr const char* kModelVs = R"(
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec4 aColor;
+layout(location = 3) in vec4 aJoints;
+layout(location = 4) in vec4 aWeights;
+#ifdef SKINNED
+uniform mat4 uJoints[JOINT_SLOTS];
+uniform mat4 uModel;
+uniform vec4 uColor;
+uniform vec4 uEmission;
+uniform vec4 uParams;
+#else
+layout(location = 5) in vec4 iM0;
+layout(location = 6) in vec4 iM1;
+layout(location = 7) in vec4 iM2;
+layout(location = 8) in vec4 iM3;
+layout(location = 9) in vec4 iColor;
+layout(location = 10) in vec4 iEmission;
+layout(location = 11) in vec4 iParams;
+#endif
+uniform mat4 uViewProj;
+out vec3 vNormal;
+out vec3 vWorld;
+out vec4 vColor;
+flat out vec3 vEmission;
+flat out vec4 vParams;  // fade, receive shadow
+void main() {
+#ifdef SKINNED
+  mat4 skin = aWeights.x * uJoints[int(aJoints.x + 0.5)] + aWeights.y * uJoints[int(aJoints.y + 0.5)]
+            + aWeights.z * uJoints[int(aJoints.z + 0.5)] + aWeights.w * uJoints[int(aJoints.w + 0.5)];
+  mat4 m = uModel * skin;
+  vec4 tint = uColor;
+  vec4 emission = uEmission;
+  vParams = uParams;
+#else
+  mat4 m = mat4(iM0, iM1, iM2, iM3);
+  vec4 tint = iColor;
+  vec4 emission = iEmission;
+  vParams = iParams;
+#endif
+  vec3 c0 = m[0].xyz, c1 = m[1].xyz, c2 = m[2].xyz;
+  // The cofactor matrix is the inverse transpose up to scale: normals stay right under stretch.
+  mat3 cof = mat3(cross(c1, c2), cross(c2, c0), cross(c0, c1));
+  float det = dot(c0, cross(c1, c2));
+  vNormal = cof * aNormal * (det < 0.0 ? -1.0 : 1.0);
+  vec4 world = m * vec4(aPos, 1.0);
+  vWorld = world.xyz;
+  vColor = aColor * tint;
+  vEmission = emission.rgb * emission.a;
+  gl_Position = uViewProj * world;
+}
+)";
+
+constexpr const char* kModelFs = R"(
+in vec3 vNormal;
+in vec3 vWorld;
+in vec4 vColor;
+flat in vec3 vEmission;
+flat in vec4 vParams;
+uniform vec3 uToLight;
+uniform vec3 uLightColor;
+uniform vec3 uAmbient;
+out vec4 oColor;
+
+// 4 x 4 ordered dither thresholds in (0, 1).
+float bayer4(vec2 p) {
+  const float m[16] = float[16](0.0, 8.0, 2.0, 10.0, 12.0, 4.0, 14.0, 6.0,
+                                3.0, 11.0, 1.0, 9.0, 15.0, 7.0, 13.0, 5.0);
+  ivec2 i = ivec2(mod(floor(p), 4.0));
+  return (m[i.y * 4 + i.x] + 0.5) / 16.0;
+}
+
+// The light on a surface: the sun and the ambient, as the primitive meshes have it.
+vec3 Shade(vec3 albedo, vec3 normal, vec3 worldPos) {
+  float d = max(dot(normal, uToLight), 0.0);
+  return albedo * (uAmbient + uLightColor * d);
+}
+
+void main() {
+  float fade = vParams.x;
+  if (bayer4(gl_FragCoord.xy) >= fade) discard;
+  oColor = vec4(Shade(vColor.rgb, normalize(vNormal), vWorld) + vEmission, 1.0);
+}
+)";
+
+constexpr const char* kDepthFs = R"(
+flat in vec4 vParams;
+void main() {}
+)";
+
+const void* Offset(std::size_t bytes) {
+  return reinterpret_cast<const void*>(bytes);
+}
+
+void VertexAttrib(GLuint loc, int n, int at) {
+  glEnableVertexAttribArray(loc);
+  glVertexAttribPointer(loc, n, GL_FLOAT, GL_FALSE, static_cast<GLsizei>(sizeof(ModelVertex)),
+                        Offset(static_cast<std::size_t>(at) * sizeof(float)));
+  glVertexAttribDivisor(loc, 0);
+}
+
+Vec3 Column(const Mat4& m, int c) {
+  return {m.at(0, c), m.at(1, c), m.at(2, c)};
+}
+
+struct Frustum {
+  float p[6][4];
+  explicit Frustum(const Mat4& vp) {
+    for (int i = 0; i < 3; ++i)
+      for (int sgn = 0; sgn < 2; ++sgn) {
+        float* q = p[i * 2 + sgn];
+        for (int c = 0; c < 4; ++c) q[c] = vp.at(3, c) + (sgn ? -vp.at(i, c) : vp.at(i, c));
+        float len = std::sqrt(q[0] * q[0] + q[1] * q[1] + q[2] * q[2]);
+        if (len > 0)
+          for (float& v : std::span<float, 4>(q, 4)) v /= len;
+      }
+  }
+  bool SphereVisible(Vec3 c, float r) const {
+    for (const auto& q : p)
+      if (q[0] * c.x + q[1] * c.y + q[2] * c.z + q[3] < -r) return false;
+    return true;
+  }
+};
+
+bool Mirrored(const Mat4& m) {
+  return Dot(Column(m, 0), Cross(Column(m, 1), Column(m, 2))) < 0;
+}
+
+bool Visible(const Frustum& f, const ModelDraw& d) {
+  const ModelData& m = *d.model;
+  Vec3 centre = (m.boundsMin + m.boundsMax) * 0.5f;
+  float r = (m.boundsMax - m.boundsMin).Length() * 0.5f;
+  // Skinned limbs may reach past their rest bounds: allow for it.
+  if (m.skinned()) r *= 1.5f;
+  float scale = std::max(
+      {Column(d.matrix, 0).Length(), Column(d.matrix, 1).Length(), Column(d.matrix, 2).Length()});
+  return f.SphereVisible(d.matrix.TransformPoint(centre), r * scale);
+}
+
+}  // namespace
+
+ModelPass::~ModelPass() {
+  for (Program* p : {&static_, &skinned_, &staticDepth_, &skinnedDepth_})
+    if (p->id) glDeleteProgram(p->id);
+  for (Gpu& g : gpu_) {
+    if (g.vao) glDeleteVertexArrays(1, &g.vao);
+    GLuint b[] = {g.vbo, g.ibo};
+    glDeleteBuffers(2, b);
+  }
+  if (instanceVbo_) glDeleteBuffers(1, &instanceVbo_);
+}
+
+bool ModelPass::Link(Program& p, bool skinned, bool depth, std::string& error) {
+  std::string head = "#version 330 core\n#define JOINT_SLOTS " + std::to_string(kJointSlots) +
+                     "\n" + (skinned ? "#define SKINNED\n" : "");
+  std::string vs = head + kModelVs;
+  std::string fs = std::string("#version 330 core\n") + (depth ? kDepthFs : kModelFs);
+  p.id = LinkProgram(vs.c_str(), fs.c_str(), error);
+  if (!p.id) {
+    error = "model pass: " + error;
+    return false;
+  }
+  p.viewProj = glGetUniformLocation(p.id, "uViewProj");
+  p.toLight = glGetUniformLocation(p.id, "uToLight");
+  p.lightColor = glGetUniformLocation(p.id, "uLightColor");
+  p.ambient = glGetUniformLocation(p.id, "uAmbient");
+  p.joints = glGetUniformLocation(p.id, "uJoints");
+  p.model = glGetUniformLocation(p.id, "uModel");
+  p.color = glGetUniformLocation(p.id, "uColor");
+  p.emission = glGetUniformLocation(p.id, "uEmission");
+  p.params = glGetUniformLocation(p.id, "uParams");
+  return true;
+}
+
+bool ModelPass::Init(std::string& error) {
+  if (!Link(static_, false, false, error) || !Link(skinned_, true, false, error) ||
+      !Link(staticDepth_, false, true, error) || !Link(skinnedDepth_, true, true, error))
+    return false;
+  glGenBuffers(1, &instanceVbo_);
+  visible_.reserve(256);
+  casters_.reserve(256);
+  groups_.reserve(64);
+  casterGroups_.reserve(64);
+  return true;
+}
+
+ModelPass::Gpu& ModelPass::Buffers(const ModelData& m) {
+  if (gpu_.size() <= m.id) gpu_.resize(m.id + 1);
+  Gpu& g = gpu_[m.id];
+  if (g.vao) return g;
+  glGenVertexArrays(1, &g.vao);
+  glGenBuffers(1, &g.vbo);
+  glGenBuffers(1, &g.ibo);
+  glBindVertexArray(g.vao);
+  glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m.vertices.size() * sizeof(ModelVertex)),
+               m.vertices.data(), GL_STATIC_DRAW);
+  VertexAttrib(0, 3, 0);
+  VertexAttrib(1, 3, 3);
+  VertexAttrib(2, 4, 6);
+  VertexAttrib(3, 4, 10);
+  VertexAttrib(4, 4, 14);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+               static_cast<GLsizeiptr>(m.indices.size() * sizeof(std::uint32_t)), m.indices.data(),
+               GL_STATIC_DRAW);
+  g.indices = static_cast<GLsizei>(m.indices.size());
+  glBindVertexArray(0);
+  return g;
+}
+
+void ModelPass::Prepare(const FrameDesc& frame, const Mat4& viewProj) {
+  frame_ = &frame;
+  viewProj_ = viewProj;
+  drawCalls_ = instances_ = 0;
+  visible_.clear();
+  casters_.clear();
+  groups_.clear();
+  casterGroups_.clear();
+  instances_data_.clear();
+  const Frustum frustum(viewProj);
+  for (std::size_t i = 0; i < frame.models.size(); ++i) {
+    const ModelDraw& d = frame.models[i];
+    if (!d.model || d.model->vertices.empty() || !(d.fade > 0)) continue;
+    Buffers(*d.model);
+    if (d.castShadow) casters_.push_back(static_cast<std::uint32_t>(i));
+    if (Visible(frustum, d)) visible_.push_back(static_cast<std::uint32_t>(i));
+  }
+  // Static models first, grouped by model and winding; skinned ones after, one by one.
+  auto order = [&](std::uint32_t a, std::uint32_t b) {
+    const ModelData& ma = *frame.models[a].model;
+    const ModelData& mb = *frame.models[b].model;
+    if (ma.skinned() != mb.skinned()) return !ma.skinned();
+    if (ma.id != mb.id) return ma.id < mb.id;
+    bool fa = Mirrored(frame.models[a].matrix), fb = Mirrored(frame.models[b].matrix);
+    if (fa != fb) return fb;
+    return a < b;
+  };
+  std::sort(visible_.begin(), visible_.end(), order);
+  std::sort(casters_.begin(), casters_.end(), order);
+  auto group = [&](const std::vector<std::uint32_t>& list, std::vector<Group>& out) {
+    for (std::uint32_t i : list) {
+      const ModelDraw& d = frame.models[i];
+      if (d.model->skinned()) break;
+      std::size_t at = instances_data_.size() / kInstanceFloats;
+      bool mirrored = Mirrored(d.matrix);
+      if (out.empty() || out.back().model != d.model->id || out.back().mirrored != mirrored)
+        out.push_back({d.model->id, mirrored, at, 0});
+      ++out.back().count;
+      instances_data_.insert(instances_data_.end(), d.matrix.m, d.matrix.m + 16);
+      instances_data_.insert(
+          instances_data_.end(),
+          {d.color.r, d.color.g, d.color.b, d.color.a, d.emission.r, d.emission.g, d.emission.b,
+           d.emission.a, d.fade, d.receiveShadow ? 1.0f : 0.0f, 0, 0});
+    }
+  };
+  group(visible_, groups_);
+  group(casters_, casterGroups_);
+  if (!instances_data_.empty()) {
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+    auto bytes = static_cast<GLsizeiptr>(instances_data_.size() * sizeof(float));
+    glBufferData(GL_ARRAY_BUFFER, bytes, nullptr, GL_STREAM_DRAW);
+    glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, instances_data_.data());
+  }
+}
+
+void ModelPass::Draw(const LightDesc& light) {
+  if (!frame_) return;
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glDepthMask(GL_TRUE);
+  glDisable(GL_BLEND);
+  glDisable(GL_POLYGON_OFFSET_FILL);
+  glEnable(GL_CULL_FACE);
+  glCullFace(GL_BACK);
+  DrawAll(static_, skinned_, viewProj_, visible_, groups_, &light);
+  glFrontFace(GL_CCW);
+}
+
+void ModelPass::DrawDepth(const Mat4& lightViewProj) {
+  if (!frame_) return;
+  glEnable(GL_DEPTH_TEST);
+  glDepthMask(GL_TRUE);
+  glDisable(GL_CULL_FACE);
+  DrawAll(staticDepth_, skinnedDepth_, lightViewProj, casters_, casterGroups_, nullptr);
+}
+
+void ModelPass::DrawAll(const Program& stat, const Program& skin, const Mat4& viewProj,
+                        const std::vector<std::uint32_t>& list, const std::vector<Group>& groups,
+                        const LightDesc* light) {
+  const FrameDesc& frame = *frame_;
+  auto use = [&](const Program& p) {
+    glUseProgram(p.id);
+    glUniformMatrix4fv(p.viewProj, 1, GL_FALSE, viewProj.m);
+    if (light) {
+      Vec3 toLight = (-light->direction).Normalized();
+      glUniform3f(p.toLight, toLight.x, toLight.y, toLight.z);
+      glUniform3f(p.lightColor, light->color.r, light->color.g, light->color.b);
+      glUniform3f(p.ambient, light->ambient.r, light->ambient.g, light->ambient.b);
+    }
+  };
+  if (!groups.empty()) {
+    use(stat);
+    for (const Group& g : groups) {
+      // Wound for the game's left-handed axes, as the primitives are; mirrored, the other way.
+      if (light) glFrontFace(g.mirrored ? GL_CCW : GL_CW);
+      const Gpu& gpu = gpu_[g.model];
+      glBindVertexArray(gpu.vao);
+      glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+      std::size_t base = g.first * kInstanceFloats * sizeof(float);
+      for (GLuint a = 0; a < 7; ++a) {
+        glEnableVertexAttribArray(5 + a);
+        glVertexAttribPointer(5 + a, 4, GL_FLOAT, GL_FALSE, kInstanceFloats * sizeof(float),
+                              Offset(base + a * 4 * sizeof(float)));
+        glVertexAttribDivisor(5 + a, 1);
+      }
+      glDrawElementsInstanced(GL_TRIANGLES, gpu.indices, GL_UNSIGNED_INT, nullptr,
+                              static_cast<GLsizei>(g.count));
+      ++drawCalls_;
+      instances_ += static_cast<int>(g.count);
+    }
+  }
+  bool skinUsed = false;
+  for (std::uint32_t i : list) {
+    const ModelDraw& d = frame.models[i];
+    const ModelData& m = *d.model;
+    if (!m.skinned()) continue;
+    if (!skinUsed) use(skin);
+    skinUsed = true;
+    std::size_t slots = m.joints.size() + 1;
+    if (d.jointFirst >= 0 &&
+        static_cast<std::size_t>(d.jointFirst) + slots <= frame.joints.size()) {
+      glUniformMatrix4fv(skin.joints, static_cast<GLsizei>(slots), GL_FALSE,
+                         frame.joints[static_cast<std::size_t>(d.jointFirst)].m);
+    } else {
+      // No pose: the rest pose, where every joint's matrix is the identity.
+      for (std::size_t j = 0; j < slots; ++j) restJoints_[j] = Mat4::Identity();
+      glUniformMatrix4fv(skin.joints, static_cast<GLsizei>(slots), GL_FALSE, restJoints_[0].m);
+    }
+    if (light) glFrontFace(Mirrored(d.matrix) ? GL_CCW : GL_CW);
+    glUniformMatrix4fv(skin.model, 1, GL_FALSE, d.matrix.m);
+    glUniform4f(skin.color, d.color.r, d.color.g, d.color.b, d.color.a);
+    glUniform4f(skin.emission, d.emission.r, d.emission.g, d.emission.b, d.emission.a);
+    glUniform4f(skin.params, d.fade, d.receiveShadow ? 1.0f : 0.0f, 0, 0);
+    const Gpu& gpu = gpu_[m.id];
+    glBindVertexArray(gpu.vao);
+    glDrawElements(GL_TRIANGLES, gpu.indices, GL_UNSIGNED_INT, nullptr);
+    ++drawCalls_;
+    ++instances_;
+  }
+  glBindVertexArray(0);
+}
+
+}  // namespace fp

@@ -1,0 +1,78 @@
+// The renderer's model pass: the frame's ModelDraws (FrameDesc::models). Each model's vertices
+// and indices go up to the GPU once per renderer, the first time a frame shows it. Static models
+// are drawn instanced, one draw per model; skinned ones one draw each, skinned in the vertex
+// shader from a uniform array of joint matrices (kMaxModelJoints + the still slot).
+//
+// The lighting is one GLSL function, `vec3 Shade(vec3 albedo, vec3 normal, vec3 worldPos)`, the
+// same sun and ambient light as the primitive meshes for now (smooth normals from the file).
+// A draw whose `fade` is below 1 drops its fragments in a 4 x 4 ordered dither. `DrawDepth`
+// draws every shadow caster of the prepared frame into the bound depth target.
+#pragma once
+
+#include <epoxy/gl.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/render/ModelData.h"
+#include "platform/render/Renderer.h"
+
+namespace fp {
+
+class ModelPass {
+ public:
+  ModelPass() = default;
+  ModelPass(const ModelPass&) = delete;
+  ModelPass& operator=(const ModelPass&) = delete;
+  ~ModelPass();
+
+  // Compiles the programs on the current GL context; false with the driver's message.
+  bool Init(std::string& error);
+  // Takes the frame's models for this frame: uploads any model not seen before, culls to the
+  // view, groups the static ones by model and uploads their instances. Call once a frame, before
+  // Draw or DrawDepth; `frame` must outlive them.
+  void Prepare(const FrameDesc& frame, const Mat4& viewProj);
+  // Draws the prepared models, depth-tested and written.
+  void Draw(const LightDesc& light);
+  // Draws every prepared shadow caster (culling aside: all of them) into the bound depth target.
+  void DrawDepth(const Mat4& lightViewProj);
+
+  int drawCalls() const { return drawCalls_; }
+  int instances() const { return instances_; }
+
+ private:
+  struct Gpu {
+    GLuint vao = 0, vbo = 0, ibo = 0;
+    GLsizei indices = 0;
+  };
+  struct Program {
+    GLuint id = 0;
+    GLint viewProj = -1, toLight = -1, lightColor = -1, ambient = -1;
+    GLint joints = -1, model = -1, color = -1, emission = -1, params = -1;
+  };
+  struct Group {
+    std::uint32_t model;  // index into gpu_ by model id
+    bool mirrored;        // the instances' matrices mirror them: the other winding faces out
+    std::size_t first, count;
+  };
+
+  Gpu& Buffers(const ModelData& m);
+  bool Link(Program& p, bool skinned, bool depth, std::string& error);
+  void DrawAll(const Program& stat, const Program& skin, const Mat4& viewProj,
+               const std::vector<std::uint32_t>& list, const std::vector<Group>& groups,
+               const LightDesc* light);
+
+  Program static_, skinned_, staticDepth_, skinnedDepth_;
+  std::vector<Gpu> gpu_;  // by model id
+  GLuint instanceVbo_ = 0;
+  const FrameDesc* frame_ = nullptr;
+  Mat4 viewProj_;
+  Mat4 restJoints_[kMaxModelJoints + 1];
+  std::vector<std::uint32_t> visible_, casters_;  // indices into frame->models
+  std::vector<float> instances_data_;
+  std::vector<Group> groups_, casterGroups_;
+  int drawCalls_ = 0, instances_ = 0;
+};
+
+}  // namespace fp

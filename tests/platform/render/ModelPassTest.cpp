@@ -1,0 +1,197 @@
+// The model pass in a hidden window (run under xvfb-run): a skinned slab drawn mid-clip moves on
+// screen between two clip times, a static model's right side shows at world +x, and a faded model
+// is dithered away.
+#include "platform/render/ModelPass.h"
+
+#include <gtest/gtest.h>
+
+#include "../../support/TestModels.h"
+#include "HiddenWindow.h"
+#include "platform/render/Camera.h"
+#include "platform/render/DrawList.h"
+#include "platform/render/ModelData.h"
+#include "platform/render/Pose.h"
+
+namespace fp {
+namespace {
+
+const Color kSky{0.2f, 0.3f, 0.5f, 1};
+
+class ModelPassTest : public HiddenWindowTest<320, 240> {
+ protected:
+  void SetUp() override {
+    HiddenWindowTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    std::string err;
+    ASSERT_TRUE(ParseModel(test::TwoJointModel(0.5), "slab.glb", slab_, err)) << err;
+    ASSERT_TRUE(ParseModel(test::StaticMarkerModel(), "marker.glb", marker_, err)) << err;
+    slab_.id = 1;
+    marker_.id = 2;
+    frame_ = {};
+    frame_.clear = kSky;
+    frame_.light.direction = {0, 0, -1};  // from behind the camera
+    frame_.light.ambient = {0.3f, 0.3f, 0.3f, 1};
+    // In front of the models (they face +z), looking back at them along -z.
+    frame_.camera.position = {0, 1, 4};
+    frame_.camera.rotation = Quat::Euler(0, 180, 0);
+  }
+
+  void PoseSlab(float time, float fade = 1) {
+    frame_.models.clear();
+    frame_.joints.assign(slab_.joints.size() + 1, Mat4{});
+    PoseRequest r;
+    r.clip = slab_.FindClip("Bend");
+    r.time = time;
+    Poser().Pose(slab_, r, frame_.joints.data());
+    ModelDraw d;
+    d.model = &slab_;
+    d.color = {1, 0.2f, 0.2f, 1};
+    d.jointFirst = 0;
+    d.fade = fade;
+    frame_.models.push_back(d);
+  }
+
+  void Draw() {
+    renderer_->Render(frame_, kW, kH);
+    int w = 0, h = 0;
+    ASSERT_TRUE(renderer_->ReadPixels(pixels_, w, h));
+  }
+  bool SkyAt(Vec3 world) const {
+    float x = 0, y = 0;
+    EXPECT_TRUE(WorldToScreen(frame_.camera, world, kW, kH, x, y));
+    auto i = (static_cast<std::size_t>(y) * kW + static_cast<std::size_t>(x)) * 4;
+    return std::abs(pixels_[i] - 51) <= 2 && std::abs(pixels_[i + 1] - 77) <= 2 &&
+           std::abs(pixels_[i + 2] - 128) <= 2;
+  }
+  int Changed(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b) const {
+    int n = 0;
+    for (std::size_t i = 0; i + 3 < a.size() && i + 3 < b.size(); i += 4)
+      n += a[i] != b[i] || a[i + 1] != b[i + 1] || a[i + 2] != b[i + 2];
+    return n;
+  }
+
+  ModelData slab_, marker_;
+  FrameDesc frame_;
+  std::vector<std::uint8_t> pixels_;
+};
+
+TEST_F(ModelPassTest, SkinnedModelMovesOnScreenBetweenClipTimes) {
+  PoseSlab(0.0f);  // upright
+  Draw();
+  EXPECT_FALSE(SkyAt({0, 1.9f, 0})) << "the upright tip";
+  EXPECT_FALSE(SkyAt({0, 0.5f, 0})) << "the lower half";
+  EXPECT_EQ(renderer_->LastStats().models, 1);
+  std::vector<std::uint8_t> upright = pixels_;
+
+  PoseSlab(0.5f);  // the tip bent 45 degrees towards game +x
+  Draw();
+  EXPECT_TRUE(SkyAt({0, 1.9f, 0})) << "the tip has left where it stood";
+  EXPECT_FALSE(SkyAt({0.6f, 1.6f, 0})) << "the bent tip, over to +x";
+  EXPECT_FALSE(SkyAt({0, 0.5f, 0})) << "the root's half stays";
+  EXPECT_GT(Changed(upright, pixels_), 200);
+
+  // Faded to nothing, the dither drops every fragment; half faded, about half of them.
+  PoseSlab(0.0f, 0.0f);
+  Draw();
+  EXPECT_TRUE(SkyAt({0, 0.5f, 0}));
+  EXPECT_TRUE(SkyAt({0, 1.9f, 0}));
+  PoseSlab(0.0f, 0.5f);
+  Draw();
+  std::vector<std::uint8_t> half = pixels_;
+  PoseSlab(0.0f, 0.0f);
+  Draw();
+  int shown = Changed(upright, pixels_), halfShown = Changed(half, pixels_);
+  EXPECT_GT(halfShown, shown * 3 / 10);
+  EXPECT_LT(halfShown, shown * 7 / 10);
+}
+
+TEST_F(ModelPassTest, StaticModelsDrawInstancedWithTheirRightSideAtWorldPlusX) {
+  for (float x : {-1.0f, 1.5f}) {
+    ModelDraw d;
+    d.model = &marker_;
+    d.matrix = Mat4::TRS({x, -1, 0}, Quat::Identity(), {1, 1, 1});
+    d.castShadow = false;  // no blob shadow batch: the draw calls below are the models' own
+    frame_.models.push_back(d);
+  }
+  // A mirrored copy (x scaled by -1): its marker on the other side, its faces still shown.
+  ModelDraw mirrored;
+  mirrored.model = &marker_;
+  mirrored.matrix = Mat4::TRS({0.5f, 0.2f, 0}, Quat::Identity(), {-1, 1, 1});
+  mirrored.castShadow = false;
+  frame_.models.push_back(mirrored);
+  Draw();
+  EXPECT_FALSE(SkyAt({0.5f, 1.4f, 0})) << "the mirrored body";
+  EXPECT_FALSE(SkyAt({-0.5f, 1.4f, 0})) << "the mirrored marker, at world -x of its body";
+  EXPECT_TRUE(SkyAt({1.5f, 1.4f, 0}));
+  // Each copy's marker (its right side) sits 1 m to world +x of its body.
+  EXPECT_FALSE(SkyAt({-1.0f, 0.2f, 0})) << "first body";
+  EXPECT_FALSE(SkyAt({0.0f, 0.2f, 0})) << "first marker";
+  EXPECT_FALSE(SkyAt({2.5f, 0.2f, 0})) << "second marker";
+  EXPECT_TRUE(SkyAt({-2.0f, 0.2f, 0})) << "nothing on the left side";
+  EXPECT_EQ(renderer_->LastStats().models, 3);
+  EXPECT_EQ(renderer_->LastStats().drawCalls, 2)
+      << "the two plain copies in one instanced draw, the mirrored one in another";
+  // One model batch in the plan.
+  const DrawList& plan = renderer_->LastDrawList();
+  int modelBatches = 0;
+  for (const DrawBatch& b : plan.batches) modelBatches += b.pass == DrawPass::Models;
+  EXPECT_EQ(modelBatches, 1);
+}
+
+// The shadow map's entry: every caster into a bound depth target, from the light's view; models
+// that cast no shadow leave it clear.
+TEST_F(ModelPassTest, DrawDepthDrawsEveryCasterIntoTheBoundDepthTarget) {
+  ModelPass pass;
+  std::string err;
+  ASSERT_TRUE(pass.Init(err)) << err;
+  constexpr int kSize = 64;
+  GLuint fbo = 0, depth = 0;
+  glGenFramebuffers(1, &fbo);
+  glGenTextures(1, &depth);
+  glBindTexture(GL_TEXTURE_2D, depth);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kSize, kSize, 0, GL_DEPTH_COMPONENT,
+               GL_FLOAT, nullptr);
+  glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, depth, 0);
+  glDrawBuffer(GL_NONE);
+  glReadBuffer(GL_NONE);
+  ASSERT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE));
+  // Straight down from above: the light looks along -y, x to the right, z up the map.
+  CameraDesc sun;
+  sun.position = {0, 10, 0};
+  sun.rotation = Quat::Euler(90, 0, 0);
+  sun.fovY = 40;
+  sun.zNear = 1;
+  sun.zFar = 20;
+  Mat4 lightViewProj = ViewProjection(sun, 1.0f);
+  PoseSlab(0.0f);
+  // The slab lies flat on its back so the light sees its face; a second, non-casting copy beside
+  // it.
+  frame_.models[0].matrix = Mat4::TRS({-1.5f, 0, 0}, Quat::Euler(-90, 0, 0), {1, 1, 1});
+  ModelDraw shy = frame_.models[0];
+  shy.matrix = Mat4::TRS({1.5f, 0, 0}, Quat::Euler(-90, 0, 0), {1, 1, 1});
+  shy.castShadow = false;
+  frame_.models.push_back(shy);
+  pass.Prepare(frame_, lightViewProj);
+  glViewport(0, 0, kSize, kSize);
+  glClearDepth(1.0);
+  glClear(GL_DEPTH_BUFFER_BIT);
+  pass.DrawDepth(lightViewProj);
+  std::vector<float> d(kSize * kSize);
+  glReadPixels(0, 0, kSize, kSize, GL_DEPTH_COMPONENT, GL_FLOAT, d.data());
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glDeleteFramebuffers(1, &fbo);
+  glDeleteTextures(1, &depth);
+  auto at = [&](Vec3 p) {
+    float x = 0, y = 0;
+    EXPECT_TRUE(WorldToScreen(sun, p, kSize, kSize, x, y));
+    int ix = static_cast<int>(x), iy = kSize - 1 - static_cast<int>(y);  // GL rows bottom first
+    return d[static_cast<std::size_t>(iy * kSize + ix)];
+  };
+  EXPECT_LT(at({-1.5f, 0, -1.0f}), 1.0f) << "the caster is in the depth target";
+  EXPECT_EQ(at({1.5f, 0, -1.0f}), 1.0f) << "a model that casts no shadow is left out";
+  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+}  // namespace
+}  // namespace fp
