@@ -4,7 +4,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
   libsdl2-dev libsdl2-mixer-dev libepoxy-dev libbullet-dev librecast-dev nlohmann-json3-dev libstb-dev
-  libcli11-dev libgtest-dev libgmock-dev libbenchmark-dev fonts-dejavu-core
+  libcli11-dev libtinygltf-dev libgtest-dev libgmock-dev libbenchmark-dev fonts-dejavu-core
   xvfb xauth libgl1-mesa-dri
   python3 clang-format dpkg-dev file
 )
