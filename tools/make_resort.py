@@ -714,8 +714,10 @@ def guidance_overlay():
     """The current goal as one line at the top of the screen, and the arrow at the screen's edge
     that points at the goal's marker while it is off screen. The arrow's dots are laid out
     pointing right around its centre; the guidance turns them to point at the marker."""
+    # Centred at the top, but never over the balance and the snow bar at the left: in a narrow
+    # window it moves right and narrows, its line wrapping onto two.
     goal = obj("Goal", pos=(0, 38, 0), active=False, comps=[
-        {"type": "Canvas", "anchor": [0.5, 0, 0], "size": [620, 50, 0]},
+        {"type": "Canvas", "anchor": [0.5, 0, 0], "size": [660, 50, 0], "clearLeft": 310},
         {"type": "UiImage", "color": [0.1, 0.15, 0.3, 0.8]},
         {"type": "UiText", "text": "", "fontSize": 28, "color": [1, 0.93, 0.75]}])
     dots = [(36, 0, 24), (18, -18, 18), (0, -36, 16), (18, 18, 18), (0, 36, 16),
@@ -744,6 +746,8 @@ def guidance():
          "burst": "./Burst"},
         {"type": "TrayFullBadge", "coffeStack": "/CoffeeShop/Machine",
          "badge": "/Player/Skin/Tray/Max"},
+        {"type": "FirstMoveHint", "cue": "/UI/Hand", "hint": "/UI/FirstHint",
+         "player": "/Player"},
     ], children=[
         obj("Burst", comps=[{"type": "ParticleSystem", "kind": 2, "rate": 500,
                              "color": GOLD + [1], "area": [8, 2, 8]}]),
@@ -1121,10 +1125,13 @@ def build():
         obj("Joystick", comps=[{"type": "VirtualJoystick", "deadZone": 0.1}]),
         snow_gauge(),
         upgrade_panel(),
-        obj("Hand", active=False, comps=[
-            {"type": "Canvas", "anchor": [0.5, 0.82, 0], "size": [460, 60, 0]},
+        # The tutorial shows Hand when the first hint is due; the guidance then keeps FirstHint
+        # beside the player until they first move.
+        obj("Hand", active=False),
+        obj("FirstHint", active=False, comps=[
+            {"type": "Canvas", "anchor": [0, 0, 0], "size": [390, 56, 0]},
             {"type": "UiImage", "color": [0.1, 0.15, 0.3, 0.7]},
-            {"type": "UiText", "text": "Press and drag to walk", "fontSize": 30}]),
+            {"type": "UiText", "text": "Press and drag to walk", "fontSize": 28}]),
     ] + guidance_overlay()))
     return scene
 

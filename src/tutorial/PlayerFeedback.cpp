@@ -1,5 +1,7 @@
 #include "tutorial/PlayerFeedback.h"
 
+#include <algorithm>
+
 #include "core/MoneyStack.h"
 #include "customers/CoffeStack.h"
 #include "platform/Graphics.h"
@@ -98,6 +100,47 @@ void TrayFullBadge::Update() {
   if (badge->activeSelf() != full) badge->SetActive(full);
 }
 
+void FirstMoveHint::Update() {
+  if (!hint || !player) return;
+  if (!cued_ && !done_ && cue && cue->activeInHierarchy()) {
+    cued_ = true;
+    start_ = player->position();
+  }
+  Vec3 walked = player->position() - start_;
+  walked.y = 0;  // settling on the ground is no move
+  if (cued_ && walked.Length() > moved) {
+    cued_ = false;
+    done_ = true;
+  }
+  if (hint->activeSelf() != cued_) hint->SetActive(cued_);
+  if (cued_) Place(*hint);
+}
+
+void FirstMoveHint::Place(GameObject& panel) {
+  // The view on screen: a scripted view while one is active, else the follow camera.
+  Camera* cam = Camera::main(scene());
+  for (Camera* c : Camera::all(scene()))
+    if (c != cam && c->isActiveAndEnabled()) cam = c;
+  const auto* canvas = panel.GetComponent<Canvas>();
+  if (!cam || !canvas) return;
+  const float w = static_cast<float>(Screen::width()), h = static_cast<float>(Screen::height());
+  float px, py;
+  if (!cam->WorldToScreen(player->position() + body, w, h, px, py)) return;
+  // In the overlay's authored pixels from here on.
+  const float k = Screen::uiScale();
+  px /= k;
+  py /= k;
+  const float sw = w / k, sh = h / k, edge = 8;
+  const float hw = canvas->size.x / 2, hh = canvas->size.y / 2;
+  Vec3 at{px + gap + hw, py, 0};  // right of the player
+  if (at.x + hw > sw - edge) {
+    at.x = px - gap - hw;                                       // left of the player
+    if (at.x - hw < edge) at = Vec3{px, py + 2 * gap + hh, 0};  // below the player's feet
+  }
+  at.y = std::clamp(at.y, hh + edge, std::max(hh + edge, sh - hh - edge));
+  panel.transform().SetPosition(at);
+}
+
 FP_REGISTER_TYPE(MoneyPopups) {
   t.Field("piles", &MoneyPopups::piles);
   t.Field("popupPrefab", &MoneyPopups::popupPrefab);
@@ -122,6 +165,15 @@ FP_REGISTER_TYPE(OpeningBurst) {
   t.Field("burst", &OpeningBurst::burst);
   t.Field("burstTime", &OpeningBurst::burstTime);
   t.Field("offset", &OpeningBurst::offset);
+}
+
+FP_REGISTER_TYPE(FirstMoveHint) {
+  t.Field("cue", &FirstMoveHint::cue);
+  t.Field("hint", &FirstMoveHint::hint);
+  t.Field("player", &FirstMoveHint::player);
+  t.Field("body", &FirstMoveHint::body);
+  t.Field("gap", &FirstMoveHint::gap);
+  t.Field("moved", &FirstMoveHint::moved);
 }
 
 FP_REGISTER_TYPE(TrayFullBadge) {

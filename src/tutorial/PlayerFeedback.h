@@ -1,5 +1,6 @@
 // Small signs that something happened: a floating "+15" over a money pile when a customer pays,
-// a burst of sparkles when a business opens, and "MAX" over a tray that holds all it can.
+// a burst of sparkles when a business opens, "MAX" over a tray that holds all it can, and the
+// first hint beside the player until they first move.
 // They only watch the game; nothing here changes money, businesses or cups.
 #pragma once
 
@@ -63,6 +64,27 @@ class TrayFullBadge : public Behaviour {
   int max = 3;
 
   void Update() override;
+};
+
+// The first hint ("Press and drag to walk"): shown from the frame the tutorial shows `cue` until
+// the player first moves `moved` metres, and kept beside the player on screen: to the player's
+// right where the screen has room for it, else to the left, else below. `hint` is an overlay
+// element anchored at the screen's top-left.
+class FirstMoveHint : public Behaviour {
+ public:
+  Ref<GameObject> cue;      // the tutorial's sign that the hint is due
+  Ref<GameObject> hint;     // the hint's panel on the overlay
+  Ref<Transform> player;    // whom it stands beside
+  Vec3 body{0, -1.75f, 0};  // from the player's position to the middle of the body
+  float gap = 45;           // authored pixels from the body's middle to the hint's near edge
+  float moved = 0.3f;       // metres the player walks before the hint is done
+
+  void Update() override;
+
+ private:
+  void Place(GameObject& panel);
+  bool cued_ = false, done_ = false;
+  Vec3 start_{};
 };
 
 }  // namespace fp

@@ -166,12 +166,14 @@ void TutorialGoals::PlaceArrow() {
   bool otherView = false;  // a scripted view has the screen: the follow camera's edge means little
   for (Camera* c : Camera::all(scene()))
     if (c != cam && c->isActiveAndEnabled()) otherView = true;
+  // The overlay is authored in pixels of its own, drawn at the screen's scale.
+  const float k = Screen::uiScale();
   if (target && cam && !otherView)
     a = PlaceEdgeArrow(*cam, target->transform().position(), static_cast<float>(Screen::width()),
-                       static_cast<float>(Screen::height()), margin);
+                       static_cast<float>(Screen::height()), margin * k);
   if (arrow->activeSelf() != a.shown) arrow->SetActive(a.shown);
   if (!a.shown) return;
-  arrow->transform().SetPosition(Vec3{a.x, a.y, 0});
+  arrow->transform().SetPosition(Vec3{a.x / k, a.y / k, 0});
   const float r = a.angle * kDeg2Rad, c = std::cos(r), s = std::sin(r);
   const auto& kids = arrow->transform().children();
   for (std::size_t i = 0; i < kids.size() && i < arrowShape_.size(); ++i) {

@@ -58,7 +58,7 @@ class TutorialGoals : public Behaviour {
   Ref<GameObject> goalPanel;           // the line's background, hidden when there is no goal
   Ref<UiText> goalText;
   Ref<GameObject> arrow;  // the edge arrow: its children are drawn pointing right at the start
-  float margin = 70;      // pixels kept between the arrow and the screen's edge
+  float margin = 70;      // authored overlay pixels kept between the arrow and the screen's edge
 
   // The line shown now (empty when none) and the object the arrow points at (may be null).
   std::string CurrentText() const;
