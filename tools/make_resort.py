@@ -673,7 +673,8 @@ def upgrade_panel():
             {"type": "Canvas", "anchor": [0.5, 0.5, 0], "size": [360, 40, 0]},
             {"type": "UiText", "text": value, "fontSize": size}])
 
-    return obj("UpgradePanel", active=False, children=[
+    # Centred, a little low: its top stays under the balance, the snow bar and its notice.
+    return obj("UpgradePanel", pos=(0, 55, 0), active=False, children=[
         obj("Back", comps=[{"type": "Canvas", "anchor": [0.5, 0.5, 0], "size": [440, 470, 0]},
                            {"type": "UiImage", "color": [0.08, 0.12, 0.25, 0.85]}]),
         text("Title", -190, "PLOUGH UPGRADES", 30),
