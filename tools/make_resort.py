@@ -758,7 +758,8 @@ def guidance():
          "upgradeText": "Upgrade the plough", "carQueue": "/Parking1",
          "parkingDesk": "/ParkingLot/Desk", "carsText": "Park the waiting cars",
          "doneText": "The resort is complete!"},
-        {"type": "MoneyPopups", "piles": piles, "popupPrefab": "@MoneyPopup"},
+        {"type": "MoneyPopups", "piles": piles, "popupPrefab": "@MoneyPopup",
+         "wallet": "/Managers/MoneyManager", "player": "/Player"},
         {"type": "OpeningBurst", "businesses": ["/CoffeeShop", "/SkiShop", "/Igloo"],
          "burst": "./Burst"},
         {"type": "TrayFullBadge", "coffeStack": "/CoffeeShop/Machine",
@@ -1132,9 +1133,23 @@ def build():
         obj("Balance", pos=(130, 50, 0), comps=[
             {"type": "Canvas", "anchor": [0, 0, 0], "size": [190, 54, 0]},
             {"type": "UiImage", "color": [0.1, 0.15, 0.3, 0.75]}], children=[
+            # A coin: a darker rim round a gold face, a raised edge and a glint.
             obj("Icon", pos=(-62, 0, 0), comps=[
-                {"type": "Canvas", "anchor": [0, 0, 0], "size": [34, 34, 0]},
-                {"type": "UiImage", "color": GOLD + [1], "fillMethod": 1}]),
+                {"type": "Canvas", "anchor": [0, 0, 0], "size": [36, 36, 0]},
+                {"type": "UiImage", "color": [0.78, 0.5, 0.08, 1], "fillMethod": 1}], children=[
+                obj("Face", comps=[
+                    {"type": "Canvas", "anchor": [0, 0, 0], "size": [28, 28, 0]},
+                    {"type": "UiImage", "color": GOLD + [1], "fillMethod": 1}]),
+                obj("Edge", comps=[
+                    {"type": "Canvas", "anchor": [0, 0, 0], "size": [18, 18, 0]},
+                    {"type": "UiImage", "color": [0.9, 0.66, 0.12, 1], "fillMethod": 1}]),
+                obj("Mark", comps=[
+                    {"type": "Canvas", "anchor": [0, 0, 0], "size": [14, 14, 0]},
+                    {"type": "UiImage", "color": GOLD + [1], "fillMethod": 1}]),
+                obj("Glint", pos=(-7, -7, 0), comps=[
+                    {"type": "Canvas", "anchor": [0, 0, 0], "size": [7, 7, 0]},
+                    {"type": "UiImage", "color": [1, 1, 0.85, 0.9], "fillMethod": 1}]),
+            ]),
             obj("Amount", pos=(16, 0, 0), comps=[
                 {"type": "Canvas", "anchor": [0, 0, 0], "size": [120, 50, 0]},
                 {"type": "UiText", "text": "0", "fontSize": 34, "color": [1, 1, 1]}]),

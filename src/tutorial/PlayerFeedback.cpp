@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/MoneyManager.h"
 #include "core/MoneyStack.h"
 #include "customers/CoffeStack.h"
 #include "platform/Graphics.h"
@@ -26,28 +27,46 @@ void MoneyPopups::OnStart() {
   for (std::size_t i = 0; i < piles.size(); ++i) watch_[i].pieces = PiecesIn(piles[i]);
 }
 
+bool MoneyPopups::Gather(Watch& w, int coins) {
+  if (coins > 0) {
+    if (w.coins == 0) w.wait = gatherTime;
+    w.coins += coins;
+  }
+  if (w.coins == 0) return false;
+  w.wait -= deltaTime();
+  return w.wait <= 0;
+}
+
 void MoneyPopups::Update() {
   if (watch_.size() != piles.size()) OnStart();
   for (std::size_t i = 0; i < piles.size(); ++i) {
     Watch& w = watch_[i];
     const std::size_t now = PiecesIn(piles[i]);
     // Collection empties the list; only growth is a payment.
-    if (now > w.pieces) {
-      if (w.coins == 0) w.wait = gatherTime;
-      w.coins += static_cast<int>(now - w.pieces) * coinsPerPiece;
-    }
+    const int paid = now > w.pieces ? static_cast<int>(now - w.pieces) * coinsPerPiece : 0;
     w.pieces = now;
-    if (w.coins == 0) continue;
-    w.wait -= deltaTime();
-    if (w.wait > 0) continue;
-    if (piles[i]) Pop(*piles[i], w.coins);
+    if (!Gather(w, paid)) continue;
+    if (piles[i]) Pop(piles[i]->transform().position(), w.coins);
     w.coins = 0;
   }
+  // The balance rises only when the player collects; it falls when they buy.
+  if (!wallet) return;
+  const auto balance = static_cast<std::size_t>(std::max(0, wallet->MONEY));
+  if (!walletSeen_) {
+    walletSeen_ = true;
+    collected_.pieces = balance;
+  }
+  const int gained =
+      balance > collected_.pieces ? static_cast<int>(balance - collected_.pieces) : 0;
+  collected_.pieces = balance;
+  if (!Gather(collected_, gained)) return;
+  if (player) Pop(player->position(), collected_.coins);
+  collected_.coins = 0;
 }
 
-void MoneyPopups::Pop(GameObject& pile, int coins) {
+void MoneyPopups::Pop(Vec3 at, int coins) {
   if (!popupPrefab) return;
-  const Vec3 start = pile.transform().position() + Vec3{0, height, 0};
+  const Vec3 start = at + Vec3{0, height, 0};
   GameObject& popup = scene().Instantiate(*popupPrefab);
   popup.transform().SetPosition(start);
   if (auto* text = popup.GetComponent<UiText>()) text->text = "+" + std::to_string(coins);
@@ -144,6 +163,8 @@ void FirstMoveHint::Place(GameObject& panel) {
 FP_REGISTER_TYPE(MoneyPopups) {
   t.Field("piles", &MoneyPopups::piles);
   t.Field("popupPrefab", &MoneyPopups::popupPrefab);
+  t.Field("wallet", &MoneyPopups::wallet);
+  t.Field("player", &MoneyPopups::player);
   t.Field("coinsPerPiece", &MoneyPopups::coinsPerPiece);
   t.Field("gatherTime", &MoneyPopups::gatherTime);
   t.Field("rise", &MoneyPopups::rise);

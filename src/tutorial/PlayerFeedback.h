@@ -11,15 +11,20 @@
 namespace fp {
 
 class CoffeStack;
+class MoneyManager;
 class ParticleSystem;
 class UiText;
 
 // Watches money piles: when pieces land in one, a label copied from `popupPrefab` rises from the
-// pile showing the coins that came in ("+15"), fading as it goes.
+// pile showing the coins that came in ("+15"), fading as it goes. Watches the wallet too: coins
+// the player collects (a pile walked into, snow sold at the garage) rise the same way over the
+// player, gathered over `gatherTime` ("+40").
 class MoneyPopups : public Behaviour {
  public:
   std::vector<Ref<GameObject>> piles;  // objects carrying MoneyStack
   Ref<GameObject> popupPrefab;         // a world-space UiText
+  Ref<MoneyManager> wallet;            // whose balance rises when the player collects
+  Ref<Transform> player;               // where collected coins are shown
   int coinsPerPiece = 5;               // what one piece is worth when collected
   float gatherTime = 0.5f;  // pieces of one payment land 0.2 s apart: count them together
   float rise = 2.0f;        // how far the label rises, in metres
@@ -30,13 +35,17 @@ class MoneyPopups : public Behaviour {
   void Update() override;
 
  private:
-  void Pop(GameObject& pile, int coins);
+  void Pop(Vec3 at, int coins);
   struct Watch {
     std::size_t pieces = 0;  // pieces seen in the pile
     int coins = 0;           // coins gathered for the popup not shown yet
     float wait = 0;          // seconds until it is shown
   };
+  // Counts a rise of `coins` into `w`, and says when its popup is due.
+  bool Gather(Watch& w, int coins);
   std::vector<Watch> watch_;
+  Watch collected_;  // the wallet's: `pieces` holds the last balance seen
+  bool walletSeen_ = false;
 };
 
 // Plays `burst` over each business of `businesses` on the frame it opens (is shown while the

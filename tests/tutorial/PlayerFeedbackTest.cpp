@@ -1,6 +1,7 @@
 // Signs that something happened: "+15" over a paid pile, the opening burst, the tray's MAX.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -21,7 +22,8 @@ std::string FeedbackSceneJson() {
     { "name": "Machine", "components": [ { "type": "CoffeStack" } ] },
     { "name": "Badge", "active": false },
     { "name": "Feedback", "components": [
-      { "type": "MoneyPopups", "piles": ["/Pile"], "popupPrefab": "@Popup" },
+      { "type": "MoneyPopups", "piles": ["/Pile"], "popupPrefab": "@Popup", "wallet": "/Wallet",
+        "player": "/Player" },
       { "type": "OpeningBurst", "businesses": ["/ShopA", "/ShopB"], "burst": "/Burst",
         "offset": [0, 2, 0] },
       { "type": "TrayFullBadge", "coffeStack": "/Machine", "badge": "/Badge" } ] })");
@@ -40,7 +42,7 @@ std::vector<UiText*> Popups(Scene& scene) {
   return out;
 }
 
-TEST(PlayerFeedback, APaymentRisesAsOneFadingLabelOverItsPileAndCollectingShowsNone) {
+TEST(PlayerFeedback, APaymentRisesAsOneFadingLabelOverItsPileAndCollectingItOverThePlayer) {
   TempDataDir dir;
   Launch l(FeedbackSceneJson());
   l.Frames(1);
@@ -62,11 +64,38 @@ TEST(PlayerFeedback, APaymentRisesAsOneFadingLabelOverItsPileAndCollectingShowsN
   l.Frames(60);
   EXPECT_TRUE(Popups(l.scene).empty()) << "gone once it has faded";
 
-  // Walking into the pile collects it: the pile empties, nothing is paid.
+  // Walking into the pile collects it: the pile empties, the coins rise over the player.
   l.PlacePlayer(kPileSpot);
   l.Frames(40);
   ASSERT_TRUE(l.pile("/Pile").moneyStackObject.empty());
-  EXPECT_TRUE(Popups(l.scene).empty());
+  shown = Popups(l.scene);
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0]->text, "+15");
+  EXPECT_NEAR(shown[0]->transform().position().x, kPileSpot.x, 0.5f);
+}
+
+// Coins that come in one at a time (snow sold at the garage, a coin each physics step) rise
+// together, half a second's worth per label, and every coin is shown; spending shows nothing.
+TEST(PlayerFeedback, CoinsCollectedOverTimeRiseInLabelsThatAddUpToThem) {
+  TempDataDir dir;
+  Launch l(FeedbackSceneJson());
+  l.Frames(2);
+  l.wallet().MoneyDecals(l.wallet().MONEY);
+  l.Frames(2);
+  EXPECT_TRUE(Popups(l.scene).empty()) << "spending";
+  int shownCoins = 0;
+  std::vector<const UiText*> seen;
+  for (int f = 0; f < 150; ++f) {
+    if (f < 60) l.wallet().MoneyPlus(1);
+    l.Frames(1);
+    for (UiText* t : Popups(l.scene))
+      if (std::find(seen.begin(), seen.end(), t) == seen.end()) {
+        seen.push_back(t);
+        shownCoins += std::stoi(t->text.substr(1));
+      }
+  }
+  EXPECT_EQ(shownCoins, 60);
+  EXPECT_GE(seen.size(), 2u) << "a second of selling is more than one label";
 }
 
 TEST(PlayerFeedback, ABusinessOpeningDuringPlayBurstsOnceAndOneOpenFromTheStartDoesNot) {
