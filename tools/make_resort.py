@@ -741,7 +741,7 @@ def guidance():
          "spawnManager": "/Managers/SpawnManager", "playerMovement": "/Player",
          "plough": "/Plough", "coffeeGate": "/Gates/CoffeeGate", "skiGate": "/Gates/WestGate",
          "goalPanel": "/UI/Goal", "goalText": "/UI/Goal", "arrow": "/UI/GoalArrow",
-         "margin": 100,
+         "margin": 100, "topMargin": 130,
          # After the tutorial: what the resort still lacks, in the order the line offers it.
          "businesses": [{"zone": "/Zones/CoffeeZone", "text": "Buy the coffee shop"},
                         {"zone": "/Zones/SkiZone", "text": "Buy the ski-kit shop"},

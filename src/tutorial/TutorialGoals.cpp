@@ -88,10 +88,14 @@ const TutorialGoal* GoalOfStep(int step) {
   return &kGoals[step];
 }
 
-EdgeArrow PlaceEdgeArrow(const Camera& camera, Vec3 target, float w, float h, float margin) {
+EdgeArrow PlaceEdgeArrow(const Camera& camera, Vec3 target, float w, float h, float margin,
+                         float top) {
   EdgeArrow a;
-  const float cx = w * 0.5f, cy = h * 0.5f;
-  const float halfW = std::max(1.0f, cx - margin), halfH = std::max(1.0f, cy - margin);
+  if (top < 0) top = margin;
+  // The rectangle the arrow keeps to, and its centre.
+  const float cx = w * 0.5f, cy = (top + h - margin) * 0.5f;
+  const float halfW = std::max(1.0f, cx - margin),
+              halfH = std::max(1.0f, (h - margin - top) * 0.5f);
   float dx = 0, dy = 0;
   float sx, sy;
   if (camera.WorldToScreen(target, w, h, sx, sy)) {
@@ -286,7 +290,8 @@ void TutorialGoals::PlaceArrow(GameObject* target) {
   const float k = Screen::uiScale();
   if (target && cam && !otherView)
     a = PlaceEdgeArrow(*cam, target->transform().position(), static_cast<float>(Screen::width()),
-                       static_cast<float>(Screen::height()), margin * k);
+                       static_cast<float>(Screen::height()), margin * k,
+                       topMargin < 0 ? -1.0f : topMargin * k);
   if (arrow->activeSelf() != a.shown) arrow->SetActive(a.shown);
   if (!a.shown) return;
   arrow->transform().SetPosition(Vec3{a.x / k, a.y / k, 0});
@@ -309,6 +314,7 @@ FP_REGISTER_TYPE(TutorialGoals) {
   t.Field("goalText", &TutorialGoals::goalText);
   t.Field("arrow", &TutorialGoals::arrow);
   t.Field("margin", &TutorialGoals::margin);
+  t.Field("topMargin", &TutorialGoals::topMargin);
   t.Records("businesses", &TutorialGoals::businesses, [](FieldBuilder<BusinessGoal>& r) {
     r.Field("zone", &BusinessGoal::zone);
     r.Field("text", &BusinessGoal::text);

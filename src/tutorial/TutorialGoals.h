@@ -40,7 +40,9 @@ struct EdgeArrow {
 // shrunk by `margin`, otherwise against the edge where the direction from the screen's centre
 // towards the target leaves that rectangle. A target behind the camera is pointed at by its
 // sideways and vertical offset, turned so that straight behind points down.
-EdgeArrow PlaceEdgeArrow(const Camera& camera, Vec3 target, float w, float h, float margin);
+// `top`, when given, is the margin at the top edge instead (room for the goal line).
+EdgeArrow PlaceEdgeArrow(const Camera& camera, Vec3 target, float w, float h, float margin,
+                         float top = -1);
 
 // One step's goal: its line, and what the step waits for.
 struct TutorialGoal {
@@ -83,6 +85,7 @@ class TutorialGoals : public Behaviour {
   Ref<UiText> goalText;
   Ref<GameObject> arrow;  // the edge arrow: its children are drawn pointing right at the start
   float margin = 70;      // authored overlay pixels kept between the arrow and the screen's edge
+  float topMargin = -1;   // the same at the top edge, under the goal line (below 0: `margin`)
 
   // After the tutorial.
   std::vector<BusinessGoal> businesses;  // in the order they are offered

@@ -1,6 +1,8 @@
-// The resort's screen interface as a new player first sees it, in windows of four sizes: the
-// balance, the snow bar, the goal line, the first hint and the on-screen stick held. With
-// FP_ARTEFACT_DIR set, each frame is written there as hud-WxH.png (docs/screenshots/ keeps copies).
+// The resort's screen interface in windows of four sizes, as a new player first sees it (the
+// balance, the snow bar, the goal line, the first hint and the on-screen stick held) and as a
+// returning player at the serving step sees it (the longest goal line: "Clear the coffee road
+// with the plough"). With FP_ARTEFACT_DIR set, each frame is written there as hud-WxH.png and
+// hud-returning-WxH.png (docs/screenshots/ keeps copies).
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -22,12 +24,26 @@ struct Size {
   int w, h;
 };
 
-class HudScreenshot : public ::testing::TestWithParam<Size> {};
+class HudScreenshot : public ::testing::TestWithParam<Size> {
+ protected:
+  void Shoot(int level, const std::string& name);
+};
 
 TEST_P(HudScreenshot, TheInterfaceIsDrawnInsideTheWindow) {
+  Shoot(0, "hud");
+}
+
+TEST_P(HudScreenshot, AReturningPlayersLongestGoalLineIsDrawnInsideTheWindow) {
+  Shoot(6, "hud-returning");
+}
+
+void HudScreenshot::Shoot(int level, const std::string& name) {
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display (run under xvfb-run)";
   const Size size = GetParam();
   TempDataDir dir("fp-hud-shot");
+  Storage::SetDataDirectory(dir.path);
+  Prefs::Reload();
+  Prefs::SetInt("LEVEL", level);
   Session s;
   SessionOptions o;
   o.scenePath = std::string(FP_SOURCE_DIR) + "/assets/scenes/resort.json";
@@ -65,9 +81,9 @@ TEST_P(HudScreenshot, TheInterfaceIsDrawnInsideTheWindow) {
   ASSERT_EQ(pw, w);
   ASSERT_EQ(ph, h);
   if (const char* out = std::getenv("FP_ARTEFACT_DIR")) {
-    EXPECT_TRUE(
-        SavePng(std::string(out) + "/hud-" + std::to_string(w) + "x" + std::to_string(h) + ".png",
-                rgba, pw, ph));
+    EXPECT_TRUE(SavePng(
+        std::string(out) + "/" + name + "-" + std::to_string(w) + "x" + std::to_string(h) + ".png",
+        rgba, pw, ph));
   }
   // Every screen text of the frame lies inside the window.
   for (const TextItem& t : frame.texts) {
