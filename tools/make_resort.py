@@ -673,7 +673,8 @@ def upgrade_panel():
             {"type": "Canvas", "anchor": [0.5, 0.5, 0], "size": [360, 40, 0]},
             {"type": "UiText", "text": value, "fontSize": size}])
 
-    return obj("UpgradePanel", active=False, children=[
+    # Centred, a little low: its top stays under the balance, the snow bar and its notice.
+    return obj("UpgradePanel", pos=(0, 55, 0), active=False, children=[
         obj("Back", comps=[{"type": "Canvas", "anchor": [0.5, 0.5, 0], "size": [440, 470, 0]},
                            {"type": "UiImage", "color": [0.08, 0.12, 0.25, 0.85]}]),
         text("Title", -190, "PLOUGH UPGRADES", 30),
@@ -714,8 +715,10 @@ def guidance_overlay():
     """The current goal as one line at the top of the screen, and the arrow at the screen's edge
     that points at the goal's marker while it is off screen. The arrow's dots are laid out
     pointing right around its centre; the guidance turns them to point at the marker."""
+    # Centred at the top, but never over the balance and the snow bar at the left: in a narrow
+    # window it moves right and narrows, its line wrapping onto two.
     goal = obj("Goal", pos=(0, 38, 0), active=False, comps=[
-        {"type": "Canvas", "anchor": [0.5, 0, 0], "size": [620, 50, 0]},
+        {"type": "Canvas", "anchor": [0.5, 0, 0], "size": [660, 50, 0], "clearLeft": 310},
         {"type": "UiImage", "color": [0.1, 0.15, 0.3, 0.8]},
         {"type": "UiText", "text": "", "fontSize": 28, "color": [1, 0.93, 0.75]}])
     dots = [(36, 0, 24), (18, -18, 18), (0, -36, 16), (18, 18, 18), (0, 36, 16),
@@ -738,12 +741,31 @@ def guidance():
          "spawnManager": "/Managers/SpawnManager", "playerMovement": "/Player",
          "plough": "/Plough", "coffeeGate": "/Gates/CoffeeGate", "skiGate": "/Gates/WestGate",
          "goalPanel": "/UI/Goal", "goalText": "/UI/Goal", "arrow": "/UI/GoalArrow",
-         "margin": 100},
-        {"type": "MoneyPopups", "piles": piles, "popupPrefab": "@MoneyPopup"},
+         "margin": 100, "topMargin": 130,
+         # After the tutorial: what the resort still lacks, in the order the line offers it.
+         "businesses": [{"zone": "/Zones/CoffeeZone", "text": "Buy the coffee shop"},
+                        {"zone": "/Zones/SkiZone", "text": "Buy the ski-kit shop"},
+                        {"zone": "/Zones/IglooZone", "text": "Buy the igloo"}],
+         "roads": [{"gate": "/Gates/CoffeeGate", "business": "/CoffeeShop",
+                    "text": "Clear the coffee road"},
+                   {"gate": "/Gates/WestGate", "business": "/SkiShop",
+                    "text": "Clear the ski road"},
+                   {"gate": "/Gates/NorthGate", "business": "/Igloo",
+                    "text": "Clear the north road"},
+                   {"gate": "/Gates/ParkingGate", "business": "/ParkingLot/Sign",
+                    "text": "Clear the parking road"}],
+         "upgrades": "/Managers/Upgrades", "upgradeArea": "/Garage/UpgradeArea",
+         "upgradeText": "Upgrade the plough", "carQueue": "/Parking1",
+         "parkingDesk": "/ParkingLot/Desk", "carsText": "Park the waiting cars",
+         "doneText": "The resort is complete!"},
+        {"type": "MoneyPopups", "piles": piles, "popupPrefab": "@MoneyPopup",
+         "wallet": "/Managers/MoneyManager", "player": "/Player"},
         {"type": "OpeningBurst", "businesses": ["/CoffeeShop", "/SkiShop", "/Igloo"],
          "burst": "./Burst"},
         {"type": "TrayFullBadge", "coffeStack": "/CoffeeShop/Machine",
          "badge": "/Player/Skin/Tray/Max"},
+        {"type": "FirstMoveHint", "cue": "/UI/Hand", "hint": "/UI/FirstHint",
+         "player": "/Player"},
     ], children=[
         obj("Burst", comps=[{"type": "ParticleSystem", "kind": 2, "rate": 500,
                              "color": GOLD + [1], "area": [8, 2, 8]}]),
@@ -1111,9 +1133,23 @@ def build():
         obj("Balance", pos=(130, 50, 0), comps=[
             {"type": "Canvas", "anchor": [0, 0, 0], "size": [190, 54, 0]},
             {"type": "UiImage", "color": [0.1, 0.15, 0.3, 0.75]}], children=[
+            # A coin: a darker rim round a gold face, a raised edge and a glint.
             obj("Icon", pos=(-62, 0, 0), comps=[
-                {"type": "Canvas", "anchor": [0, 0, 0], "size": [34, 34, 0]},
-                {"type": "UiImage", "color": GOLD + [1], "fillMethod": 1}]),
+                {"type": "Canvas", "anchor": [0, 0, 0], "size": [36, 36, 0]},
+                {"type": "UiImage", "color": [0.78, 0.5, 0.08, 1], "fillMethod": 1}], children=[
+                obj("Face", comps=[
+                    {"type": "Canvas", "anchor": [0, 0, 0], "size": [28, 28, 0]},
+                    {"type": "UiImage", "color": GOLD + [1], "fillMethod": 1}]),
+                obj("Edge", comps=[
+                    {"type": "Canvas", "anchor": [0, 0, 0], "size": [18, 18, 0]},
+                    {"type": "UiImage", "color": [0.9, 0.66, 0.12, 1], "fillMethod": 1}]),
+                obj("Mark", comps=[
+                    {"type": "Canvas", "anchor": [0, 0, 0], "size": [14, 14, 0]},
+                    {"type": "UiImage", "color": GOLD + [1], "fillMethod": 1}]),
+                obj("Glint", pos=(-7, -7, 0), comps=[
+                    {"type": "Canvas", "anchor": [0, 0, 0], "size": [7, 7, 0]},
+                    {"type": "UiImage", "color": [1, 1, 0.85, 0.9], "fillMethod": 1}]),
+            ]),
             obj("Amount", pos=(16, 0, 0), comps=[
                 {"type": "Canvas", "anchor": [0, 0, 0], "size": [120, 50, 0]},
                 {"type": "UiText", "text": "0", "fontSize": 34, "color": [1, 1, 1]}]),
@@ -1121,10 +1157,13 @@ def build():
         obj("Joystick", comps=[{"type": "VirtualJoystick", "deadZone": 0.1}]),
         snow_gauge(),
         upgrade_panel(),
-        obj("Hand", active=False, comps=[
-            {"type": "Canvas", "anchor": [0.5, 0.82, 0], "size": [460, 60, 0]},
+        # The tutorial shows Hand when the first hint is due; the guidance then keeps FirstHint
+        # beside the player until they first move.
+        obj("Hand", active=False),
+        obj("FirstHint", active=False, comps=[
+            {"type": "Canvas", "anchor": [0, 0, 0], "size": [390, 56, 0]},
             {"type": "UiImage", "color": [0.1, 0.15, 0.3, 0.7]},
-            {"type": "UiText", "text": "Press and drag to walk", "fontSize": 30}]),
+            {"type": "UiText", "text": "Press and drag to walk", "fontSize": 28}]),
     ] + guidance_overlay()))
     return scene
 

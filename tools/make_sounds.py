@@ -295,10 +295,32 @@ def plough_blade():
 
 
 def music_winter():
-    """A calm loop: a soft pad through Am - F - C - G with a sparse bell melody on top."""
+    """A calm minute in four sections of four bars, looping back to its start without a seam:
+
+    A   Am - F - C - G, a soft pad and a sparse bell line;
+    A'  the same chords, the line answered and a quiet harp-like arpeggio under it;
+    B   F - G - Em - Am, the line climbing higher over the arpeggio;
+    A"  Am - F - C - G again, the pad thinner and the line falling back towards A, ready for
+        the start."""
     bar = 4.0
-    chords = [(-12, -5, 0, 3), (-16, -9, -4, 0), (-9, -5, -2, 3), (-14, -7, -2, 2)]
-    length = bar * len(chords)
+    a_chords = [(-12, -5, 0, 3), (-16, -9, -4, 0), (-9, -5, -2, 3), (-14, -7, -2, 2)]
+    b_chords = [(-16, -9, -4, 0), (-14, -7, -2, 2), (-17, -10, -5, -2), (-12, -5, 0, 3)]
+    sections = [
+        # chords, pad gain, arpeggio, melody (seconds into the section, semitones from A4)
+        (a_chords, 0.18, False,
+         [(0.0, 12), (1.5, 15), (2.5, 10), (4.0, 8), (5.5, 12), (8.0, 7), (9.0, 10),
+          (10.5, 15), (12.0, 14), (13.0, 12), (14.5, 10)]),
+        (a_chords, 0.17, True,
+         [(0.0, 15), (1.0, 12), (2.5, 10), (4.0, 12), (5.0, 8), (6.5, 7), (8.0, 10),
+          (9.5, 12), (10.5, 15), (12.0, 14), (13.5, 10), (14.5, 7)]),
+        (b_chords, 0.17, True,
+         [(0.0, 12), (1.0, 15), (2.5, 17), (4.0, 14), (5.0, 17), (6.5, 10), (8.0, 10),
+          (9.0, 14), (10.5, 7), (12.0, 12), (13.0, 15), (14.5, 19)]),
+        (a_chords, 0.14, False,
+         [(0.0, 15), (2.5, 12), (4.0, 8), (6.5, 7), (8.0, 10), (10.5, 3), (12.0, 5),
+          (14.0, 0)]),
+    ]
+    length = bar * 4 * len(sections)
     buf = silence(length)
 
     def pad(freq, seconds):
@@ -313,16 +335,24 @@ def music_winter():
             out.append(v * a)
         return out
 
-    for k, chord in enumerate(chords):
-        for st in chord:
-            mix_into(buf, pad(note(st - 12), bar + 1.2), at=k * bar, gain=0.18, wrap=True)
-        mix_into(buf, pad(note(chord[0] - 24), bar + 1.2), at=k * bar, gain=0.22, wrap=True)
+    def pluck(freq):
+        return tone(freq, 1.4, ((1, 1.0), (2, 0.3), (3, 0.08)), attack=0.004, curve=3.5)
 
-    # A pentatonic line, two or three notes a bar, chiming softly.
-    melody = [(0.0, 12), (1.5, 15), (2.5, 10), (4.0, 8), (5.5, 12), (8.0, 7), (9.0, 10),
-              (10.5, 15), (12.0, 14), (13.0, 12), (14.5, 10)]
-    for at, st in melody:
-        mix_into(buf, bell(note(st), 2.0, curve=2.5), at=at, gain=0.16, wrap=True)
+    for s, (chords, pad_gain, arpeggio, melody) in enumerate(sections):
+        start = s * 4 * bar
+        for k, chord in enumerate(chords):
+            at = start + k * bar
+            for st in chord:
+                mix_into(buf, pad(note(st - 12), bar + 1.2), at=at, gain=pad_gain, wrap=True)
+            mix_into(buf, pad(note(chord[0] - 24), bar + 1.2), at=at, gain=0.22, wrap=True)
+            if arpeggio:
+                # Up and back down the chord an octave above the pad, a note every half second.
+                tones = list(chord[1:]) + [chord[1] + 12]
+                for j, st in enumerate(tones + tones[-2:0:-1] + [chord[1]] * 2):
+                    mix_into(buf, pluck(note(st)), at=at + 0.5 * j, gain=0.05 if j % 2 else 0.07,
+                             wrap=True)
+        for at, st in melody:
+            mix_into(buf, bell(note(st), 2.0, curve=2.5), at=start + at, gain=0.16, wrap=True)
     return buf
 
 

@@ -39,6 +39,7 @@
 #include "snow/SnowSell.h"
 #include "snow/UpgradeManager.h"
 #include "snow/VehicleContoller.h"
+#include "tutorial/TutorialGoals.h"
 #include "tutorial/TutorialManager.h"
 #include "tutorial/TutorialOk.h"
 #include "tutorial/TutorialOkStay.h"
@@ -864,6 +865,7 @@ int RunAutoplay(const AutoplayArgs& a) {
   out["warnings"] = Log::WarningCount() - warningsBefore;
   out["balance"] = st.balance;
   out["tutorialLevel"] = st.tutorialLevel;
+  if (auto* goals = s.FindObjectOfType<TutorialGoals>()) out["goalLine"] = goals->ShownLine();
   out["businessesOpen"] = st.businessesOpen;
   out["coffeeServed"] = st.coffeeServed;
   out["kitsHandedOver"] = st.kitsHandedOver;

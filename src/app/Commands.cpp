@@ -25,6 +25,7 @@
 #include "platform/Paint.h"
 #include "platform/SceneFile.h"
 #include "platform/Storage.h"
+#include "tutorial/TutorialGoals.h"
 #include "tutorial/TutorialManager.h"
 
 namespace fp {
@@ -135,6 +136,7 @@ int RunHeadless(const HeadlessArgs& a) {
   out["warnings"] = Log::WarningCount() - warningsBefore;
   if (MoneyManager::Instance) out["balance"] = MoneyManager::Instance->MONEY;
   if (TutorialManager::Instance) out["tutorialLevel"] = TutorialManager::Instance->level;
+  if (auto* goals = s.FindObjectOfType<TutorialGoals>()) out["goalLine"] = goals->ShownLine();
   for (auto& [k, v] : s.stats()) out[k] = v;
   if (stopped)
     out["stoppedBy"] = StopSignal::Number() == SIGINT    ? "SIGINT"

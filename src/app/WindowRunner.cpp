@@ -234,6 +234,7 @@ int RunWindow(const WindowArgs& a) {
 
     int w = window->Width(), h = window->Height();
     Screen::SetSize(w, h);
+    Screen::SetPixelDensity(window->PixelDensity());
     Scene& scene = session->scene();
     if (!paused) session->Step(dt, &input);
     Audio::EndFrame();  // loops nobody held this frame (all of them while paused) stop

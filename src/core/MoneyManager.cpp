@@ -137,8 +137,10 @@ void MoneyManager::MoneyPlusUI() {
     if (cam->WorldToScreen(world, w, h, x, y)) {
       const Transform& c = cam->transform();
       const float z = Dot(world - c.position(), c.forward());
-      start = Vec3{Random::Range(x - spawnRan, x + spawnRan),
-                   Random::Range(y - spawnRan, y + spawnRan), z};
+      // From screen pixels to the overlay's authored pixels.
+      const float k = Screen::uiScale();
+      start = Vec3{Random::Range(x / k - spawnRan, x / k + spawnRan),
+                   Random::Range(y / k - spawnRan, y / k + spawnRan), z};
     }
   }
   t.SetPosition(start);

@@ -15,6 +15,7 @@ namespace fp {
 
 namespace {
 int gScreenW = 1280, gScreenH = 720;
+float gDensity = 1;
 }  // namespace
 
 int Screen::width() {
@@ -28,6 +29,22 @@ void Screen::SetSize(int w, int h) {
     gScreenW = w;
     gScreenH = h;
   }
+}
+float UiLayoutScale(int w, int h, float density) {
+  constexpr float kAuthoredShortSide = 720, kReadable = 0.6f;
+  const float shortSide = static_cast<float>(std::max(1, std::min(w, h)));
+  const float d = std::isfinite(density) && density > 0 ? density : 1.0f;
+  return std::max(shortSide / kAuthoredShortSide, kReadable * d);
+}
+
+float Screen::pixelDensity() {
+  return gDensity;
+}
+void Screen::SetPixelDensity(float d) {
+  if (std::isfinite(d) && d > 0) gDensity = d;
+}
+float Screen::uiScale() {
+  return UiLayoutScale(gScreenW, gScreenH, gDensity);
 }
 
 namespace {
@@ -272,6 +289,7 @@ FP_REGISTER_TYPE(Canvas) {
   t.Field("anchor", &Canvas::anchor);
   t.Field("offset", &Canvas::offset);
   t.Field("size", &Canvas::size);
+  t.Field("clearLeft", &Canvas::clearLeft);
 }
 
 FP_REGISTER_TYPE(UiText) {

@@ -47,11 +47,16 @@ class Camera : public Component {
 };
 
 // The size of the screen the game is drawn on, in pixels. The window runner keeps it current
-// (resizes included); headless runs keep the window's default size, 1280 x 720.
+// (resizes included); headless runs keep the window's default size, 1280 x 720. The pixel
+// density is the drawable's pixels per window unit (above 1 on high-DPI screens).
 struct Screen {
   static int width();
   static int height();
   static void SetSize(int w, int h);
+  static float pixelDensity();
+  static void SetPixelDensity(float d);
+  // The screen interface's scale: drawn pixels per authored pixel (UiLayoutScale of the screen).
+  static float uiScale();
 };
 
 // The kinds of component the scene view draws; each kind has its own list in RenderList.

@@ -9,6 +9,7 @@
 #include "platform/PaintView.h"
 #include "platform/Random.h"
 #include "platform/Ui.h"
+#include "platform/render/FontAtlas.h"
 
 namespace fp {
 
@@ -214,64 +215,177 @@ void SceneView::Simulate(const ParticleSystem& ps, Emitter& e, float dt) {
 
 void SceneView::AddUi(const RenderList& list, FrameDesc& frame, int w, int h) {
   buttons_.clear();
+  layout_.clear();
+  scale_ = UiLayoutScale(w, h, Screen::pixelDensity());
   const auto& canvases = list.Of(RenderKind::Canvas);
-  // Room for every canvas's shapes and line, the stick and the window's overlay.
+  // Room for every canvas's shapes and lines (two when wrapped), the stick and the overlay.
   if (frame.ui.capacity() < canvases.size() * 2 + 16) frame.ui.reserve(canvases.size() * 2 + 16);
-  if (frame.texts.capacity() < canvases.size() + 8) frame.texts.reserve(canvases.size() + 8);
+  if (frame.texts.capacity() < canvases.size() * 2 + 8)
+    frame.texts.reserve(canvases.size() * 2 + 8);
   if (buttons_.capacity() < canvases.size()) buttons_.reserve(canvases.size());
+  if (layout_.capacity() < canvases.size() * 3) layout_.reserve(canvases.size() * 3);
+  if (panels_.capacity() < canvases.size() + 1) panels_.reserve(canvases.size() + 1);
   for (const RenderComponent* rc : canvases)
     AddCanvas(static_cast<const Canvas&>(*rc), frame, w, h);
   AddJoystick(frame);
+  FadeWorldLabels(frame);
+}
+
+float SceneView::MeasureText(std::string_view text, float size) {
+  static const FontAtlas* font = [] {
+    static FontAtlas f;
+    f.Load(Renderer::kDefaultFont);
+    return &f;
+  }();
+  if (font->Loaded()) return font->Measure(text, size);
+  return static_cast<float>(text.size()) * size * 0.62f;
+}
+
+float SceneView::LabelVisibility(float x, float y, float w, float h,
+                                 const std::vector<ScreenRect>& panels, float fade) {
+  float keep = 1;
+  for (const ScreenRect& p : panels) {
+    // The gap between the two boxes along the axis where they are furthest apart; below zero
+    // they overlap.
+    const float gx = std::max(p.x - (x + w), x - (p.x + p.w));
+    const float gy = std::max(p.y - (y + h), y - (p.y + p.h));
+    const float gap = std::max(gx, gy);
+    keep = std::min(keep, fade > 0 ? std::clamp(gap / fade, 0.0f, 1.0f) : (gap > 0 ? 1.0f : 0.0f));
+    if (keep <= 0) break;
+  }
+  return keep;
+}
+
+// A line wider than its element is split at the space that best balances the two halves; if
+// the wider half still does not fit, both shrink. Two lines grow the element downwards.
+void SceneView::AddLines(const Canvas& c, const UiText& t, FrameDesc& frame, float x, float y,
+                         float& bw, float& bh, float& top, UiLayer layer) {
+  const std::string_view text = t.text;
+  float size = t.fontSize * scale_;
+  const bool screen = layer == UiLayer::Screen;
+  const bool panel = c.image() && c.image()->isActiveAndEnabled();
+  const float room = std::max(1.0f, bw - (panel ? size : 0.0f));
+  std::size_t split = std::string_view::npos;
+  if (screen) {
+    const float whole = MeasureText(text, size);
+    if (whole > room) {
+      float best = whole;
+      for (std::size_t i = text.find(' '); i != std::string_view::npos; i = text.find(' ', i + 1)) {
+        const float wider =
+            std::max(MeasureText(text.substr(0, i), size), MeasureText(text.substr(i + 1), size));
+        if (wider < best) {
+          best = wider;
+          split = i;
+        }
+      }
+      if (best > room) size *= room / best;
+    }
+  }
+  const int lines = split == std::string_view::npos ? 1 : 2;
+  const float lineH = size * 1.15f;
+  if (lines == 2 && bh < 2 * lineH + size * 0.4f) {
+    bh = 2 * lineH + size * 0.4f;
+    y = top + bh / 2;
+  }
+  for (int k = 0; k < lines; ++k) {
+    const std::string_view part = lines == 1 ? text
+                                  : k == 0   ? text.substr(0, split)
+                                             : text.substr(split + 1);
+    TextItem& ti = frame.AddText();
+    ti.text.assign(part.data(), part.size());  // into last frame's string: no allocation
+    ti.size = size;
+    ti.color = t.color;
+    ti.align = TextAlign::Center;
+    ti.x = x;
+    ti.y = y - size * 0.5f + (lines == 1 ? 0.0f : (k == 0 ? -0.5f : 0.5f) * lineH);
+    ti.layer = layer;
+    // Floating labels are read against the world, white snow included: give them a shadow.
+    if (!screen) ti.shadow = kLabelShadow;
+    if (screen) {
+      const float lw = MeasureText(part, size);
+      layout_.push_back({&c, x - lw / 2, ti.y, lw, size, false});
+    }
+  }
+  top = y - bh / 2;
 }
 
 void SceneView::AddCanvas(const Canvas& c, FrameDesc& frame, int w, int h) {
+  const float s = scale_;
   float x, y;
+  float bw = c.size.x * s, bh = c.size.y * s;
   if (c.worldSpace) {
     if (!WorldToScreen(current_, c.transform().position(), w, h, x, y)) return;
+    x += c.offset.x * s;
+    y += c.offset.y * s;
   } else {
-    // On the overlay, an element's transform is in screen pixels (y down), added to its anchor.
+    // On the overlay, an element's transform is in authored pixels (y down), added to its
+    // anchor; it keeps inside the screen and clear of the left column it is told to leave.
     Vec3 p = c.transform().position();
-    x = c.anchor.x * static_cast<float>(w) + p.x;
-    y = c.anchor.y * static_cast<float>(h) + p.y;
+    x = c.anchor.x * static_cast<float>(w) + (p.x + c.offset.x) * s;
+    y = c.anchor.y * static_cast<float>(h) + (p.y + c.offset.y) * s;
+    const float edge = 6 * s;
+    const float lo = std::max(edge, c.clearLeft * s), hi = static_cast<float>(w) - edge;
+    if (bw > hi - lo) bw = std::max(0.0f, hi - lo);
+    if (x - bw / 2 < lo) x = lo + bw / 2;
+    if (x + bw / 2 > hi) x = hi - bw / 2;
   }
-  x += c.offset.x;
-  y += c.offset.y;
-  float bw = c.size.x, bh = c.size.y;
-  float left = x - bw / 2, top = y - bh / 2;
+  float top = y - bh / 2;
   UiLayer layer = c.worldSpace ? UiLayer::World : UiLayer::Screen;
+  if (const UiText* t = c.text(); t && t->isActiveAndEnabled() && !t->text.empty())
+    AddLines(c, *t, frame, x, y, bw, bh, top, layer);
+  y = top + bh / 2;
+  float left = x - bw / 2;
+  bool drawn = false;
   if (const UiImage* img = c.image(); img && img->isActiveAndEnabled()) {
-    UiShape s;
-    s.kind = UiShapeKind::Rect;
-    s.x = left;
-    s.y = top;
-    s.w = bw;
-    s.h = bh;
-    s.radius = std::min(bw, bh) * 0.25f;
-    s.fill = img->fillAmount();
-    s.fillMode = img->fillMethod == static_cast<int>(FillMethod::Radial) ? UiFill::Radial
+    UiShape u;
+    u.kind = UiShapeKind::Rect;
+    u.x = left;
+    u.y = top;
+    u.w = bw;
+    u.h = bh;
+    u.radius = std::min(bw, bh) * 0.25f;
+    u.fill = img->fillAmount();
+    u.fillMode = img->fillMethod == static_cast<int>(FillMethod::Radial) ? UiFill::Radial
                                                                          : UiFill::Horizontal;
-    s.color = img->color;
-    s.layer = layer;
-    if (s.fillMode == UiFill::Radial) s.kind = UiShapeKind::Circle;
-    frame.ui.push_back(s);
+    u.color = img->color;
+    u.layer = layer;
+    if (u.fillMode == UiFill::Radial) u.kind = UiShapeKind::Circle;
+    frame.ui.push_back(u);
+    drawn = true;
   }
   if (UiButton* b = c.button(); b && b->isActiveAndEnabled()) {
     buttons_.push_back({b, left, top, bw, bh});
     if (!b->interactable)
       frame.ui.push_back({UiShapeKind::Rect, left, top, bw, bh, 8, 4, 1, UiFill::Horizontal,
                           Color{0, 0, 0, 0.35f}, layer});
+    drawn = true;
   }
-  if (const UiText* t = c.text(); t && t->isActiveAndEnabled() && !t->text.empty()) {
-    TextItem& ti = frame.AddText();
-    ti.text = t->text;  // into last frame's string: no allocation while the label fits
-    ti.size = t->fontSize;
-    ti.color = t->color;
-    ti.align = TextAlign::Center;
-    ti.x = x;
-    ti.y = y - t->fontSize * 0.5f;
-    ti.layer = layer;
-    // Floating labels are read against the world, white snow included: give them a shadow.
-    if (c.worldSpace) ti.shadow = kLabelShadow;
+  if (drawn && layer == UiLayer::Screen) layout_.push_back({&c, left, top, bw, bh, true});
+}
+
+// World labels and bars that come near a panel of the screen interface fade out over a few
+// pixels, and are gone where a panel covers them.
+void SceneView::FadeWorldLabels(FrameDesc& frame) {
+  panels_.clear();
+  for (const ScreenRect& r : layout_)
+    if (r.panel) panels_.push_back(r);
+  if (joystick.held) {
+    const float r = joystick.radius + kStickOutline;
+    panels_.push_back({nullptr, joystick.cx - r, joystick.cy - r, 2 * r, 2 * r, true});
+  }
+  if (panels_.empty()) return;
+  const float fade = 16 * scale_;
+  for (UiShape& u : frame.ui) {
+    if (u.layer != UiLayer::World) continue;
+    u.color.a *= LabelVisibility(u.x, u.y, u.w, u.h, panels_, fade);
+  }
+  for (TextItem& t : frame.texts) {
+    if (t.layer != UiLayer::World || t.world) continue;
+    const float tw = MeasureText(t.text, t.size);
+    const float left = t.align == TextAlign::Center ? t.x - tw / 2 : t.x;
+    const float keep = LabelVisibility(left, t.y, tw, t.size, panels_, fade);
+    t.color.a *= keep;
+    t.shadow.a *= keep;
   }
 }
 

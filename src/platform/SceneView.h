@@ -10,9 +10,15 @@
 // themselves, in creation order; a frame searches nothing. Labels and images of world-space
 // canvases go to the world layer (under the screen interface, over the 3D scene), those of the
 // screen overlay to the screen layer. Building a steady frame allocates nothing.
+//
+// Layout: every canvas is drawn at the screen's UiLayoutScale (see Ui.h for how the overlay
+// keeps inside the screen and clear of the left column, and how its lines wrap). A world label
+// fades as it nears a panel of the screen interface (or the held stick) and is gone where one
+// covers it, so that signs in the distance never show through the balance or the goal line.
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -26,6 +32,7 @@ namespace fp {
 class Camera;
 class Canvas;
 class UiButton;
+class UiText;
 class ParticleSystem;
 class RenderList;
 
@@ -37,6 +44,22 @@ class SceneView {
   UiButton* ButtonAt(float x, float y) const;
   const CameraDesc& camera() const { return current_; }
   StickOverlay joystick;  // the on-screen stick to draw, from StickInput
+
+  // Where the last Build put each drawn element of the screen overlay, in pixels: the element's
+  // box (a panel when it has an image or a button) and, for each of its lines, the line's box.
+  struct ScreenRect {
+    const Canvas* canvas;
+    float x, y, w, h;
+    bool panel;  // the element's box, drawn (image or button); false: a line of its text
+  };
+  const std::vector<ScreenRect>& screenLayout() const { return layout_; }
+  // Width of a line of text at a pixel height, as the renderer will draw it (the game's font,
+  // loaded without GL; an estimate when the font file is missing).
+  static float MeasureText(std::string_view text, float size);
+  // How much of a world label's alpha stays next to the given screen panels: 1 clear of them,
+  // falling to 0 within `fade` pixels of one and where one covers the label.
+  static float LabelVisibility(float x, float y, float w, float h,
+                               const std::vector<ScreenRect>& panels, float fade);
 
  private:
   struct Particle {
@@ -58,6 +81,9 @@ class SceneView {
   void AddUi(const RenderList& list, FrameDesc& frame, int w, int h);
   void AddCanvas(const Canvas& c, FrameDesc& frame, int w, int h);
   void AddJoystick(FrameDesc& frame);
+  void FadeWorldLabels(FrameDesc& frame);
+  void AddLines(const Canvas& c, const UiText& t, FrameDesc& frame, float x, float y, float& bw,
+                float& bh, float& top, UiLayer layer);
 
   Poser poser_;                    // scratch poses for the skinned models
   std::vector<Emitter> emitters_;  // sorted by id, one per listed particle system
@@ -71,6 +97,9 @@ class SceneView {
     float x, y, w, h;
   };
   std::vector<ButtonRect> buttons_;
+  std::vector<ScreenRect> layout_;
+  std::vector<ScreenRect> panels_;  // the drawn screen panels and the held stick
+  float scale_ = 1;                 // the frame's UiLayoutScale
 };
 
 }  // namespace fp

@@ -14,9 +14,22 @@ namespace fp {
 // the screen, 0,0 top-left) plus its transform's position in pixels (y down) plus `offset`; in
 // world space it floats over its object's position, moved by `offset` pixels.
 //
+// The overlay is authored in the pixels of a 1280 x 720 window and drawn at the screen's
+// UiLayoutScale: positions from the anchor, offsets, sizes and font sizes are all multiplied by
+// it. An element never reaches past the screen's edges (it narrows to fit), and one with
+// `clearLeft` keeps that many authored pixels free at the screen's left (where the balance and
+// the snow bar stand), moving right or narrowing as it must. A line of text wider than its
+// element wraps onto two lines (the element grows downwards to hold them), and shrinks when even
+// two lines are too wide.
+//
 // The element's parts are the first UiImage, UiButton and UiText on the canvas's object; the
 // canvas finds them when it or they are attached (components are never removed from an object),
 // so drawing it looks nothing up.
+// The overlay's scale on a screen of w by h pixels: its short side over 720 (the authored
+// window's), and at least 0.6 per unit of pixel density, so that text stays readable in a small
+// window on a high-DPI screen.
+float UiLayoutScale(int w, int h, float density = 1);
+
 class UiImage;
 class UiButton;
 class UiText;
@@ -28,12 +41,14 @@ class Canvas : public RenderComponent {
         worldSpace(o.worldSpace),
         anchor(o.anchor),
         offset(o.offset),
-        size(o.size) {}
+        size(o.size),
+        clearLeft(o.clearLeft) {}
 
   bool worldSpace = false;
   Vec3 anchor{0.5f, 0.5f, 0};
   Vec3 offset{};
   Vec3 size{100, 40, 0};  // pixels
+  float clearLeft = 0;    // overlay only: authored pixels kept free at the screen's left
 
   UiImage* image() const { return image_; }
   UiButton* button() const { return button_; }

@@ -47,12 +47,12 @@ class UpgradeManager : public Behaviour {
   void UpgradeSpeed();
   // Buy the next blade level (bound to the blade button).
   void UpgradeScale();
-
- private:
-  bool Pay(const std::vector<int>& prices, std::size_t index);
   // The price of the next purchase on a track, or -1 at the top level (or a level off the table).
   int NextSpeedPrice() const;
   int NextScalePrice() const;
+
+ private:
+  bool Pay(const std::vector<int>& prices, std::size_t index);
   void Tint(const Ref<UiText>& label, int price) const;
   float noticeLeft_ = 0;
   void ShowBlade(std::size_t level);

@@ -1,5 +1,8 @@
 #include "tutorial/PlayerFeedback.h"
 
+#include <algorithm>
+
+#include "core/MoneyManager.h"
 #include "core/MoneyStack.h"
 #include "customers/CoffeStack.h"
 #include "platform/Graphics.h"
@@ -24,28 +27,46 @@ void MoneyPopups::OnStart() {
   for (std::size_t i = 0; i < piles.size(); ++i) watch_[i].pieces = PiecesIn(piles[i]);
 }
 
+bool MoneyPopups::Gather(Watch& w, int coins) {
+  if (coins > 0) {
+    if (w.coins == 0) w.wait = gatherTime;
+    w.coins += coins;
+  }
+  if (w.coins == 0) return false;
+  w.wait -= deltaTime();
+  return w.wait <= 0;
+}
+
 void MoneyPopups::Update() {
   if (watch_.size() != piles.size()) OnStart();
   for (std::size_t i = 0; i < piles.size(); ++i) {
     Watch& w = watch_[i];
     const std::size_t now = PiecesIn(piles[i]);
     // Collection empties the list; only growth is a payment.
-    if (now > w.pieces) {
-      if (w.coins == 0) w.wait = gatherTime;
-      w.coins += static_cast<int>(now - w.pieces) * coinsPerPiece;
-    }
+    const int paid = now > w.pieces ? static_cast<int>(now - w.pieces) * coinsPerPiece : 0;
     w.pieces = now;
-    if (w.coins == 0) continue;
-    w.wait -= deltaTime();
-    if (w.wait > 0) continue;
-    if (piles[i]) Pop(*piles[i], w.coins);
+    if (!Gather(w, paid)) continue;
+    if (piles[i]) Pop(piles[i]->transform().position(), w.coins);
     w.coins = 0;
   }
+  // The balance rises only when the player collects; it falls when they buy.
+  if (!wallet) return;
+  const auto balance = static_cast<std::size_t>(std::max(0, wallet->MONEY));
+  if (!walletSeen_) {
+    walletSeen_ = true;
+    collected_.pieces = balance;
+  }
+  const int gained =
+      balance > collected_.pieces ? static_cast<int>(balance - collected_.pieces) : 0;
+  collected_.pieces = balance;
+  if (!Gather(collected_, gained)) return;
+  if (player) Pop(player->position(), collected_.coins);
+  collected_.coins = 0;
 }
 
-void MoneyPopups::Pop(GameObject& pile, int coins) {
+void MoneyPopups::Pop(Vec3 at, int coins) {
   if (!popupPrefab) return;
-  const Vec3 start = pile.transform().position() + Vec3{0, height, 0};
+  const Vec3 start = at + Vec3{0, height, 0};
   GameObject& popup = scene().Instantiate(*popupPrefab);
   popup.transform().SetPosition(start);
   if (auto* text = popup.GetComponent<UiText>()) text->text = "+" + std::to_string(coins);
@@ -98,9 +119,52 @@ void TrayFullBadge::Update() {
   if (badge->activeSelf() != full) badge->SetActive(full);
 }
 
+void FirstMoveHint::Update() {
+  if (!hint || !player) return;
+  if (!cued_ && !done_ && cue && cue->activeInHierarchy()) {
+    cued_ = true;
+    start_ = player->position();
+  }
+  Vec3 walked = player->position() - start_;
+  walked.y = 0;  // settling on the ground is no move
+  if (cued_ && walked.Length() > moved) {
+    cued_ = false;
+    done_ = true;
+  }
+  if (hint->activeSelf() != cued_) hint->SetActive(cued_);
+  if (cued_) Place(*hint);
+}
+
+void FirstMoveHint::Place(GameObject& panel) {
+  // The view on screen: a scripted view while one is active, else the follow camera.
+  Camera* cam = Camera::main(scene());
+  for (Camera* c : Camera::all(scene()))
+    if (c != cam && c->isActiveAndEnabled()) cam = c;
+  const auto* canvas = panel.GetComponent<Canvas>();
+  if (!cam || !canvas) return;
+  const float w = static_cast<float>(Screen::width()), h = static_cast<float>(Screen::height());
+  float px, py;
+  if (!cam->WorldToScreen(player->position() + body, w, h, px, py)) return;
+  // In the overlay's authored pixels from here on.
+  const float k = Screen::uiScale();
+  px /= k;
+  py /= k;
+  const float sw = w / k, sh = h / k, edge = 8;
+  const float hw = canvas->size.x / 2, hh = canvas->size.y / 2;
+  Vec3 at{px + gap + hw, py, 0};  // right of the player
+  if (at.x + hw > sw - edge) {
+    at.x = px - gap - hw;                                       // left of the player
+    if (at.x - hw < edge) at = Vec3{px, py + 2 * gap + hh, 0};  // below the player's feet
+  }
+  at.y = std::clamp(at.y, hh + edge, std::max(hh + edge, sh - hh - edge));
+  panel.transform().SetPosition(at);
+}
+
 FP_REGISTER_TYPE(MoneyPopups) {
   t.Field("piles", &MoneyPopups::piles);
   t.Field("popupPrefab", &MoneyPopups::popupPrefab);
+  t.Field("wallet", &MoneyPopups::wallet);
+  t.Field("player", &MoneyPopups::player);
   t.Field("coinsPerPiece", &MoneyPopups::coinsPerPiece);
   t.Field("gatherTime", &MoneyPopups::gatherTime);
   t.Field("rise", &MoneyPopups::rise);
@@ -122,6 +186,15 @@ FP_REGISTER_TYPE(OpeningBurst) {
   t.Field("burst", &OpeningBurst::burst);
   t.Field("burstTime", &OpeningBurst::burstTime);
   t.Field("offset", &OpeningBurst::offset);
+}
+
+FP_REGISTER_TYPE(FirstMoveHint) {
+  t.Field("cue", &FirstMoveHint::cue);
+  t.Field("hint", &FirstMoveHint::hint);
+  t.Field("player", &FirstMoveHint::player);
+  t.Field("body", &FirstMoveHint::body);
+  t.Field("gap", &FirstMoveHint::gap);
+  t.Field("moved", &FirstMoveHint::moved);
 }
 
 FP_REGISTER_TYPE(TrayFullBadge) {

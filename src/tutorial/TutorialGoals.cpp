@@ -1,13 +1,17 @@
 #include "tutorial/TutorialGoals.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 
+#include "core/MoneyManager.h"
+#include "core/ObjectControl.h"
 #include "customers/SpawnManager.h"
 #include "platform/Graphics.h"
 #include "platform/Registry.h"
 #include "platform/Ui.h"
 #include "player/PlayerMovement.h"
+#include "snow/UpgradeManager.h"
 #include "tutorial/TutorialManager.h"
 
 namespace fp {
@@ -44,6 +48,39 @@ void Hide(const Ref<GameObject>& o) {
   if (o) o->SetActive(false);
 }
 
+// Appends a number without allocating while `out` has room.
+void AppendNumber(std::string& out, int n) {
+  char buf[16];
+  auto r = std::to_chars(buf, buf + sizeof buf, n);
+  out.append(buf, r.ptr);
+}
+
+// "text (price)".
+void WithPrice(std::string& out, const std::string& text, int price) {
+  out.assign(text);
+  out += " (";
+  AppendNumber(out, price);
+  out += ')';
+}
+
+int Balance() {
+  return MoneyManager::Instance ? MoneyManager::Instance->MONEY : 0;
+}
+
+// What is still to pay for a business; -1 once bought (its zone sold or gone).
+int PriceLeft(const BusinessGoal& b) {
+  if (!b.zone || b.zone->objectSell || !b.zone->gameObject().activeInHierarchy()) return -1;
+  return b.zone->sellPrice;
+}
+
+// The cheaper of the plough's next purchases; -1 when both tracks are at the top.
+int NextUpgradePrice(const UpgradeManager& u) {
+  const int a = u.NextSpeedPrice(), b = u.NextScalePrice();
+  if (a < 0) return b;
+  if (b < 0) return a;
+  return std::min(a, b);
+}
+
 }  // namespace
 
 const TutorialGoal* GoalOfStep(int step) {
@@ -51,10 +88,14 @@ const TutorialGoal* GoalOfStep(int step) {
   return &kGoals[step];
 }
 
-EdgeArrow PlaceEdgeArrow(const Camera& camera, Vec3 target, float w, float h, float margin) {
+EdgeArrow PlaceEdgeArrow(const Camera& camera, Vec3 target, float w, float h, float margin,
+                         float top) {
   EdgeArrow a;
-  const float cx = w * 0.5f, cy = h * 0.5f;
-  const float halfW = std::max(1.0f, cx - margin), halfH = std::max(1.0f, cy - margin);
+  if (top < 0) top = margin;
+  // The rectangle the arrow keeps to, and its centre.
+  const float cx = w * 0.5f, cy = (top + h - margin) * 0.5f;
+  const float halfW = std::max(1.0f, cx - margin),
+              halfH = std::max(1.0f, (h - margin - top) * 0.5f);
   float dx = 0, dy = 0;
   float sx, sy;
   if (camera.WorldToScreen(target, w, h, sx, sy)) {
@@ -97,29 +138,93 @@ bool TutorialGoals::Blocked(const TutorialGoal& g) const {
   return false;
 }
 
-std::string TutorialGoals::CurrentText() const {
-  if (!tutorial) return {};
+bool TutorialGoals::TutorialOver() const {
+  if (!tutorial) return false;
   const TutorialGoal* g = GoalOfStep(tutorial->level);
-  if (!g || !*g->text) return {};
-  if (Blocked(*g)) return g->blocked;
-  std::string s = g->text;
+  return !g || !*g->text;
+}
+
+void TutorialGoals::StepText(std::string& out) const {
+  out.clear();
+  if (!tutorial) return;
+  const TutorialGoal* g = GoalOfStep(tutorial->level);
+  if (!g || !*g->text) return;
+  if (Blocked(*g)) {
+    out.assign(g->blocked);
+    return;
+  }
+  out.assign(g->text);
   if (g->counter != G::kNoCount) {
     int n = g->counter == G::kCoffees ? tutorial->coffeAnimControl : tutorial->snoweAnimControl;
-    n = std::clamp(n, 0, g->goal);
-    s += " (" + std::to_string(n) + "/" + std::to_string(g->goal) + ")";
+    out += " (";
+    AppendNumber(out, std::clamp(n, 0, g->goal));
+    out += '/';
+    AppendNumber(out, g->goal);
+    out += ')';
   }
+}
+
+GameObject* TutorialGoals::RoadTarget(const Ref<GameObject>& gate) const {
+  // On foot the way to a road starts at the plough.
+  const bool driving = playerMovement && playerMovement->vehicleBool;
+  return driving || !plough ? gate.get() : plough.get();
+}
+
+GameObject* TutorialGoals::ResortGoal(std::string& out) const {
+  out.clear();
+  const int balance = Balance();
+  for (const BusinessGoal& b : businesses) {
+    const int price = PriceLeft(b);
+    if (price >= 0 && price <= balance) {
+      WithPrice(out, b.text, price);
+      return &b.zone->gameObject();
+    }
+  }
+  for (const RoadGoal& r : roads)
+    if (Present(r.gate) && Present(r.business)) {
+      out.assign(r.text);
+      return RoadTarget(r.gate);
+    }
+  const int upgrade = upgrades ? NextUpgradePrice(*upgrades) : -1;
+  if (upgrade >= 0 && upgrade <= balance) {
+    WithPrice(out, upgradeText, upgrade);
+    return upgradeArea.get();
+  }
+  if (carQueue && carQueue->childCount() > 0 && !carsText.empty()) {
+    out.assign(carsText);
+    return parkingDesk.get();
+  }
+  for (const BusinessGoal& b : businesses)
+    if (const int price = PriceLeft(b); price >= 0) {
+      WithPrice(out, b.text, price);
+      return &b.zone->gameObject();
+    }
+  if (upgrade >= 0) {
+    WithPrice(out, upgradeText, upgrade);
+    return upgradeArea.get();
+  }
+  out.assign(doneText);
+  return nullptr;
+}
+
+std::string TutorialGoals::CurrentText() const {
+  std::string s;
+  if (TutorialOver())
+    ResortGoal(s);
+  else
+    StepText(s);
   return s;
 }
 
 GameObject* TutorialGoals::CurrentTarget() const {
   if (!tutorial) return nullptr;
+  if (TutorialOver()) {
+    std::string unused;
+    return ResortGoal(unused);
+  }
   const TutorialGoal* g = GoalOfStep(tutorial->level);
   if (!g) return nullptr;
-  if (Blocked(*g)) {
-    const bool driving = playerMovement && playerMovement->vehicleBool;
-    const Ref<GameObject>& gate = g->road == G::kCoffeeRoad ? coffeeGate : skiGate;
-    return driving || !plough ? gate.get() : plough.get();
-  }
+  if (Blocked(*g)) return RoadTarget(g->road == G::kCoffeeRoad ? coffeeGate : skiGate);
   Ref<GameObject> o;
   if (g->marker == -1) {
     o = tutorial->level3Trigger;
@@ -131,6 +236,7 @@ GameObject* TutorialGoals::CurrentTarget() const {
 }
 
 void TutorialGoals::OnStart() {
+  line_.reserve(128);
   if (arrow)
     for (Transform* c : arrow->transform().children()) arrowShape_.push_back(c->localPosition());
 }
@@ -152,26 +258,43 @@ void TutorialGoals::Update() {
     firstFrame_ = false;
     if (tutorial && time() < 0.2f) HideTutorialObjectsUntilReset();
   }
-  const std::string text = CurrentText();
-  if (goalText) goalText->text = text;
-  if (goalPanel && goalPanel->activeSelf() == text.empty()) goalPanel->SetActive(!text.empty());
-  PlaceArrow();
+  GameObject* target = nullptr;
+  const bool over = TutorialOver();
+  if (over) {
+    // The resort's state is looked at when the tutorial ends and then now and again.
+    checkLeft_ -= deltaTime();
+    if (!wasOver_ || checkLeft_ <= 0) {
+      checkLeft_ = checkInterval;
+      GameObject* o = ResortGoal(line_);
+      resortTarget_ = o ? o->ref() : Ref<GameObject>{};
+    }
+    target = resortTarget_.get();
+  } else {
+    StepText(line_);
+    target = CurrentTarget();
+  }
+  wasOver_ = over;
+  if (goalText && goalText->text != line_) goalText->text.assign(line_);
+  if (goalPanel && goalPanel->activeSelf() == line_.empty()) goalPanel->SetActive(!line_.empty());
+  PlaceArrow(target);
 }
 
-void TutorialGoals::PlaceArrow() {
+void TutorialGoals::PlaceArrow(GameObject* target) {
   if (!arrow) return;
   EdgeArrow a;
-  GameObject* target = CurrentTarget();
   Camera* cam = Camera::main(scene());
   bool otherView = false;  // a scripted view has the screen: the follow camera's edge means little
   for (Camera* c : Camera::all(scene()))
     if (c != cam && c->isActiveAndEnabled()) otherView = true;
+  // The overlay is authored in pixels of its own, drawn at the screen's scale.
+  const float k = Screen::uiScale();
   if (target && cam && !otherView)
     a = PlaceEdgeArrow(*cam, target->transform().position(), static_cast<float>(Screen::width()),
-                       static_cast<float>(Screen::height()), margin);
+                       static_cast<float>(Screen::height()), margin * k,
+                       topMargin < 0 ? -1.0f : topMargin * k);
   if (arrow->activeSelf() != a.shown) arrow->SetActive(a.shown);
   if (!a.shown) return;
-  arrow->transform().SetPosition(Vec3{a.x, a.y, 0});
+  arrow->transform().SetPosition(Vec3{a.x / k, a.y / k, 0});
   const float r = a.angle * kDeg2Rad, c = std::cos(r), s = std::sin(r);
   const auto& kids = arrow->transform().children();
   for (std::size_t i = 0; i < kids.size() && i < arrowShape_.size(); ++i) {
@@ -191,6 +314,24 @@ FP_REGISTER_TYPE(TutorialGoals) {
   t.Field("goalText", &TutorialGoals::goalText);
   t.Field("arrow", &TutorialGoals::arrow);
   t.Field("margin", &TutorialGoals::margin);
+  t.Field("topMargin", &TutorialGoals::topMargin);
+  t.Records("businesses", &TutorialGoals::businesses, [](FieldBuilder<BusinessGoal>& r) {
+    r.Field("zone", &BusinessGoal::zone);
+    r.Field("text", &BusinessGoal::text);
+  });
+  t.Records("roads", &TutorialGoals::roads, [](FieldBuilder<RoadGoal>& r) {
+    r.Field("gate", &RoadGoal::gate);
+    r.Field("business", &RoadGoal::business);
+    r.Field("text", &RoadGoal::text);
+  });
+  t.Field("upgrades", &TutorialGoals::upgrades);
+  t.Field("upgradeArea", &TutorialGoals::upgradeArea);
+  t.Field("upgradeText", &TutorialGoals::upgradeText);
+  t.Field("carQueue", &TutorialGoals::carQueue);
+  t.Field("parkingDesk", &TutorialGoals::parkingDesk);
+  t.Field("carsText", &TutorialGoals::carsText);
+  t.Field("doneText", &TutorialGoals::doneText);
+  t.Field("checkInterval", &TutorialGoals::checkInterval);
   // The goal line needs the tutorial and a label, the edge arrow something to draw.
   t.Check([](const TutorialGoals& goals, const SceneCheckContext& ctx, Warnings& out) {
     if (!goals.tutorial)

@@ -2,6 +2,14 @@
 // current step ("Buy the coffee shop", "Serve 9 coffees (3/9)", ...), and an arrow at the edge of
 // the screen pointing at the step's marker while it is off screen. The texts are a table of their
 // own, one row per step of the tutorial's script; the tutorial itself is only read, never moved.
+//
+// Once the tutorial is over (a returning player's included) the line offers what the resort
+// still lacks, chosen from the scene's state when the tutorial ends and then every
+// `checkInterval` seconds, in this order: a business the balance can pay for ("Buy the ski shop
+// (150)"), a snowed-in road of an open business ("Clear the north road"), a plough upgrade the
+// balance can pay for, cars waiting at the parking desk, then a business or an upgrade still to
+// save up for (with its price), and when nothing is left, `doneText`. The texts are authored;
+// building the line reuses its storage, so a steady frame allocates nothing.
 #pragma once
 
 #include <string>
@@ -16,6 +24,8 @@ class TutorialManager;
 class SpawnManager;
 class PlayerMovement;
 class UiText;
+class ObjectControl;
+class UpgradeManager;
 
 // Where the edge arrow stands on a screen of w by h pixels (origin top-left, y down).
 struct EdgeArrow {
@@ -30,7 +40,9 @@ struct EdgeArrow {
 // shrunk by `margin`, otherwise against the edge where the direction from the screen's centre
 // towards the target leaves that rectangle. A target behind the camera is pointed at by its
 // sideways and vertical offset, turned so that straight behind points down.
-EdgeArrow PlaceEdgeArrow(const Camera& camera, Vec3 target, float w, float h, float margin);
+// `top`, when given, is the margin at the top edge instead (room for the goal line).
+EdgeArrow PlaceEdgeArrow(const Camera& camera, Vec3 target, float w, float h, float margin,
+                         float top = -1);
 
 // One step's goal: its line, and what the step waits for.
 struct TutorialGoal {
@@ -47,6 +59,20 @@ struct TutorialGoal {
 // The goal of every step, 0 to 13 (steps outside give none).
 const TutorialGoal* GoalOfStep(int step);
 
+// A business the line may offer: its purchase zone and the words ("Buy the ski shop").
+struct BusinessGoal {
+  Ref<ObjectControl> zone;  // gone or sold: bought
+  std::string text;
+};
+
+// A snowed-in road: its gate (hidden once ploughed), the business whose customers use it (the
+// road matters once that is open) and the words ("Clear the north road").
+struct RoadGoal {
+  Ref<GameObject> gate;
+  Ref<GameObject> business;
+  std::string text;
+};
+
 class TutorialGoals : public Behaviour {
  public:
   Ref<TutorialManager> tutorial;
@@ -58,11 +84,29 @@ class TutorialGoals : public Behaviour {
   Ref<GameObject> goalPanel;           // the line's background, hidden when there is no goal
   Ref<UiText> goalText;
   Ref<GameObject> arrow;  // the edge arrow: its children are drawn pointing right at the start
-  float margin = 70;      // pixels kept between the arrow and the screen's edge
+  float margin = 70;      // authored overlay pixels kept between the arrow and the screen's edge
+  float topMargin = -1;   // the same at the top edge, under the goal line (below 0: `margin`)
 
-  // The line shown now (empty when none) and the object the arrow points at (may be null).
+  // After the tutorial.
+  std::vector<BusinessGoal> businesses;  // in the order they are offered
+  std::vector<RoadGoal> roads;
+  Ref<UpgradeManager> upgrades;
+  Ref<GameObject> upgradeArea;  // where the upgrades are bought
+  std::string upgradeText;      // "Upgrade the plough"
+  Ref<Transform> carQueue;      // the parking queue's head: a child there is a waiting car
+  Ref<GameObject> parkingDesk;  // where the player sends it on
+  std::string carsText;         // "Park the waiting cars"
+  std::string doneText;         // "The resort is complete!"; empty: no line
+  float checkInterval = 0.5f;   // seconds between looks at the scene's state
+
+  // The line shown now (empty when none) and the object the arrow points at (may be null),
+  // worked out from the scene as it is.
   std::string CurrentText() const;
   GameObject* CurrentTarget() const;
+  // Whether the tutorial has no step left to explain.
+  bool TutorialOver() const;
+  // The line on screen since the last Update (empty: none shown).
+  const std::string& ShownLine() const { return line_; }
 
   void OnStart() override;
   void Update() override;
@@ -70,7 +114,17 @@ class TutorialGoals : public Behaviour {
  private:
   bool Blocked(const TutorialGoal& g) const;
   void HideTutorialObjectsUntilReset();
-  void PlaceArrow();
+  void PlaceArrow(GameObject* target);
+  // The tutorial step's line into `out`.
+  void StepText(std::string& out) const;
+  // The line after the tutorial into `out`, and what it points at.
+  GameObject* ResortGoal(std::string& out) const;
+  GameObject* RoadTarget(const Ref<GameObject>& gate) const;
+
+  std::string line_;              // the line being shown
+  Ref<GameObject> resortTarget_;  // the resort goal's object, from the last look
+  float checkLeft_ = 0;
+  bool wasOver_ = false;
 
   std::vector<Vec3> arrowShape_;  // the arrow's children, pointing right, around its centre
   bool firstFrame_ = true;

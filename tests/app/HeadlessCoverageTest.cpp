@@ -1,4 +1,4 @@
-// The headless summary reports each counted surface's cleared share.
+// The headless summary reports each counted surface's cleared share and the goal line shown.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -55,6 +55,16 @@ TEST(HeadlessSummary, ReportsTheFirstCountedColourOfEachCounterByPath) {
 TEST(HeadlessSummary, LeavesCoverageOutWhenNothingIsCounted) {
   auto j = HeadlessSummary(R"({"objects": [{"name": "Nothing"}]})");
   EXPECT_FALSE(j.contains("coverage")) << j.dump();
+}
+
+TEST(HeadlessSummary, ReportsTheGoalLineOnScreen) {
+  auto j = HeadlessSummary(R"({"objects": [
+    {"name": "Tutorial", "components": [{"type": "TutorialManager"}]},
+    {"name": "Goal", "components": [{"type": "Canvas"}, {"type": "UiText"}]},
+    {"name": "Guidance", "components": [
+      {"type": "TutorialGoals", "tutorial": "/Tutorial", "goalText": "/Goal"}]}
+  ]})");
+  EXPECT_EQ(j["goalLine"], "Walk to the orange marker") << j.dump();
 }
 
 }  // namespace

@@ -290,6 +290,8 @@ TEST(AutoplayCommand, PlaysHeadlessPrintsProgressAndASummary) {
   EXPECT_NE(out.find("autoplay: t    30s | tutorial step 6"), std::string::npos) << out;
   auto summary = nlohmann::json::parse(out.substr(out.find("\n{") + 1));
   EXPECT_EQ(summary["tutorialLevel"], 6);
+  EXPECT_EQ(summary["goalLine"].get<std::string>().rfind("Serve 9 coffees (", 0), 0u)
+      << summary["goalLine"];
   EXPECT_EQ(summary["businessesOpen"], 1);
   EXPECT_GE(summary["coffeeServed"].get<int>(), 3);
   EXPECT_EQ(summary["dataDirectory"], data.path);

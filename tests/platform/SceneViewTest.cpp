@@ -212,7 +212,7 @@ TEST(SceneViewUi, CanvasesFindTheirPartsAndFloatingLabelsDrawUnderTheScreenInter
   ASSERT_EQ(frame.texts.size(), 3u);
   EXPECT_EQ(frame.texts[0].text, "UPGRADE");
   EXPECT_EQ(frame.texts[0].layer, UiLayer::World);
-  EXPECT_GT(frame.texts[0].shadow.a, 0) << "floating labels carry a shadow over snow";
+  EXPECT_EQ(frame.texts[0].color.a, 0) << "it stands under the panel, which hides it";
   EXPECT_EQ(frame.texts[1].layer, UiLayer::Screen);
   EXPECT_EQ(frame.texts[2].text, "$120");
   ASSERT_EQ(frame.ui.size(), 2u);
@@ -250,6 +250,11 @@ TEST(SceneViewUi, CanvasesFindTheirPartsAndFloatingLabelsDrawUnderTheScreenInter
   scene.Find("/Panel")->SetActive(false);
   view.Build(scene, frame, 640, 360, kFrame);
   EXPECT_EQ(view.ButtonAt(320, 180), nullptr);
+  scene.Find("/Price")->SetActive(true);
+  view.Build(scene, frame, 640, 360, kFrame);
+  ASSERT_EQ(frame.texts[0].text, "UPGRADE");
+  EXPECT_GT(frame.texts[0].color.a, 0) << "no panel over it: drawn";
+  EXPECT_GT(frame.texts[0].shadow.a, 0) << "floating labels carry a shadow over snow";
 }
 
 }  // namespace

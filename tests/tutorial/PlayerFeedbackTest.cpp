@@ -1,6 +1,7 @@
 // Signs that something happened: "+15" over a paid pile, the opening burst, the tray's MAX.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -21,7 +22,8 @@ std::string FeedbackSceneJson() {
     { "name": "Machine", "components": [ { "type": "CoffeStack" } ] },
     { "name": "Badge", "active": false },
     { "name": "Feedback", "components": [
-      { "type": "MoneyPopups", "piles": ["/Pile"], "popupPrefab": "@Popup" },
+      { "type": "MoneyPopups", "piles": ["/Pile"], "popupPrefab": "@Popup", "wallet": "/Wallet",
+        "player": "/Player" },
       { "type": "OpeningBurst", "businesses": ["/ShopA", "/ShopB"], "burst": "/Burst",
         "offset": [0, 2, 0] },
       { "type": "TrayFullBadge", "coffeStack": "/Machine", "badge": "/Badge" } ] })");
@@ -40,7 +42,7 @@ std::vector<UiText*> Popups(Scene& scene) {
   return out;
 }
 
-TEST(PlayerFeedback, APaymentRisesAsOneFadingLabelOverItsPileAndCollectingShowsNone) {
+TEST(PlayerFeedback, APaymentRisesAsOneFadingLabelOverItsPileAndCollectingItOverThePlayer) {
   TempDataDir dir;
   Launch l(FeedbackSceneJson());
   l.Frames(1);
@@ -62,11 +64,38 @@ TEST(PlayerFeedback, APaymentRisesAsOneFadingLabelOverItsPileAndCollectingShowsN
   l.Frames(60);
   EXPECT_TRUE(Popups(l.scene).empty()) << "gone once it has faded";
 
-  // Walking into the pile collects it: the pile empties, nothing is paid.
+  // Walking into the pile collects it: the pile empties, the coins rise over the player.
   l.PlacePlayer(kPileSpot);
   l.Frames(40);
   ASSERT_TRUE(l.pile("/Pile").moneyStackObject.empty());
-  EXPECT_TRUE(Popups(l.scene).empty());
+  shown = Popups(l.scene);
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0]->text, "+15");
+  EXPECT_NEAR(shown[0]->transform().position().x, kPileSpot.x, 0.5f);
+}
+
+// Coins that come in one at a time (snow sold at the garage, a coin each physics step) rise
+// together, half a second's worth per label, and every coin is shown; spending shows nothing.
+TEST(PlayerFeedback, CoinsCollectedOverTimeRiseInLabelsThatAddUpToThem) {
+  TempDataDir dir;
+  Launch l(FeedbackSceneJson());
+  l.Frames(2);
+  l.wallet().MoneyDecals(l.wallet().MONEY);
+  l.Frames(2);
+  EXPECT_TRUE(Popups(l.scene).empty()) << "spending";
+  int shownCoins = 0;
+  std::vector<const UiText*> seen;
+  for (int f = 0; f < 150; ++f) {
+    if (f < 60) l.wallet().MoneyPlus(1);
+    l.Frames(1);
+    for (UiText* t : Popups(l.scene))
+      if (std::find(seen.begin(), seen.end(), t) == seen.end()) {
+        seen.push_back(t);
+        shownCoins += std::stoi(t->text.substr(1));
+      }
+  }
+  EXPECT_EQ(shownCoins, 60);
+  EXPECT_GE(seen.size(), 2u) << "a second of selling is more than one label";
 }
 
 TEST(PlayerFeedback, ABusinessOpeningDuringPlayBurstsOnceAndOneOpenFromTheStartDoesNot) {
@@ -130,6 +159,105 @@ TEST(GuidanceChecks, MisauthoredGuidanceIsReportedWhenTheSceneLoads) {
   EXPECT_TRUE(has("/NotAPile is not a money pile"));
   EXPECT_TRUE(has("MoneyPopups.popupPrefab needs a UiText"));
   EXPECT_EQ(r.warnings.size(), 5u);
+}
+
+}  // namespace
+}  // namespace fp::test
+
+namespace fp::test {
+namespace {
+
+// The first hint: a follow camera looking north at the player, the tutorial's cue and the hint
+// panel on the overlay.
+constexpr const char* kHintScene = R"({"objects": [
+  {"name": "Camera", "tag": "MainCamera", "position": [0, 12, -14], "rotation": [40, 0, 0],
+   "components": [{"type": "Camera", "fieldOfView": 55}]},
+  {"name": "Player", "position": [0, 2.75, 0]},
+  {"name": "Cue", "active": false},
+  {"name": "Hint", "active": false, "components": [
+    {"type": "Canvas", "anchor": [0, 0, 0], "size": [390, 56, 0]}, {"type": "UiImage"},
+    {"type": "UiText", "text": "Press and drag to walk"}]},
+  {"name": "Feedback", "components": [
+    {"type": "FirstMoveHint", "cue": "/Cue", "hint": "/Hint", "player": "/Player"}]}
+]})";
+
+class FirstHint : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(LoadScene(scene, kHintScene)); }
+  void TearDown() override { Screen::SetSize(1280, 720); }
+  GameObject& Obj(const char* path) { return *scene.Find(path); }
+  LogCapture log;
+  Scene scene;
+};
+
+TEST_F(FirstHint, ShowsFromTheCueUntilThePlayerFirstMovesEvenAfterTheCueGoes) {
+  scene.Awake();
+  Frames(scene, 5);
+  EXPECT_FALSE(Obj("/Hint").activeSelf()) << "not before the tutorial asks for it";
+  Obj("/Cue").SetActive(true);
+  Frames(scene, 1);
+  EXPECT_TRUE(Obj("/Hint").activeSelf());
+  Obj("/Cue").SetActive(false);  // the tutorial's step moves on after two seconds
+  Frames(scene, 120);
+  EXPECT_TRUE(Obj("/Hint").activeSelf()) << "still waiting for the first move";
+  Obj("/Player").transform().SetPosition({0, 2.5f, 0});  // settling on the ground
+  Frames(scene, 1);
+  EXPECT_TRUE(Obj("/Hint").activeSelf()) << "falling is no move";
+  Obj("/Player").transform().SetPosition({0.5f, 2.5f, 0.2f});
+  Frames(scene, 1);
+  EXPECT_FALSE(Obj("/Hint").activeSelf());
+  Obj("/Cue").SetActive(true);
+  Frames(scene, 1);
+  EXPECT_FALSE(Obj("/Hint").activeSelf()) << "once done, done";
+}
+
+TEST_F(FirstHint, StandsBesideThePlayerWhereTheScreenHasRoom) {
+  struct Case {
+    const char* what;
+    int w, h;
+    float playerX;
+    enum { kRight, kLeft, kBelow } side;
+  } cases[] = {
+      {"a wide window: to the right", 1280, 720, 0, Case::kRight},
+      {"the player near the right edge: to the left", 1280, 720, 9, Case::kLeft},
+      {"a portrait window: below", 480, 720, 0, Case::kBelow},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Screen::SetSize(c.w, c.h);
+    Scene fresh;  // the player stands where the case puts it from the start
+    ASSERT_TRUE(LoadScene(fresh, kHintScene));
+    auto obj = [&](const char* path) -> GameObject& { return *fresh.Find(path); };
+    obj("/Player").transform().SetPosition({c.playerX, 2.75f, 0});
+    fresh.Awake();
+    obj("/Cue").SetActive(true);
+    Frames(fresh, 1);
+    const Camera& cam = *obj("/Camera").GetComponent<Camera>();
+    ASSERT_TRUE(obj("/Hint").activeSelf());
+    float px, py;
+    ASSERT_TRUE(cam.WorldToScreen({c.playerX, 1, 0}, static_cast<float>(c.w),
+                                  static_cast<float>(c.h), px, py));
+    const float k = Screen::uiScale();
+    const Vec3 at = obj("/Hint").transform().position() * k;  // the panel's centre in pixels
+    const float halfW = 195 * k, halfH = 28 * k;
+    switch (c.side) {
+      case Case::kRight:
+        EXPECT_GT(at.x - halfW, px + 20);
+        EXPECT_NEAR(at.y, py, 1);
+        break;
+      case Case::kLeft:
+        EXPECT_LT(at.x + halfW, px - 20);
+        EXPECT_NEAR(at.y, py, 1);
+        break;
+      case Case::kBelow:
+        EXPECT_NEAR(at.x, px, 1);
+        EXPECT_GT(at.y - halfH, py + 40);
+        break;
+    }
+    EXPECT_GE(at.x - halfW, 0);
+    EXPECT_LE(at.x + halfW, c.w);
+    EXPECT_LE(at.y + halfH, c.h);
+  }
 }
 
 }  // namespace

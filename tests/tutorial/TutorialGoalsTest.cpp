@@ -168,6 +168,14 @@ TEST(EdgeArrowPlacement, PointsFromTheEdgeTowardsATargetOffScreen) {
   EXPECT_TRUE(corner.shown);
   EXPECT_LT(corner.angle, 0);
   EXPECT_GT(corner.angle, -90);
+  // With a deeper margin at the top (under the goal line) the arrow above stands lower; the
+  // other sides keep theirs.
+  EdgeArrow above = PlaceEdgeArrow(cam, {0, 100, 10}, 1280, 720, 50, 130);
+  EXPECT_EQ(above.side, EdgeArrow::kTop);
+  EXPECT_NEAR(above.y, 130, 0.5f);
+  EdgeArrow left = PlaceEdgeArrow(cam, {-100, 0, 10}, 1280, 720, 50, 130);
+  EXPECT_NEAR(left.x, 50, 0.5f);
+  EXPECT_FALSE(PlaceEdgeArrow(cam, {0, 0, 20}, 1280, 720, 50, 130).shown) << "ahead: on screen";
 }
 
 TEST_F(GoalsTest, ArrowTurnsToTheShownMarkerAndHidesWhenItIsInView) {

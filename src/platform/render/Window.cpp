@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <epoxy/gl.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -182,6 +183,12 @@ int Window::Height() const {
   int w = 0, h = 0;
   SDL_GL_GetDrawableSize(impl_->window, &w, &h);
   return h;
+}
+
+float Window::PixelDensity() const {
+  float sx = 1, sy = 1;
+  impl_->PixelScale(sx, sy);
+  return std::max(1.0f, std::min(sx, sy));
 }
 
 void Window::SetTitle(const std::string& title) {

@@ -29,6 +29,8 @@ class Window {
   // Drawable size in pixels (differs from the window size on high-DPI screens).
   int Width() const;
   int Height() const;
+  // Drawable pixels per window unit (2 on a typical high-DPI screen, 1 elsewhere).
+  float PixelDensity() const;
 
   void SetTitle(const std::string& title);
   void SetFullscreen(bool on);
