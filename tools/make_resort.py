@@ -111,6 +111,25 @@ def mesh(kind=BOX, color=SNOW, shadow=True, emission=None):
     return c
 
 
+def model(name, shadow=True, color=None):
+    """A model from assets/models/ (made by the Blender scripts in tools/art/)."""
+    c = {"type": "ModelRenderer", "model": name, "castShadow": shadow}
+    if color:
+        c["color"] = color
+    return c
+
+
+def prop(name, model_name, pos=(0, 0, 0), rot=None, scale=None, shadow=True, **kw):
+    """A visible model with nothing else on it. Models face +z; the resort's buildings face
+    south (-z), so most stand turned round (rot y 180)."""
+    return obj(name, pos=pos, rot=rot, scale=scale, comps=[model(model_name, shadow)], **kw)
+
+
+# The clips of the people's shared rig, and how long each lasts (tools/art/person.py).
+WALK_CLIP = 16 / 24
+IDLE_CLIP = 2.0
+
+
 def box_collider(size=(1, 1, 1), center=(0, 0, 0), trigger=False):
     c = {"type": "BoxCollider", "size": list(size), "isTrigger": trigger}
     if any(center):
@@ -165,18 +184,30 @@ def bar(name, pos, world=True, anchor=None, box=(120, 16), color=(0.3, 0.9, 0.4)
                                "fillMethod": 1 if radial else 0}])
 
 
-def pine(name, x, z, h=6.0):
-    return obj(name, pos=(x, 0, z), children=[
-        shape("Trunk", CYLINDER, (0, 0.6, 0), (0.5, 0.6, 0.5), TRUNK),
-        shape("Crown", CONE, (0, 1.0, 0), (3.2 * h / 6, h * 0.7, 3.2 * h / 6), PINE),
-        shape("Cap", CONE, (0, 1.0 + h * 0.45, 0), (1.8 * h / 6, h * 0.35, 1.8 * h / 6), SNOW),
-    ])
+# The three pine models and their heights: tall and slim, round and full, small.
+PINES = [("pine_a", 6.0), ("pine_b", 5.0), ("pine_c", 3.2)]
 
 
-def chalet(name, pos, size, wall=WOOD, roof=ROOF_RED, rot=0, door=True):
-    """A small building: walls, a pitched roof, a door and windows."""
+def pine(name, x, z, h=6.0, kind=None):
+    """A pine about h tall; `kind` picks the shape (by default from the name's number)."""
+    if kind is None:
+        kind = sum(ord(ch) for ch in name) % len(PINES)
+    model_name, height = PINES[kind]
+    s = h / height
+    return obj(name, pos=(x, 0, z), rot=(0, (sum(ord(ch) for ch in name) * 47) % 360, 0),
+               children=[prop("Tree", model_name, scale=(s, s, s))])
+
+
+def chalet(name, pos, size, wall=WOOD, roof=ROOF_RED, rot=0, door=True, look=None):
+    """A small building: walls, a pitched roof, a door and windows; or, with `look`, that model
+    (facing south) over the same collider and walkable cut-out."""
     w, h, d = size
     x, y, z = pos
+    if look:
+        return obj(name, pos=(x, y, z), rot=(0, rot, 0),
+                   comps=[box_collider((w, h, d), (0, h / 2, 0)),
+                          {"type": "NavWalkable", "size": [w, h, d], "center": [0, h / 2, 0]}],
+                   children=[prop("Model", look, rot=(0, 180, 0))])
     parts = [
         shape("Walls", BOX, (0, h / 2, 0), (w, h, d), wall),
         shape("RoofL", BOX, (-w / 4, h + 0.6, 0), (w / 2 + 0.8, 0.4, d + 0.8), roof,
@@ -214,9 +245,7 @@ def templates():
     popup = obj("MoneyPopup", comps=[
         {"type": "Canvas", "worldSpace": True, "size": [120, 44, 0]},
         {"type": "UiText", "text": "+15", "fontSize": 36, "color": GOLD + [1]}])
-    coin = obj("Coin", comps=[], children=[
-        shape("Face", CYLINDER, (0, 0, 0), (0.6, 0.06, 0.6), GOLD, rot=(90, 0, 0),
-              emission=[0.6, 0.45, 0.0, 0.5])])
+    coin = obj("Coin", comps=[], children=[prop("Face", "coin")])
     # A paper-money piece. Its natural scale is tiny: the wallet grows it to (250, 250, 100) as
     # it lands, so the visible size is set by the child's scale times that.
     money_piece = obj("MoneyPiece", pos=(0, -20, 0), rot=(-90, 0, 0), children=[
@@ -225,19 +254,12 @@ def templates():
     coin_icon = obj("CoinIcon", comps=[
         {"type": "Canvas", "worldSpace": False, "anchor": [0, 0, 0], "size": [28, 28, 0]},
         {"type": "UiImage", "color": GOLD + [1], "fillMethod": 1}])
-    cup = obj("Cup", children=[
-        shape("Body", CYLINDER, (0, 0.2, 0), (0.32, 0.2, 0.32), CUP),
-        shape("Coffee", CYLINDER, (0, 0.41, 0), (0.28, 0.02, 0.28), COFFEE, shadow=False)])
+    cup = obj("Cup", children=[prop("Body", "cup")])
     footprint = obj("Footprint", children=[
         shape("Print", BOX, (0, 0.02, 0), (0.28, 0.02, 0.5), SNOW_SHADE, shadow=False)])
 
-    looks = []
-    for i, c in enumerate(CLOTHES):
-        looks.append(obj(f"Look{i}", children=[
-            shape("Coat", CAPSULE, (0, 1.0, 0), (0.8, 0.55, 0.8), c),
-            shape("Head", SPHERE, (0, 1.85, 0), (0.5, 0.5, 0.5), SKINTONE),
-            shape("Hat", CONE, (0, 2.05, 0), (0.45, 0.4, 0.45), CLOTHES[(i + 1) % 4]),
-        ]))
+    # Six looks on one rig: the customer's body poses whichever is shown.
+    looks = [prop(f"Look{i}", f"person_{k}") for i, k in enumerate("abcdef")]
     customer = obj("Customer", tag="Npc", layer=2, comps=[
         {"type": "NavMeshAgent", "speed": 4.0, "acceleration": 10, "angularSpeed": 360,
          "radius": 0.45, "height": 2.0, "stoppingDistance": 0.1},
@@ -245,22 +267,22 @@ def templates():
         {"type": "CapsuleCollider", "radius": 0.45, "height": 1.7, "center": [0, 1.15, 0],
          "isTrigger": True},
         {"type": "NpcNavMesh", "_animator": "./Body",
-         "skin": ["./Body/Look0", "./Body/Look1", "./Body/Look2", "./Body/Look3"],
+         "skin": [f"./Body/Look{i}" for i in range(6)],
          "handTransform": "./Body/Hand"},
     ], children=[
         obj("Body", comps=[{"type": "Animator",
                             "parameters": [{"name": "Move"}, {"name": "Sit"}],
-                            "states": [{"name": "Idle", "length": 2},
-                                       {"name": "Sit", "when": "Sit", "length": 2},
-                                       {"name": "Walk", "when": "Move", "length": 0.7}]}],
-            children=looks + [obj("Hand", pos=(0.45, 1.1, 0.3))]),
+                            "states": [{"name": "Idle", "length": IDLE_CLIP, "clip": "Idle"},
+                                       {"name": "Sit", "when": "Sit", "length": IDLE_CLIP,
+                                        "clip": "Sit"},
+                                       {"name": "Walk", "when": "Move", "length": WALK_CLIP,
+                                        "clip": "Walk"}]}],
+            # A ski kit is carried in both hands, in front of the chest.
+            children=looks + [obj("Hand", pos=(0, 1.15, 0.4))]),
     ])
-    bodies = []
-    for i, c in enumerate(CLOTHES):
-        bodies.append(obj(f"Body{i}", children=[
-            shape("Chassis", BOX, (0, 0.7, 0), (2.0, 0.8, 4.0), c),
-            shape("Cabin", BOX, (0, 1.4, -0.2), (1.8, 0.7, 2.2), [0.75, 0.85, 0.95]),
-        ]))
+    # Three car bodies; the fourth look is the first in another colour.
+    bodies = [obj(f"Body{i}", comps=[model(m, color=c)]) for i, (m, c) in enumerate(
+        [("car_a", None), ("car_b", None), ("car_c", None), ("car_a", [0.55, 0.8, 0.65, 1])])]
     car = obj("Car", tag="NpcCar", layer=2, comps=[
         {"type": "NavMeshAgent", "speed": 6.0, "acceleration": 8, "angularSpeed": 180,
          "radius": 1.2, "height": 2.0, "stoppingDistance": 0.3},
@@ -268,14 +290,8 @@ def templates():
         {"type": "NpcCarNavMesh", "skin": ["./Bodies/Body0", "./Bodies/Body1", "./Bodies/Body2",
                                             "./Bodies/Body3"]},
     ], children=[obj("Bodies", children=bodies)])
-    ski_kit = obj("SkiKit", children=[
-        shape("SkiL", BOX, (-0.12, 0.05, 0), (0.12, 0.05, 1.6), ROOF_RED),
-        shape("SkiR", BOX, (0.12, 0.05, 0), (0.12, 0.05, 1.6), ROOF_RED),
-        shape("Pole", CYLINDER, (0, 0.12, 0), (0.05, 0.8, 0.05), [0.2, 0.2, 0.22],
-              rot=(90, 0, 0))])
-    cabin = obj("Cabin", comps=[{"type": "Rigidbody"}], children=[
-        shape("Box", BOX, (0, 0, 0), (1.6, 1.6, 1.6), ROOF_RED),
-        shape("Window", BOX, (0, 0.2, 0.81), (1.2, 0.7, 0.02), [0.75, 0.85, 0.95])])
+    ski_kit = obj("SkiKit", children=[prop("Kit", "ski_kit")])
+    cabin = obj("Cabin", comps=[{"type": "Rigidbody"}], children=[prop("Gondola", "cable_cabin")])
     return [coin, money_piece, coin_icon, cup, footprint, customer, car, ski_kit, cabin, popup]
 
 
@@ -327,12 +343,11 @@ def coffee_shop():
         # 2 the seated customer once one has arrived.
         tables.append(obj(f"Table{i}", pos=(x, 0, -7), children=[
             obj("Top", children=[
-                shape("Leg", CYLINDER, (0, 0.5, 0), (0.25, 0.5, 0.25), WOOD_DARK),
-                shape("Board", CYLINDER, (0, 1.05, 0), (1.6, 0.06, 1.6), WOOD),
+                prop("Table", "table"),
                 obj("CupPoint", pos=(0, 1.12, -0.3)),
                 obj("Seat", pos=(0, 0, -1.3), tag="Chair",
                     comps=[box_collider((0.8, 2, 0.8), (0, 1, 0), trigger=True)], children=[
-                        shape("Stool", CYLINDER, (0, 0.35, 0), (0.7, 0.35, 0.7), ROOF_RED)]),
+                        prop("Stool", "stool")]),
                 # The zone where the player serves, drawn on the ground under the table.
                 obj("ZonePad", pos=(0, 0, -0.3), children=zone_pad(ZONE, (4.0, 4.0))),
             ]),
@@ -355,18 +370,16 @@ def coffee_shop():
                             "/Player/Skin/Tray/Slot2"],
          "sellBarUI": "./Bar", "sellBar": "./Bar"},
     ], children=[
-        shape("Counter", BOX, (0, 0.6, 1.0), (4.2, 1.2, 1.2), WOOD),
+        prop("Counter", "coffee_counter", (0, 0, 1.0), rot=(0, 180, 0)),
         # The counter and the space behind it up to the building's wall stop the player.
         obj("CounterBlock", pos=(0, 0.6, 1.7), comps=[box_collider((4.2, 1.2, 2.6))]),
-        shape("Body", BOX, (0, 1.7, 1.2), (1.4, 1.2, 0.8), [0.75, 0.77, 0.8]),
-        shape("Light", SPHERE, (0.45, 2.1, 0.75), (0.18, 0.18, 0.18), [0.2, 0.9, 0.3],
-              emission=[0.2, 1.0, 0.3, 1.0]),
+        prop("Body", "coffee_machine", (0, 1.2, 1.2), rot=(0, 180, 0)),
         obj("Spout", pos=(0, 1.4, 0.6)),
         bar("Bar", (0, 3.2, 0), box=(110, 110), radial=True, color=(1, 0.8, 0.3), active=False),
         zone_pad(ZONE)[1] | {"position": [0, 0.04, -1.5]},
     ])
     return obj("CoffeeShop", pos=(30, 0, 0), active=False, children=[
-        chalet("Building", (7, 0, 6), (10, 4.5, 6), roof=ROOF_RED),
+        chalet("Building", (7, 0, 6), (10, 4.5, 6), roof=ROOF_RED, look="coffee_shop"),
         label("Sign", "COFFEE", (7, 7.8, 3), size=36, color=(1, 0.9, 0.7)),
         machine,
         walkable("Terrace", (1.5, 0.02, -3), (25, 0.1, 22), PLAZA),
@@ -405,12 +418,11 @@ def coffee_road(scene):
         {"type": "NpcController", "moveSpeed": 3.0, "orderPanel": "./OrderBubble",
          "orderPanel2": "./WaitBubble"},
     ], children=[
-        obj("Body", children=[
-            shape("Coat", CAPSULE, (0, 1.0, 0), (0.8, 0.55, 0.8), [0.55, 0.35, 0.75]),
-            shape("Pack", BOX, (0, 1.2, -0.42), (0.6, 0.7, 0.3), [0.3, 0.5, 0.35]),
-            shape("Head", SPHERE, (0, 1.85, 0), (0.5, 0.5, 0.5), SKINTONE),
-            shape("Hat", SPHERE, (0, 2.05, 0), (0.52, 0.3, 0.52), [0.95, 0.75, 0.2]),
-        ]),
+        # A hiker with a backpack, waiting or walking the trail in the same idle stance.
+        obj("Body", comps=[{"type": "Animator", "states": [
+            {"name": "Idle", "length": IDLE_CLIP, "clip": "Idle"}]}], children=[
+            prop("Look", "person_d"),
+            shape("Pack", BOX, (0, 1.15, -0.42), (0.55, 0.6, 0.3), [0.3, 0.5, 0.35])]),
         bubble("OrderBubble", "Coffee?", [0.35, 0.2, 0.12], 110, active=False),
         bubble("WaitBubble", "Clear the trail!", [0.2, 0.3, 0.6], 190),
     ]))
@@ -571,12 +583,27 @@ def templates_snow():
     return out
 
 
+def garage_leaf(name, look, pos):
+    """One leaf of the garage's door: closed at rest, swung open while its parameter says."""
+    return obj(name, pos=pos, rot=(0, 180, 0), comps=[
+        model(look),
+        {"type": "Animator", "parameters": [{"name": "Open"}, {"name": "Close"}],
+         "states": [{"name": "Closed", "length": 0.5, "clip": "Closed"},
+                    {"name": "Open", "when": "Open", "length": 0.5, "clip": "Open"}]}])
+
+
 def garage():
     """The garage: the plough parks in it, its zone sells the plough's snow, and the upgrade
     area beside it opens the upgrade view."""
     return obj("Garage", children=[
         chalet("Shed", (18, 0, 44), (10, 5, 8), wall=[0.62, 0.62, 0.66], roof=ROOF_BLUE,
-               door=False),
+               door=False, look="garage_shed"),
+        # The two door leaves at the shed's opening; they swing open while the player is near.
+        garage_leaf("LeafL", "garage_door", (15.2, 0, 39.78)),
+        garage_leaf("LeafR", "garage_door_r", (20.8, 0, 39.78)),
+        obj("Doorway", pos=(18, 0, 37), comps=[
+            box_collider((10, 3, 9), (0, 1.5, 0), trigger=True),
+            {"type": "DoorOpenClose", "Door1": "/Garage/LeafL", "Door2": "/Garage/LeafR"}]),
         label("Sign", "GARAGE", (18, 7.6, 40), size=32, color=(0.85, 0.9, 1)),
         # The apron is swept ground: the plough never loads snow here, parked or driven.
         # It overlaps the parking lot's corner, so its top stands clear of the lot's (0.02).
@@ -616,7 +643,7 @@ def plough():
             active=None if i == 0 else False,
             comps=[{"type": "PaintBrush", "radius": BLADE_WIDTH / 2, "color": CLEARED,
                     "layers": 1 << PAINT_LAYER_SNOW, "reach": 1.0}],
-            children=[shape("Edge", BOX, (0, 0, 0), (BLADE_WIDTH, 0.9, 0.3), [0.3, 0.3, 0.32])]))
+            children=[prop("Edge", "plough_blade")]))
     return obj("Plough", pos=(18, PIVOT, 37), rot=(0, -90, 0), tag="Vehicle", layer=8, comps=[
         box_collider((2.6, 2.2, 4.4), (0, 1.1 - PIVOT, 0), trigger=True),
         {"type": "Rigidbody"},
@@ -630,28 +657,21 @@ def plough():
          "mask": (1 << 0) | (1 << LAYER_NO_SNOW)},
         {"type": "CubeSpawner"},
     ], children=[
-        obj("Body", pos=(0, -PIVOT, 0), comps=[{"type": "Animator", "parameters": [{"name": "Move"}],
-                            "states": [{"name": "Idle", "length": 1},
-                                       {"name": "Drive", "when": "Move", "length": 0.5}]}],
-            children=[
-                shape("Chassis", BOX, (0, 0.8, 0), (2.4, 1.0, 3.6), [0.95, 0.55, 0.1]),
-                shape("Cab", BOX, (0, 1.8, -0.6), (2.0, 1.1, 1.6), [0.85, 0.9, 0.95]),
-                shape("Beacon", SPHERE, (0, 2.5, -0.6), (0.3, 0.3, 0.3), [1, 0.6, 0.1],
-                      emission=[1, 0.5, 0, 0.8]),
-                shape("WheelL", CYLINDER, (-1.25, 0.4, 1.1), (0.8, 0.2, 0.8), [0.15, 0.15, 0.17],
-                      rot=(0, 0, 90)),
-                shape("WheelR", CYLINDER, (1.25, 0.4, 1.1), (0.8, 0.2, 0.8), [0.15, 0.15, 0.17],
-                      rot=(0, 0, 90)),
-                shape("WheelBL", CYLINDER, (-1.25, 0.4, -1.1), (0.8, 0.2, 0.8),
-                      [0.15, 0.15, 0.17], rot=(0, 0, 90)),
-                shape("WheelBR", CYLINDER, (1.25, 0.4, -1.1), (0.8, 0.2, 0.8),
-                      [0.15, 0.15, 0.17], rot=(0, 0, 90)),
-            ]),
-        # The load: the heap grows with the blend-shape weights as snow comes in.
-        obj("Heap", pos=(0, 1.3 - PIVOT, 0.6), comps=[
-            mesh(SPHERE, SNOW) | {"blendShapes": [0]}], scale=(1.6, 0.3, 1.4)),
-        obj("Heap2", pos=(0, 1.3 - PIVOT, 0.9), comps=[
-            mesh(SPHERE, SNOW_SHADE) | {"blendShapes": [0, 0, 0]}], scale=(1.0, 0.2, 1.0)),
+        # The truck: wheels turn and the body shakes while it drives (its clips), the beacon
+        # glows over the cab.
+        obj("Body", pos=(0, -PIVOT, 0), comps=[
+            model("plough"),
+            {"type": "Animator", "parameters": [{"name": "Move"}],
+             "states": [{"name": "Idle", "length": 1, "clip": "Idle"},
+                        {"name": "Drive", "when": "Move", "length": 0.5, "clip": "Drive"}]}],
+            children=[shape("Beacon", SPHERE, (0, 2.5, -0.95), (0.26, 0.26, 0.26), [1, 0.6, 0.1],
+                            shadow=False, emission=[1, 0.5, 0, 0.8])]),
+        # The load in the bed behind the cab: the heaps grow with the blend-shape weights as
+        # snow comes in.
+        obj("Heap", pos=(0, 0.95 - PIVOT, -0.8), comps=[
+            model("snow_heap") | {"blendShapes": [0]}]),
+        obj("Heap2", pos=(0, 0.95 - PIVOT, -0.6), comps=[
+            model("snow_heap", shadow=False) | {"blendShapes": [0, 0, 0]}], scale=(0.65, 0.7, 0.7)),
         obj("SnowSpray", pos=(1.4, 1.2 - PIVOT, 2.0), comps=[
             {"type": "ParticleSystem", "kind": 0, "rate": 60, "area": [0.5, 0.3, 0.5]}]),
         obj("FrontSpray", pos=(0, 0.5 - PIVOT, 2.6), comps=[
@@ -814,8 +834,10 @@ def ski_business():
 
 def cable_car():
     return obj("CableCar", children=[
-        chalet("BaseStation", (-22, 0, 48), (8, 4, 5), roof=ROOF_BLUE),
-        shape("TopStation", BOX, (-8, 30, 70), (6, 3, 5), WOOD),
+        chalet("BaseStation", (-22, 0, 48), (8, 4, 5), roof=ROOF_BLUE, look="cable_base"),
+        prop("TopStation", "cable_top", (-8, 28.5, 70), rot=(0, 180, 0)),
+        # Halfway up, where the cable is 17 m above the ground.
+        prop("Pylon", "cable_pylon", (-15, 0, 59), rot=(0, 30, 0)),
         shape("Cable", CYLINDER, (-15, 17, 59), (0.12, 16.5, 0.12), [0.2, 0.2, 0.22],
               rot=(37, 30, 0), shadow=False),
         obj("Boarding", pos=(-23, 0, 43.5), comps=[
@@ -863,7 +885,7 @@ def parking_lot():
                                 "/ParkingLot/Place3"],
              "sellBarUI": "./Bar", "sellBar": "./Bar", "moneyStack": "/ParkingLot/Pile"}],
             children=zone_pad(ZONE, (3, 3)) + [
-                shape("Booth", BOX, (1.8, 1.2, 0), (0.8, 2.4, 2.0), WOOD),
+                prop("Booth", "parking_desk", (1.8, 0, 0), rot=(0, -90, 0)),
                 bar("Bar", (0, 3, 0), box=(90, 90), radial=True, active=False)]),
         money_pile("Pile", (6, 0, -1.5)),
     ] + places)
@@ -959,7 +981,7 @@ def build():
     o.append(coffee_shop())
     o.append(coffee_road(scene))
     o.append(obj("SkiShop", pos=(-30, 0, 0), active=False, children=[
-        chalet("Building", (0, 0, 6), (12, 4.5, 6), roof=ROOF_BLUE),
+        chalet("Building", (0, 0, 6), (12, 4.5, 6), roof=ROOF_BLUE, look="ski_shop"),
         label("Sign", "SKI KITS", (0, 7.8, 3), size=36, color=(0.8, 0.9, 1)),
         # The yard reaches well past the shop's queue (slots "Ski1" to "Ski3"), so that the
         # player serving the queue never works along the yard's edge.
@@ -969,16 +991,13 @@ def build():
             {"type": "SnowStack", "snowListPrefabs": ["@SkiKit"],
              "snowHandTransform": "/Player/Skin/KitPoint", "sellBarUI": "./Bar",
              "sellBar": "./Bar"}], children=zone_pad(ZONE, (3.5, 3)) + [
-            shape("Rack", BOX, (0, 1.0, 1.8), (3.2, 2.0, 0.5), WOOD),
             bar("Bar", (0, 3.2, 0), box=(110, 110), radial=True, color=(0.5, 0.8, 1),
                 active=False)]),
         # The pile beside the queue, clear of the slots' zones.
         money_pile("Pile", (2, 0, -12)),
     ]))
     o.append(obj("Igloo", pos=(-42, 0, 22), active=False, children=[
-        shape("Dome", SPHERE, (0, 0, 0), (9, 7, 9), [0.9, 0.95, 1.0]),
-        shape("Porch", CYLINDER, (0, 1.4, -4.2), (2.6, 1.6, 2.6), [0.85, 0.92, 1.0],
-              rot=(90, 0, 0)),
+        prop("Dome", "igloo", rot=(0, 180, 0)),
         label("Sign", "IGLOO", (0, 7, 0), size=32, color=(0.8, 0.9, 1)),
     ]))
     # Where igloo guests arrive and pay; their pile beside it.
@@ -1011,9 +1030,7 @@ def build():
             box_collider((7, 3, 3), (0, 1.5, 0), trigger=True),
             {"type": "NavMeshObstacle", "size": [7, 3, 3], "center": [0, 1.5, 0]},
             {"type": "RoadActiveFalse", "gate": True, "gateID": gid} | flags], children=[
-            shape("Drift", SPHERE, (0, 0.2, 0), (7, 2.2, 3), SNOW),
-            shape("PostL", BOX, (-3.3, 1, 0), (0.3, 2, 0.3), ROOF_RED),
-            shape("PostR", BOX, (3.3, 1, 0), (0.3, 2, 0.3), ROOF_RED),
+            prop("Barrier", "road_gate", rot=(0, 180, 0)),
         ]))
     o.append(obj("Gates", children=gates))
 
@@ -1035,10 +1052,12 @@ def build():
             {"type": "Animator",
              "parameters": [{"name": n} for n in
                             ["Move", "StackIdle", "StackWalk", "StackIdle2", "StackWalk2"]],
-             "states": [{"name": "Idle", "length": 2},
-                        {"name": "Walk", "when": "Move", "length": 0.6},
-                        {"name": "StackWalk", "when": "StackWalk", "length": 0.6},
-                        {"name": "StackIdle", "when": "StackIdle", "length": 2}],
+             "states": [{"name": "Idle", "length": IDLE_CLIP, "clip": "Idle"},
+                        {"name": "Walk", "when": "Move", "length": WALK_CLIP, "clip": "Walk"},
+                        {"name": "StackWalk", "when": "StackWalk", "length": WALK_CLIP,
+                         "clip": "CarryWalk"},
+                        {"name": "StackIdle", "when": "StackIdle", "length": IDLE_CLIP,
+                         "clip": "CarryIdle"}],
              "events": [{"state": "Walk", "time": 0.0, "op": "LeftFootprint"},
                         {"state": "Walk", "time": 0.5, "op": "RightFootprint"},
                         {"state": "StackWalk", "time": 0.0, "op": "LeftFootprint"},
@@ -1047,16 +1066,13 @@ def build():
              "rightFootprintTransform": "./RightFoot", "leftFootprintPrefab": "@Footprint",
              "rightFootprintPrefab": "@Footprint"},
         ], children=[
-            shape("Coat", CAPSULE, (0, 1.05, 0), (0.9, 0.6, 0.9), [0.2, 0.45, 0.85]),
-            shape("Scarf", CYLINDER, (0, 1.65, 0), (0.7, 0.08, 0.7), ROOF_RED),
-            shape("Head", SPHERE, (0, 2.0, 0), (0.55, 0.55, 0.55), SKINTONE),
-            shape("Hat", CONE, (0, 2.2, 0), (0.5, 0.45, 0.5), ROOF_RED),
-            shape("Nose", SPHERE, (0, 2.0, 0.27), (0.1, 0.1, 0.1), [0.95, 0.55, 0.45]),
-            obj("LeftFoot", pos=(-0.2, 0, 0)),
-            obj("RightFoot", pos=(0.2, 0, 0)),
+            prop("Look", "person_player"),
+            # Under the boots.
+            obj("LeftFoot", pos=(-0.125, 0, 0)),
+            obj("RightFoot", pos=(0.125, 0, 0)),
             obj("KitPoint", pos=(0, 1.2, 0.7)),
             obj("Tray", pos=(0, 1.25, 0.75), active=False,
-                children=[shape("Board", BOX, (0, 0, 0), (0.9, 0.06, 0.7), WOOD)] + tray_slots + [
+                children=[prop("Board", "tray", (0, -0.045, 0))] + tray_slots + [
                     label("Max", "MAX", (0, 1.9, 0), size=30, color=(1, 0.45, 0.3), box=(90, 40),
                           active=False)]),
         ]),
