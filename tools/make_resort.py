@@ -904,6 +904,38 @@ def parking_queue():
     return out
 
 
+def scenery():
+    """Things that make the valley a place: lamps and fences along the road in, benches and a
+    signpost by the plaza, snowmen, rocks. Only looks: no colliders, so nobody's way changes."""
+    things = []
+    for i, z in enumerate(range(-60, -27, 10)):
+        for side in (-1, 1):
+            things.append(prop(f"Lamp{i}{'W' if side < 0 else 'E'}", "lamp_post",
+                               (5.2 * side, 0, z + (5 if side > 0 else 0))))
+    for side in (-1, 1):
+        for i in range(12):
+            things.append(prop(f"Fence{'W' if side < 0 else 'E'}{i}", "fence",
+                               (7.5 * side, 0, -63.75 + 2.5 * i), rot=(0, 90, 0)))
+    for name, pos, rot in [("LampPlazaW", (-16.5, 0, 6.5), 0), ("LampPlazaE", (16.5, 0, 6.5), 0),
+                           ("LampPlazaSW", (-16.5, 0, -26.5), 0),
+                           ("LampPlazaSE", (16.5, 0, -26.5), 0)]:
+        things.append(prop(name, "lamp_post", pos, rot=(0, rot, 0)))
+    things += [
+        prop("BenchW", "bench", (-10, 0, -27.5)),
+        prop("BenchE", "bench", (10, 0, -27.5)),
+        prop("Signpost", "signpost", (5.5, 0, -27), rot=(0, 200, 0)),
+        prop("Snowman", "snowman", (-9, 0, -33), rot=(0, 160, 0)),
+        prop("SnowmanIgloo", "snowman", (-50, 0, 13), rot=(0, 200, 0)),
+        prop("SnowmanGarage", "snowman", (29, 0, 38), rot=(0, 210, 0)),
+        prop("RockSW", "rock_a", (-40, 0, -42), rot=(0, 30, 0)),
+        prop("RockSE", "rock_b", (38, 0, -46), rot=(0, 110, 0)),
+        prop("RockE", "rock_a", (45, 0, 8), rot=(0, 200, 0)),
+        prop("RockW", "rock_b", (-47, 0, -6), rot=(0, 300, 0)),
+        prop("RockN", "rock_a", (8, 0, 52), rot=(0, 80, 0)),
+    ]
+    return obj("Scenery", children=things)
+
+
 def build():
     scene = {"assets": [], "templates": templates() + templates_snow(), "objects": []}
     scene["navigation"] = {"agentRadius": 0.4, "cellSize": 0.3, "cellHeight": 0.1,
@@ -962,6 +994,7 @@ def build():
         trees.append(pine(f"Pine{k}", x, z, 5))
         k += 1
     o.append(obj("Forest", children=trees))
+    o.append(scenery())
     peaks = [
         shape("Peak", CONE, (0, 0, 78), (60, 34, 40), ROCK),
         shape("PeakSnow", CONE, (0, 20, 78), (26, 14, 18), SNOW),

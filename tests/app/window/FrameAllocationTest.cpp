@@ -12,6 +12,7 @@
 #include "../../support/TempDataDir.h"
 #include "app/PauseMenu.h"
 #include "app/Session.h"
+#include "customers/SpawnManager.h"
 #include "platform/Graphics.h"
 #include "platform/SceneView.h"
 #include "platform/render/Renderer.h"
@@ -146,6 +147,11 @@ TEST_F(FrameAllocation, WindowFramesWhileThePloughPaintsAllocateNothing) {
   for (int end = i + 600; i < end && SnowSell::Instance->snowCount < 100; ++i)
     Frame(i, w, h, renderer.get(), window.get());
   ASSERT_EQ(SnowSell::Instance->snowCount, 100) << "the load is full";
+  // The drive goes through the coffee road's gate, which sends that road's first customers: a
+  // one-off that makes new objects, so the counting starts after it.
+  for (int end = i + 600; i < end && !SpawnManager::Instance->coffeController; ++i)
+    Frame(i, w, h, renderer.get(), window.get());
+  ASSERT_TRUE(SpawnManager::Instance->coffeController) << "the drive opens the coffee gate";
   frame_.items.reserve(frame_.items.size() * 2);
   for (int end = i + kWarmUp; i < end; ++i) Frame(i, w, h, renderer.get(), window.get());
   long made = 0, uploaded = 0;
