@@ -259,16 +259,18 @@ ChildResult InvokeInChild(std::vector<std::string> args, const char* stdoutTo,
 }
 
 // Under a file-size limit too small for the save, the game reports the failed write and ends
-// normally instead of being killed by SIGXFSZ.
+// with the exit code of a run whose progress is not on disk, instead of being killed by SIGXFSZ.
 TEST_F(CommandLine, FileSizeLimitMakesWritesFailInsteadOfKillingTheGame) {
   std::string scene = Write("s.json", kStore);
   ChildResult r = InvokeInChild(
       {"--headless", "--seconds", "1", "--scene", scene, "--data-dir", (dir / "limited").string()},
       "/dev/null", 64);
   ASSERT_TRUE(r.exited) << "ended by signal " << r.code;
-  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(r.code, 3);
   EXPECT_NE(r.err.find("warning: the save file could not be written"), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("File too large"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("frostpeak: the progress of this run could not be saved"), std::string::npos)
+      << r.err;
 }
 
 TEST_F(CommandLine, OutputThatCannotBeWrittenIsAFailure) {
@@ -288,6 +290,7 @@ TEST_F(CommandLine, OutputThatCannotBeWrittenIsAFailure) {
         << full.err;
     ChildResult fine = InvokeInChild(args, "/dev/null");
     EXPECT_TRUE(fine.exited && fine.code == 0) << fine.err;
+    fs::remove_all(dir / "run");
   }
 }
 

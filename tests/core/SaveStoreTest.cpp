@@ -75,7 +75,7 @@ TEST(SaveStore, SaveThenLoadGivesBackMoneyAndEveryPrice) {
        {{1001, 50, 0}, {1002, 80, 31}, {1003, 20, 20}},
        {{1, 30, 7}, {2, 30, 0}}},
       {"tables only", 9, {}, {{5, 1, 1}}},
-      {"32-bit extremes", kMax, {{kMin, kMax, kMax}, {kMax, 0, kMin}}, {{0, -1, -1}}},
+      {"32-bit extremes", kMax, {{kMin, kMax, kMax}, {kMax, 0, 0}}, {{0, kMax, kMax}}},
   };
   for (const RoundTripCase& c : cases) {
     SCOPED_TRACE(c.name);

@@ -17,6 +17,7 @@
 #include "app/Session.h"
 #include "core/MoneyManager.h"
 #include "core/Nrbf.h"
+#include "core/SaveSystem.h"
 #include "customers/NpcCarNavMesh.h"
 #include "customers/NpcNavMesh.h"
 #include "customers/SpawnManager.h"
@@ -94,10 +95,8 @@ TEST(Autoplay, NewPlayerFinishesTheTutorialRunsEveryBusinessAndTheSaveKeepsIt) {
     EXPECT_NE(lines.back().find("balance "), std::string::npos);
 
     balance = MoneyManager::Instance->MONEY;
-    std::vector<std::uint8_t> bytes;
-    ASSERT_TRUE(Storage::ReadFile(data.File("data"), bytes, nullptr));
     nrbf::SaveDatas saved;
-    ASSERT_TRUE(nrbf::ReadSaveDatas(bytes, saved).ok);
+    ASSERT_TRUE(SaveSystem::ReadFile(data.File("data"), saved, nullptr));
     ASSERT_EQ(saved.shopID.size(), saved.shopPrice.size());
     std::map<int, int> prices;
     for (std::size_t k = 0; k < saved.shopID.size(); ++k)
