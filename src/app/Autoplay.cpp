@@ -834,7 +834,7 @@ int RunAutoplay(const AutoplayArgs& a) {
     out["frames"] = s.frameCount();
     out["objects"] = s.objectCount();
     out["warnings"] = Log::WarningCount() - warningsBefore;
-    out["balance"] = st.balance;
+    out["balance"] = RunBalance();
     out["tutorialLevel"] = st.tutorialLevel;
     out["businessesOpen"] = st.businessesOpen;
     out["coffeeServed"] = st.coffeeServed;

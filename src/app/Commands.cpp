@@ -181,7 +181,7 @@ int RunHeadless(const HeadlessArgs& a) {
   out["physicsSteps"] = s.physicsStepCount();
   out["objects"] = s.objectCount();
   out["warnings"] = Log::WarningCount() - warningsBefore;
-  if (MoneyManager::Instance) out["balance"] = MoneyManager::Instance->MONEY;
+  if (MoneyManager::Instance) out["balance"] = RunBalance();
   if (TutorialManager::Instance) out["tutorialLevel"] = TutorialManager::Instance->level;
   for (auto& [k, v] : s.stats()) out[k] = v;
   out["saved"] = saved;

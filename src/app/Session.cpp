@@ -8,6 +8,8 @@
 #include <nlohmann/json.hpp>
 
 #include "app/StopSignal.h"
+#include "core/GameManager.h"
+#include "core/MoneyManager.h"
 #include "platform/Assets.h"
 #include "platform/Joystick.h"
 #include "platform/Log.h"
@@ -55,6 +57,13 @@ int EndOfRunExitCode(bool saved) {
   }
   if (StopSignal::Requested() && StopSignal::Number() != 0) return 128 + StopSignal::Number();
   return ExitCode::kOk;
+}
+
+int RunBalance() {
+  MoneyManager* wallet = MoneyManager::Instance.get();
+  GameManager* game = GameManager::Instance.get();
+  if (wallet && (wallet->tookBalance() || !game || !game->SaveSystem)) return wallet->MONEY;
+  return game && game->SaveSystem ? game->SaveSystem->Money : 0;
 }
 
 bool ParseKeyName(const std::string& name, Key& out) {

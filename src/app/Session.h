@@ -81,6 +81,10 @@ int TakeDataDirectory(const std::string& dir);
 // terminal) when `saved` is false, 128 + the signal when a signal stopped it, else kOk.
 int EndOfRunExitCode(bool saved);
 
+// The balance a run ends with: the wallet's, or the store's while the wallet has not taken it
+// yet (a run stopped before its first frame), which is what the save holds then.
+int RunBalance();
+
 // The resort scene shipped with the game.
 std::string DefaultScenePath();
 bool ParseKeyName(const std::string& name, Key& out);
