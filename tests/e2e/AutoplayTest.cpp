@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <map>
 
@@ -31,12 +32,12 @@ namespace {
 
 constexpr float kFrame = 1.0f / 60;
 
-std::unique_ptr<Session> OpenResort(const std::string& dir) {
+std::unique_ptr<Session> OpenResort(const std::string& dir, bool logToFile = false) {
   auto s = std::make_unique<Session>();
   SessionOptions o;
   o.scenePath = std::string(FP_SOURCE_DIR) + "/assets/scenes/resort.json";
   o.dataDir = dir;
-  o.logToFile = false;
+  o.logToFile = logToFile;
   std::string err;
   EXPECT_TRUE(s->Open(o, &err)) << err;
   return s;
@@ -230,7 +231,7 @@ struct Peak {
 
 TEST(SoakAutoplay, AnHourOfPlayKeepsObjectsCustomersAndMemoryBounded) {
   TempDataDir data("fp-soak-autoplay");
-  auto s = OpenResort(data.path);
+  auto s = OpenResort(data.path, true);
   Log::SetStderr(false);
   Autoplay bot(s->scene());
   PlayUntil(bot, *s, 900, [] { return false; });
@@ -256,6 +257,10 @@ TEST(SoakAutoplay, AnHourOfPlayKeepsObjectsCustomersAndMemoryBounded) {
   EXPECT_LE(all.walkers, 40u);
   EXPECT_LE(all.cars, 6u);
   EXPECT_LE(all.pending, 7u) << "the pending lists are capped (3 + 3 + 1)";
+  // Lines written every frame are collapsed: the hour's log stays small on any disk.
+  Log::CloseFile();
+  EXPECT_FALSE(std::filesystem::exists(data.File("frostpeak.log.1"))) << "the log was rotated";
+  EXPECT_LT(std::filesystem::file_size(data.File("frostpeak.log")), 1u << 20);
 }
 
 }  // namespace
