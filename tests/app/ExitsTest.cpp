@@ -50,12 +50,17 @@ struct Child {
   std::string out, err;
 };
 
-Child RunInChild(std::vector<std::string> args, int sig = 0, int afterMs = -1) {
+Child RunInChild(std::vector<std::string> args, int sig = 0, int afterMs = -1,
+                 bool noDisplay = false) {
   args.insert(args.begin(), "frostpeak");
   const std::string dir = MakeTempDataDir("fp-exits-io");
   const std::string outPath = dir + "/out", errPath = dir + "/err";
   pid_t child = ::fork();
   if (child == 0) {
+    if (noDisplay) {
+      ::unsetenv("DISPLAY");
+      ::unsetenv("WAYLAND_DISPLAY");
+    }
     int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     ::dup2(out, 1);
@@ -134,25 +139,32 @@ TEST_F(Exits, RunStoppedBeforeItsFirstFrameKeepsTheSavedBalance) {
   }
 }
 
-// SIGTERM or SIGINT at any moment of a run, from its first milliseconds on: the save keeps the
-// balance, and a run that answered the signal exits with the shell's code for it.
+// SIGTERM or SIGINT at any moment of a run, from its first milliseconds on, headless or on a
+// machine without a display: the save keeps the balance, and a run that answered the signal
+// exits with the shell's code for it.
 TEST_F(Exits, SignalAtAnyMomentKeepsTheSavedBalanceAndEndsWithItsCode) {
-  for (int sig : {SIGTERM, SIGINT})
-    for (int ms : {0, 5, 20, 60, 150}) {
-      SCOPED_TRACE(std::string(strsignal(sig)) + " after " + std::to_string(ms) + " ms");
-      Saved(271);
-      Child c = RunInChild(
-          {"--headless", "--seconds", "100000", "--scene", scene, "--data-dir", data}, sig, ms);
-      if (c.exited) {
-        EXPECT_EQ(c.code, 128 + sig) << c.err;
-        auto summary = nlohmann::json::parse(c.out);
-        EXPECT_EQ(summary["stoppedBy"], sig == SIGTERM ? "SIGTERM" : "SIGINT");
-        EXPECT_EQ(summary["balance"], 271);
-      } else {
-        EXPECT_EQ(c.code, sig) << "only a signal before the handler is in place ends it so";
+  for (bool headless : {true, false})
+    for (int sig : {SIGTERM, SIGINT})
+      for (int ms : {0, 5, 20, 60, 150}) {
+        SCOPED_TRACE(std::string(headless ? "headless, " : "no display, ") + strsignal(sig) +
+                     " after " + std::to_string(ms) + " ms");
+        Saved(271);
+        std::vector<std::string> args = {"--seconds", "100000",     "--scene",
+                                         scene,       "--data-dir", data};
+        if (headless) args.insert(args.begin(), "--headless");
+        Child c = RunInChild(args, sig, ms, !headless);
+        if (c.exited) {
+          EXPECT_EQ(c.code, 128 + sig) << c.err;
+          if (headless) {
+            auto summary = nlohmann::json::parse(c.out);
+            EXPECT_EQ(summary["stoppedBy"], sig == SIGTERM ? "SIGTERM" : "SIGINT");
+            EXPECT_EQ(summary["balance"], 271);
+          }
+        } else {
+          EXPECT_EQ(c.code, sig) << "only a signal before the handler is in place ends it so";
+        }
+        EXPECT_EQ(SavedMoney(), 271);
       }
-      EXPECT_EQ(SavedMoney(), 271);
-    }
 }
 
 TEST_F(Exits, UsageErrorsExitWithTwoAndTouchNothing) {
