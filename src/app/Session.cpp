@@ -49,6 +49,7 @@ int TakeDataDirectory(const std::string& dir) {
 }
 
 int EndOfRunExitCode(bool saved) {
+  Log::FlushRepeats();  // the counts of repeated warnings come before the verdict
   if (!saved) {
     std::fprintf(stderr,
                  "frostpeak: the progress of this run could not be saved (see the warnings "
