@@ -32,6 +32,7 @@ std::string& Dir() {
 
 namespace Storage {
 
+namespace {
 std::string HomeDirectory() {
   const char* home = std::getenv("HOME");
   if (home && *home == '/') return home;
@@ -41,6 +42,7 @@ std::string HomeDirectory() {
     return pw->pw_dir;
   return {};
 }
+}  // namespace
 
 std::string DefaultDataDirectory() {
   // The XDG rules: a relative XDG_DATA_HOME is invalid and ignored.
