@@ -3,12 +3,16 @@
 // move every tick (the player, customers, the plough; a third of them carry a trigger sphere).
 #include "platform/physics/PhysicsWorld.h"
 
+#include "platform/Physics.h"
+#include "platform/Scene.h"
+
 #include <benchmark/benchmark.h>
 
 #include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -189,5 +193,33 @@ void BM_MoveCapsule(benchmark::State& state) {
 BENCHMARK(BM_MoveCapsule)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+
+// Ending a scene of N boxes on a grid, one collider each (tens of thousands: a large generated
+// level): the components leave the collision world one by one as the objects go.
+void BM_DestroySceneWithColliders(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  const int side = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(n))));
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto scene = std::make_unique<Scene>();
+    for (int i = 0; i < n; ++i) {
+      GameObject& o = scene->CreateObject("Box");
+      o.transform().SetPosition(
+          {static_cast<float>(i % side) * 3, 0, static_cast<float>(i / side) * 3});
+      o.AddComponent<BoxCollider>();
+    }
+    scene->Frame(0.02f);  // the colliders join the world
+    state.ResumeTiming();
+    scene.reset();
+  }
+  state.SetComplexityN(n);
+}
+BENCHMARK(BM_DestroySceneWithColliders)
+    ->Arg(5000)
+    ->Arg(10000)
+    ->Arg(20000)
+    ->Arg(40000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity();
 
 BENCHMARK_MAIN();

@@ -13,10 +13,13 @@
 #include <nlohmann/json.hpp>
 
 #include "app/Session.h"
+#include "app/StopSignal.h"
 #include "app/WindowRunner.h"
+#include "core/GameManager.h"
 #include "core/MoneyManager.h"
 #include "core/MoneyStack.h"
 #include "core/ObjectControl.h"
+#include "core/SaveSystem.h"
 #include "customers/CoffeStack.h"
 #include "customers/CusmtomerManager.h"
 #include "customers/NpcNavMesh.h"
@@ -821,19 +824,64 @@ int RunAutoplay(const AutoplayArgs& a) {
     std::fflush(stdout);
   };
 
+  // The summary of a run, printed at its end in the window and headless alike.
+  const std::size_t warningsBefore = Log::WarningCount();
+  const int failedBefore = SaveSystem::FailedWrites();
+  auto summary = [&](Session& session, const Autoplay& bot, bool saved) {
+    Scene& s = session.scene();
+    const AutoplayStats& st = bot.stats();
+    nlohmann::json out;
+    out["gameTime"] = s.time();
+    out["frames"] = s.frameCount();
+    out["objects"] = s.objectCount();
+    out["warnings"] = Log::WarningCount() - warningsBefore;
+    out["balance"] = RunBalance();
+    out["tutorialLevel"] = st.tutorialLevel;
+    if (auto* goals = s.FindObjectOfType<TutorialGoals>()) out["goalLine"] = goals->ShownLine();
+    out["businessesOpen"] = st.businessesOpen;
+    out["coffeeServed"] = st.coffeeServed;
+    out["kitsHandedOver"] = st.kitsHandedOver;
+    out["pilesCollected"] = st.pilesCollected;
+    out["gatesOpened"] = st.gatesOpened;
+    out["placesCleared"] = st.placesCleared;
+    out["upgradesBought"] = st.upgradesBought;
+    out["ploughTrips"] = st.ploughTrips;
+    out["cableCarSwitches"] = st.cableCarSwitches;
+    out["carsSent"] = st.carsSent;
+    for (auto& [path, r] : PaintCoverageByPath(s))
+      out["coverage"][path] = std::round(r * 1e4) / 1e4;
+    out["dataDirectory"] = Storage::DataDirectory();
+    // Whether the balance above is the one on disk.
+    out["saved"] = saved;
+    out["savesFailed"] = SaveSystem::FailedWrites() - failedBefore;
+    if (StopSignal::Requested()) out["stoppedBy"] = StopSignal::Name();
+    std::printf("%s\n", out.dump(2).c_str());
+    std::fflush(stdout);
+  };
+
+  if (int rc = TakeDataDirectory(dataDir)) return rc;
   if (window) {
     WindowArgs w;
     w.scene = a.scene;
     w.dataDir = dataDir;
     w.seed = a.seed;
     w.benchFrames = a.benchFrames;
-    if (a.benchFrames == 0 && a.seconds >= 0)
+    if (a.benchFrames == 0 && a.seconds >= 0) {
       w.frames = std::max(1, static_cast<int>(std::lround(a.seconds * 60)));
+      w.seconds = a.seconds;
+    }
     std::unique_ptr<Autoplay> bot;
     w.drive = [&](Session& session, float dt) {
       if (!bot) bot = std::make_unique<Autoplay>(session.scene(), print);
       Autoplay::Apply(session, bot->Decide(dt));
     };
+    // The bench-frames run prints frame-time figures instead.
+    if (a.benchFrames == 0)
+      w.finish = [&](Session& session, bool saved) {
+        if (!bot) bot = std::make_unique<Autoplay>(session.scene(), print);
+        print(bot->ProgressLine());
+        summary(session, *bot, saved);
+      };
     return RunWindow(w);
   }
 
@@ -843,43 +891,21 @@ int RunAutoplay(const AutoplayArgs& a) {
   o.dataDir = dataDir;
   o.seed = a.seed;
   std::string err;
-  std::size_t warningsBefore = Log::WarningCount();
   if (!session.Open(o, &err)) {
     std::fprintf(stderr, "error: %s\n", err.c_str());
-    return 1;
+    return ExitCode::kError;
   }
-  // The game's own log goes to its file; the terminal shows the bot's progress.
-  Log::SetStderr(false);
+  // The terminal shows the bot's progress and the game's warnings (a save that failed), as in
+  // any run; the log file keeps every line.
   Autoplay bot(session.scene(), print);
   const float dt = 1.0f / 60;
   const long frames = std::lround((a.seconds >= 0 ? a.seconds : 900.0) / dt);
-  for (long i = 0; i < frames; ++i) bot.Step(session, dt);
+  for (long i = 0; i < frames && !StopSignal::Requested(); ++i) bot.Step(session, dt);
+  // The run ends as a quit does: saved.
+  const bool saved = SaveProgressNow();
   print(bot.ProgressLine());
-  Log::SetStderr(true);
-  Scene& s = session.scene();
-  const AutoplayStats& st = bot.stats();
-  nlohmann::json out;
-  out["gameTime"] = s.time();
-  out["frames"] = s.frameCount();
-  out["objects"] = s.objectCount();
-  out["warnings"] = Log::WarningCount() - warningsBefore;
-  out["balance"] = st.balance;
-  out["tutorialLevel"] = st.tutorialLevel;
-  if (auto* goals = s.FindObjectOfType<TutorialGoals>()) out["goalLine"] = goals->ShownLine();
-  out["businessesOpen"] = st.businessesOpen;
-  out["coffeeServed"] = st.coffeeServed;
-  out["kitsHandedOver"] = st.kitsHandedOver;
-  out["pilesCollected"] = st.pilesCollected;
-  out["gatesOpened"] = st.gatesOpened;
-  out["placesCleared"] = st.placesCleared;
-  out["upgradesBought"] = st.upgradesBought;
-  out["ploughTrips"] = st.ploughTrips;
-  out["cableCarSwitches"] = st.cableCarSwitches;
-  out["carsSent"] = st.carsSent;
-  for (auto& [path, r] : PaintCoverageByPath(s)) out["coverage"][path] = std::round(r * 1e4) / 1e4;
-  out["dataDirectory"] = Storage::DataDirectory();
-  std::printf("%s\n", out.dump(2).c_str());
-  return 0;
+  summary(session, bot, saved);
+  return EndOfRunExitCode(saved);
 }
 
 }  // namespace fp

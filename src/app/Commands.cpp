@@ -5,6 +5,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <iostream>
 #include <string>
 
@@ -46,27 +47,67 @@ int CheckScene(const std::string& file) {
   return 0;
 }
 
+// Text for the JSON report: valid UTF-8 is kept, every byte that is not part of it (a damaged
+// file's bytes quoted in an error) is written as \xNN.
+std::string Printable(std::string_view text) {
+  std::string out;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    std::size_t len = c < 0x80           ? 1
+                      : (c >> 5) == 0x6  ? 2
+                      : (c >> 4) == 0xE  ? 3
+                      : (c >> 3) == 0x1E ? 4
+                                         : 0;
+    bool ok = len > 0 && i + len <= text.size();
+    for (std::size_t k = 1; ok && k < len; ++k)
+      ok = (static_cast<unsigned char>(text[i + k]) & 0xC0) == 0x80;
+    if (ok && len == 2) ok = c >= 0xC2;  // no overlong forms
+    if (ok && len == 3) {
+      const auto c1 = static_cast<unsigned char>(text[i + 1]);
+      ok = !(c == 0xE0 && c1 < 0xA0) && !(c == 0xED && c1 >= 0xA0);  // overlong, surrogates
+    }
+    if (ok && len == 4) {
+      const auto c1 = static_cast<unsigned char>(text[i + 1]);
+      ok = !(c == 0xF0 && c1 < 0x90) && !(c == 0xF4 && c1 >= 0x90) && c <= 0xF4;
+    }
+    if (ok) {
+      out.append(text.substr(i, len));
+      i += len;
+    } else {
+      char buf[8];
+      std::snprintf(buf, sizeof buf, "\\x%02X", c);
+      out += buf;
+      ++i;
+    }
+  }
+  return out;
+}
+
 // Shows the save, the preferences and the settings without changing anything: no directory is
 // created and no file is moved or written; what cannot be read is reported beside the rest.
 int SaveShow(const std::string& dataDir) {
-  std::string dir = dataDir.empty() ? Storage::DefaultDataDirectory() : dataDir;
+  std::string dir, err;
+  if (!ResolveDataDirectory(dataDir, dir, &err)) {
+    std::fprintf(stderr, "error: %s\n", err.c_str());
+    return ExitCode::kError;
+  }
   while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
   nlohmann::json out;
-  out["dataDirectory"] = dir;
+  out["dataDirectory"] = Printable(dir);
   std::string path = SaveSystem::FilePathIn(dir);
-  if (!Storage::Exists(path)) {
+  std::error_code ec;
+  if (!std::filesystem::exists(std::filesystem::symlink_status(path, ec))) {
     out["save"] = nullptr;
   } else {
-    std::vector<std::uint8_t> bytes;
-    std::string err;
     nrbf::SaveDatas d;
-    if (Storage::ReadFile(path, bytes, &err)) {
-      auto r = nrbf::ReadSaveDatas(bytes, d);
-      if (!r.ok) err = r.error;
-    }
+    if (!Storage::Exists(path))
+      err = path + " is not a regular file";
+    else
+      SaveSystem::ReadFile(path, d, &err);
     if (!err.empty()) {
       out["save"] = nullptr;
-      out["saveError"] = err;
+      out["saveError"] = Printable(err);
     } else {
       out["save"] = {{"Money", d.Money},
                      {"shopID", d.shopID},
@@ -80,7 +121,7 @@ int SaveShow(const std::string& dataDir) {
     out["prefs"] = nlohmann::json::parse(prefs);
   } else {
     out["prefs"] = nullptr;
-    out["prefsError"] = prefsError;
+    out["prefsError"] = Printable(prefsError);
   }
   bool settingsFound = false;
   std::string settings, settingsError;
@@ -88,17 +129,18 @@ int SaveShow(const std::string& dataDir) {
   if (Settings::Inspect(Settings::PathIn(dir), settingsFound, settings, settingsProblems,
                         &settingsError)) {
     out["settings"] = settingsFound ? nlohmann::json::parse(settings) : nlohmann::json(nullptr);
-    if (!settingsProblems.empty()) out["settingsWarnings"] = settingsProblems;
+    for (const std::string& p : settingsProblems) out["settingsWarnings"].push_back(Printable(p));
   } else {
     out["settings"] = nullptr;
-    out["settingsError"] = settingsError;
+    out["settingsError"] = Printable(settingsError);
   }
-  std::printf("%s\n", out.dump(2).c_str());
-  return 0;
+  std::printf("%s\n", out.dump(2, ' ', false, nlohmann::json::error_handler_t::replace).c_str());
+  return ExitCode::kOk;
 }
 
 struct HeadlessArgs {
   double seconds = 10;
+  bool secondsGiven = false;
   std::string scene, dataDir, input;
   std::uint64_t seed = 1;
 };
@@ -106,27 +148,33 @@ struct HeadlessArgs {
 int RunHeadless(const HeadlessArgs& a) {
   if (!(a.seconds >= 0) || a.seconds > 1e6) {
     std::fprintf(stderr, "error: --seconds must be between 0 and 1000000\n");
-    return 2;
+    return ExitCode::kUsage;
   }
   Session session;
   SessionOptions o;
   o.scenePath = a.scene;
-  o.dataDir = a.dataDir;
   o.seed = a.seed;
   std::string err;
   std::vector<InputEvent> timeline;
   if (!a.input.empty() && !LoadInputTimeline(a.input, timeline, &err)) {
     std::fprintf(stderr, "error: %s\n", err.c_str());
-    return 1;
+    return ExitCode::kError;
   }
+  if (!ResolveDataDirectory(a.dataDir, o.dataDir, &err)) {
+    std::fprintf(stderr, "error: %s\n", err.c_str());
+    return ExitCode::kError;
+  }
+  if (int rc = TakeDataDirectory(o.dataDir)) return rc;
   std::size_t warningsBefore = Log::WarningCount();
+  const int failedBefore = SaveSystem::FailedWrites();
   if (!session.Open(o, &err)) {
     std::fprintf(stderr, "error: %s\n", err.c_str());
-    return 1;
+    return ExitCode::kError;
   }
   session.SetTimeline(std::move(timeline));
   bool stopped = !session.RunUnlessStopped(static_cast<float>(a.seconds));
-  SaveProgressNow();  // the run ends as a quit does: nothing earned since the last save is lost
+  // The run ends as a quit does: nothing earned since the last save is lost.
+  const bool saved = SaveProgressNow();
   Scene& s = session.scene();
   nlohmann::json out;
   out["frames"] = s.frameCount();
@@ -134,18 +182,17 @@ int RunHeadless(const HeadlessArgs& a) {
   out["physicsSteps"] = s.physicsStepCount();
   out["objects"] = s.objectCount();
   out["warnings"] = Log::WarningCount() - warningsBefore;
-  if (MoneyManager::Instance) out["balance"] = MoneyManager::Instance->MONEY;
+  if (MoneyManager::Instance) out["balance"] = RunBalance();
   if (TutorialManager::Instance) out["tutorialLevel"] = TutorialManager::Instance->level;
   if (auto* goals = s.FindObjectOfType<TutorialGoals>()) out["goalLine"] = goals->ShownLine();
   for (auto& [k, v] : s.stats()) out[k] = v;
-  if (stopped)
-    out["stoppedBy"] = StopSignal::Number() == SIGINT    ? "SIGINT"
-                       : StopSignal::Number() == SIGTERM ? "SIGTERM"
-                                                         : "request";
+  out["saved"] = saved;
+  out["savesFailed"] = SaveSystem::FailedWrites() - failedBefore;
+  if (stopped) out["stoppedBy"] = StopSignal::Name();
   // Each counted road's cleared share (its counter's first colour).
   for (auto& [path, r] : PaintCoverageByPath(s)) out["coverage"][path] = std::round(r * 1e4) / 1e4;
   std::printf("%s\n", out.dump(2).c_str());
-  return 0;
+  return EndOfRunExitCode(saved);
 }
 
 }  // namespace
@@ -164,9 +211,10 @@ int Dispatch(int argc, char** argv) {
   HeadlessArgs h;
   WindowArgs w;
   app.add_flag("--headless", headless, "simulate without a window and print a JSON summary");
-  app.add_option("--seconds", h.seconds, "game time to simulate (headless)");
+  auto* seconds = app.add_option("--seconds", h.seconds,
+                                 "game time to simulate (headless, or without a display)");
   app.add_option("--scene", h.scene, "scene file (default: the resort)");
-  app.add_option("--data-dir", h.dataDir, "where the save and preferences live");
+  auto* dataDir = app.add_option("--data-dir", h.dataDir, "where the save and preferences live");
   app.add_option("--seed", h.seed, "seed of the random source");
   app.add_option("--input", h.input,
                  "timeline of joystick values and key presses (headless or in the window)");
@@ -184,7 +232,7 @@ int Dispatch(int argc, char** argv) {
   auto* save = app.add_subcommand("save", "inspect the save");
   auto* show = save->add_subcommand("show", "print the save file and preferences as JSON");
   std::string showDir;
-  show->add_option("--data-dir", showDir, "data directory");
+  auto* showDataDir = show->add_option("--data-dir", showDir, "data directory");
   save->require_subcommand(1);
 
   // The autoplay bot plays the game through the player's controls.
@@ -195,8 +243,10 @@ int Dispatch(int argc, char** argv) {
   autoplay->add_option("--seconds", ap.seconds,
                        "game time to play (headless default 900; a window plays until closed)");
   autoplay->add_option("--scene", ap.scene, "scene file (default: the resort)");
-  autoplay->add_option("--data-dir", ap.dataDir,
-                       "where the save and preferences live (default: a new temporary directory)");
+  auto* autoplayDataDir =
+      autoplay->add_option("--data-dir", ap.dataDir,
+                           "where the save and preferences live (default: a new temporary "
+                           "directory)");
   autoplay->add_option("--seed", ap.seed, "seed of the random source");
   autoplay->add_option("--bench-frames", ap.benchFrames,
                        "window: play N frames and report frame times");
@@ -204,8 +254,18 @@ int Dispatch(int argc, char** argv) {
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
-    return app.exit(e);
+    // --help and --version end well; every other refused command line is a usage error.
+    return app.exit(e) == 0 ? ExitCode::kOk : ExitCode::kUsage;
   }
+  // An empty --data-dir would quietly mean the player's own save.
+  const std::pair<CLI::Option*, const std::string*> dirs[] = {
+      {dataDir, &h.dataDir}, {showDataDir, &showDir}, {autoplayDataDir, &ap.dataDir}};
+  for (auto [option, value] : dirs)
+    if (option->count() > 0 && value->empty()) {
+      std::fprintf(stderr, "error: --data-dir needs a directory (it was given empty)\n");
+      return ExitCode::kUsage;
+    }
+  h.secondsGiven = seconds->count() > 0;
   if (debugKeys) DebugKeys::enabled = true;
   Log::SetVerbose(verbose);
   if (*check) return CheckScene(checkFile);
@@ -217,6 +277,7 @@ int Dispatch(int argc, char** argv) {
   w.dataDir = h.dataDir;
   w.seed = h.seed;
   w.input = h.input;
+  if (h.secondsGiven) w.seconds = h.seconds;
   return RunWindow(w);
 }
 
@@ -226,6 +287,7 @@ int RunMain(int argc, char** argv) {
   std::clearerr(stdout);
   int rc = Dispatch(argc, argv);
   StopSignal::Uninstall();
+  Log::FlushRepeats();
   // Output that never arrived (a full disk, a closed pipe) is a failure, not a success.
   std::cout.flush();
   bool flushed = std::fflush(stdout) == 0;

@@ -355,8 +355,11 @@ bool ResetProgress(std::unique_ptr<Session>& session, const SessionOptions& opti
   std::string problem;
   const std::string save = SaveSystem::FilePath();
   std::error_code ec;
+  const std::string backup = SaveSystem::BackupPathIn(Storage::DataDirectory());
   if (!std::filesystem::remove(save, ec) && ec)
     problem = "the save file " + save + " cannot be removed: " + ec.message();
+  else if (!std::filesystem::remove(backup, ec) && ec)
+    problem = "the backup " + backup + " cannot be removed: " + ec.message();
   else
     Prefs::DeleteAll();
   auto fresh = std::make_unique<Session>();

@@ -1,12 +1,15 @@
 #include "app/Session.h"
 
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 
 #include <nlohmann/json.hpp>
 
 #include "app/StopSignal.h"
+#include "core/GameManager.h"
+#include "core/MoneyManager.h"
 #include "platform/Assets.h"
 #include "platform/Joystick.h"
 #include "platform/Log.h"
@@ -18,6 +21,50 @@ namespace fp {
 
 std::string DefaultScenePath() {
   return AssetPath("scenes/resort.json");
+}
+
+bool ResolveDataDirectory(const std::string& given, std::string& dir, std::string* error) {
+  dir = given.empty() ? Storage::DefaultDataDirectory() : given;
+  if (dir.empty() && error)
+    *error =
+        "there is no home directory to keep the save in (HOME is unset and the user has no "
+        "home in the password database); give one with --data-dir DIR";
+  return !dir.empty();
+}
+
+int TakeDataDirectory(const std::string& dir) {
+  std::string err;
+  switch (Storage::LockDataDirectory(dir, &err)) {
+    case Storage::DirectoryLock::Taken:
+      return ExitCode::kOk;
+    case Storage::DirectoryLock::Unavailable:
+      // Nothing shows another copy there; the saves will say whether the directory takes files.
+      Log::Warning("the data directory cannot be locked (" + err + "); the game runs without it");
+      return ExitCode::kOk;
+    case Storage::DirectoryLock::HeldElsewhere:
+      break;
+  }
+  std::fprintf(stderr, "frostpeak: %s; this copy ends without touching its save\n", err.c_str());
+  return ExitCode::kAlreadyRunning;
+}
+
+int EndOfRunExitCode(bool saved) {
+  Log::FlushRepeats();  // the counts of repeated warnings come before the verdict
+  if (!saved) {
+    std::fprintf(stderr,
+                 "frostpeak: the progress of this run could not be saved (see the warnings "
+                 "above); the save on disk is older than this run\n");
+    return ExitCode::kSaveFailed;
+  }
+  if (StopSignal::Requested() && StopSignal::Number() != 0) return 128 + StopSignal::Number();
+  return ExitCode::kOk;
+}
+
+int RunBalance() {
+  MoneyManager* wallet = MoneyManager::Instance.get();
+  GameManager* game = GameManager::Instance.get();
+  if (wallet && (wallet->tookBalance() || !game || !game->SaveSystem)) return wallet->MONEY;
+  return game && game->SaveSystem ? game->SaveSystem->Money : 0;
 }
 
 bool ParseKeyName(const std::string& name, Key& out) {
@@ -49,12 +96,22 @@ bool LoadInputTimeline(const std::string& path, std::vector<InputEvent>& out, st
   }
   try {
     auto j = nlohmann::json::parse(in);
-    const auto& events = j.at("events");
+    if (!j.is_object() || !j.contains("events") || !j["events"].is_array())
+      throw std::runtime_error(path + ": expected {\"events\": [...]}");
+    const auto& events = j["events"];
     for (std::size_t i = 0; i < events.size(); ++i) {
       const auto& e = events[i];
       std::string where = path + ": events[" + std::to_string(i) + "]";
+      if (!e.is_object())
+        throw std::runtime_error(where +
+                                 ": expected an object such as {\"t\": 0, \"joystick\": [0, 1]}");
+      auto number = [&](const nlohmann::json& v, const std::string& field) {
+        if (!v.is_number()) throw std::runtime_error(where + field + ": expected a number");
+        return v.get<float>();
+      };
       InputEvent ev;
-      ev.time = e.at("t").get<float>();
+      if (!e.contains("t")) throw std::runtime_error(where + ".t: missing");
+      ev.time = number(e["t"], ".t");
       if (!std::isfinite(ev.time) || ev.time < 0)
         throw std::runtime_error(where + ".t: must be a time >= 0");
       if (e.contains("joystick")) {
@@ -62,10 +119,12 @@ bool LoadInputTimeline(const std::string& path, std::vector<InputEvent>& out, st
         if (!s.is_array() || s.size() != 2)
           throw std::runtime_error(where + ".joystick: expected [x, y]");
         ev.hasStick = true;
-        ev.x = s[0].get<float>();
-        ev.y = s[1].get<float>();
+        ev.x = number(s[0], ".joystick[0]");
+        ev.y = number(s[1], ".joystick[1]");
       }
       if (e.contains("key")) {
+        if (!e["key"].is_string())
+          throw std::runtime_error(where + ".key: expected a key name such as \"M\"");
         ev.key = e["key"].get<std::string>();
         Key k;
         if (!ParseKeyName(ev.key, k))

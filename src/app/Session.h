@@ -61,6 +61,30 @@ class Session {
   std::vector<Ref<VirtualJoystick>> joysticks_;  // authored in the scene, found once
 };
 
+// What the game's commands return to the shell.
+namespace ExitCode {
+inline constexpr int kOk = 0;
+inline constexpr int kError = 1;           // a scene, timeline or window that cannot be used
+inline constexpr int kUsage = 2;           // a command line the game does not understand
+inline constexpr int kSaveFailed = 3;      // the run ended but its progress is not on disk
+inline constexpr int kAlreadyRunning = 4;  // another copy of the game holds the data directory
+// A run stopped by SIGINT or SIGTERM ends, saved, with 128 + the signal's number (130, 143).
+}  // namespace ExitCode
+
+// The data directory a run uses: `given` (--data-dir), else the user's own. False with `error`
+// set when there is none (no home directory).
+bool ResolveDataDirectory(const std::string& given, std::string& dir, std::string* error);
+// Takes the data directory for this run (Storage::LockDataDirectory); on failure says so on the
+// terminal and returns the exit code (kAlreadyRunning), else kOk.
+int TakeDataDirectory(const std::string& dir);
+// The exit code of a run that has ended and made its final save: kSaveFailed (said on the
+// terminal) when `saved` is false, 128 + the signal when a signal stopped it, else kOk.
+int EndOfRunExitCode(bool saved);
+
+// The balance a run ends with: the wallet's, or the store's while the wallet has not taken it
+// yet (a run stopped before its first frame), which is what the save holds then.
+int RunBalance();
+
 // The resort scene shipped with the game.
 std::string DefaultScenePath();
 bool ParseKeyName(const std::string& name, Key& out);

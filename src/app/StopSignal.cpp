@@ -50,6 +50,10 @@ int Number() {
   return gNumber;
 }
 
+const char* Name() {
+  return gNumber == SIGINT ? "SIGINT" : gNumber == SIGTERM ? "SIGTERM" : "request";
+}
+
 void Request() {
   gNumber = 0;
   gRequested = 1;

@@ -12,6 +12,8 @@ void Uninstall();
 bool Requested();
 // The signal that raised the flag (0 when it was raised by Request).
 int Number();
+// "SIGINT", "SIGTERM", or "request" when code raised the flag (the summaries' "stoppedBy").
+const char* Name();
 // Raises the flag from code, as a signal would.
 void Request();
 void Clear();

@@ -119,21 +119,25 @@ void WindowControls::Apply(const InputState& in, bool stopRequested) {
     settings.fullscreen = !settings.fullscreen;
     settings.Save(Settings::Path());
   }
-  if (save && !resetRequested) SaveProgressNow();
+  if (save && !resetRequested) saveFailed = !SaveProgressNow();
 }
 
 int RunWindow(const WindowArgs& a) {
   auto session = std::make_unique<Session>();
   SessionOptions o;
   o.scenePath = a.scene;
-  o.dataDir = a.dataDir;
   o.seed = a.seed;
   std::string err;
   std::vector<InputEvent> timeline;
   if (!a.input.empty() && !LoadInputTimeline(a.input, timeline, &err)) {
     std::fprintf(stderr, "error: %s\n", err.c_str());
-    return 1;
+    return ExitCode::kError;
   }
+  if (!ResolveDataDirectory(a.dataDir, o.dataDir, &err)) {
+    std::fprintf(stderr, "error: %s\n", err.c_str());
+    return ExitCode::kError;
+  }
+  if (int rc = TakeDataDirectory(o.dataDir)) return rc;
   // A scripted run: the timeline holds the stick, a pointer on the screen only while pressed.
   const bool scripted = !timeline.empty();
   if (!session->Open(o, &err)) {
@@ -154,15 +158,19 @@ int RunWindow(const WindowArgs& a) {
   if (!window) {
     if (noDisplay) err = "no display: DISPLAY and WAYLAND_DISPLAY are unset";
     if (noDisplay && a.screenshot.empty() && a.benchFrames == 0) {
-      // A machine without a display still gets a game: a minute played headless.
+      // A machine without a display still gets a game: played headless, a minute unless
+      // --seconds says otherwise.
+      const double seconds = a.seconds >= 0 ? a.seconds : 60;
       std::fprintf(stderr,
-                   "frostpeak: no display here, so the resort runs headless for 60 seconds of "
-                   "game time (use --headless --seconds N to choose).\n");
-      session->RunUnlessStopped(60);
-      SaveProgressNow();
+                   "frostpeak: no display here, so the resort runs headless for %g seconds of "
+                   "game time (use --headless --seconds N to choose).\n",
+                   seconds);
+      session->RunUnlessStopped(static_cast<float>(seconds));
+      const bool saved = SaveProgressNow();
       std::printf("played %ld frames headless; the save is in %s\n", session->scene().frameCount(),
                   Storage::DataDirectory().c_str());
-      return 0;
+      if (a.finish) a.finish(*session, saved);
+      return EndOfRunExitCode(saved);
     }
     std::fprintf(stderr, "frostpeak: no window could be opened (%s).\n", err.c_str());
     return 1;
@@ -274,14 +282,20 @@ int RunWindow(const WindowArgs& a) {
       }
       continue;  // benchmarks run uncapped
     }
-    if (a.frames > 0 && a.screenshot.empty() && frames >= a.frames) return 0;
+    if (a.frames > 0 && a.screenshot.empty() && frames >= a.frames) {
+      // A run of a set length ends as a quit does: saved.
+      controls.saveFailed = !SaveProgressNow();
+      break;
+    }
     // Cap at the scene's target frame rate (vsync may be unavailable, e.g. under Xvfb).
     int target = std::max(1, session->scene().targetFrameRate());
     auto next = start + std::chrono::duration_cast<Clock::duration>(
                             std::chrono::duration<double>(1.0 / target));
     std::this_thread::sleep_until(next);
   }
-  return 0;
+  const bool saved = !controls.saveFailed;
+  if (a.finish) a.finish(*session, saved);
+  return EndOfRunExitCode(saved);
 }
 
 }  // namespace fp

@@ -25,6 +25,11 @@ struct WindowArgs {
   // bot): it sets the session's joystick and may press buttons.
   std::function<void(Session&, float dt)> drive;
   bool mute = false;  // open no sound device
+  // Game time to play without a display (the play command runs headless then); -1: 60 seconds.
+  double seconds = -1;
+  // When set, called once the run has ended and made its final save, with the session still
+  // open (the bot prints its summary); `saved` says whether that save reached the disk.
+  std::function<void(Session&, bool saved)> finish;
 };
 
 // The window loop's own state, changed by one frame's input alone (plain data: no window needed).
@@ -38,6 +43,7 @@ struct WindowControls {
   bool capture = false;          // a screenshot or benchmark run: losing focus does not pause it
   bool resetRequested = false;   // the reset was confirmed this frame: the runner starts afresh
   bool stickNavigating = false;  // the gamepad's stick is pushed and has moved the menu's focus
+  bool saveFailed = false;       // the latest save made here did not reach the disk
   Settings settings;             // the runner loads them at start; F3, F11 and the menu change them
   PauseMenu menu{settings};
   // Applies one frame's input and the stop flag (SIGTERM, SIGINT). Esc (a gamepad's Start) and

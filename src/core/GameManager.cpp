@@ -16,13 +16,22 @@ void GameManager::OnCreate() {
 
 void GameManager::Update() {
   if (!DebugKeys::enabled || !SaveSystem) return;
-  if (GetKeyDown(scene(), Key::K)) SaveSystem->ClearData();
+  if (GetKeyDown(scene(), Key::K)) {
+    SaveSystem->ClearData();
+    // What the running game holds only in memory follows the clear; else the next quit or pause
+    // would write it back over the cleared save.
+    if (MoneyManager::Instance && MoneyManager::Instance->tookBalance())
+      MoneyManager::Instance->MONEY = SaveSystem->Money;
+    for (ObjectControl* zone : scene().FindObjectsOfType<ObjectControl>())
+      for (const ShopDatas& shop : SaveSystem->shops)
+        if (shop.ID == zone->ID && !zone->objectSell) zone->RestorePrice(shop.price);
+  }
   if (GetKeyDown(scene(), Key::M)) SaveSystem->Save();
 }
 
-void SaveProgressNow() {
+bool SaveProgressNow() {
   GameManager* game = GameManager::Instance.get();
-  if (!game || !game->SaveSystem) return;
+  if (!game || !game->SaveSystem || !game->SaveSystem->opened()) return true;
   ::fp::SaveSystem& store = *game->SaveSystem;
   // A zone hands its price over only when the player leaves it; the coins already taken from the
   // wallet must not vanish with a quit while standing in it. A zone that has not started yet
@@ -39,6 +48,7 @@ void SaveProgressNow() {
     MoneyManager::Instance->MoneySave();
   else
     store.Save();
+  return !store.lastSaveFailed();
 }
 
 FP_REGISTER_TYPE(GameManager) {

@@ -39,6 +39,7 @@ void MoneyManager::OnCreate() {
 void MoneyManager::OnStart() {
   if (GameManager::Instance && GameManager::Instance->SaveSystem)
     MONEY = GameManager::Instance->SaveSystem->Money;
+  tookBalance_ = true;
   ShowMoney();
 }
 
@@ -62,7 +63,8 @@ void MoneyManager::MoneySave() {
   ShowMoney();
   if (!GameManager::Instance || !GameManager::Instance->SaveSystem) return;
   ::fp::SaveSystem& store = *GameManager::Instance->SaveSystem;
-  store.Money = Instance ? Instance->MONEY : MONEY;
+  const MoneyManager& wallet = Instance ? *Instance : *this;
+  if (wallet.tookBalance_) store.Money = wallet.MONEY;
   store.Save();
 }
 

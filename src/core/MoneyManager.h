@@ -32,8 +32,12 @@ class MoneyManager : public Behaviour {
   void MoneyPlus(int count);
   // Spends coins when the balance allows it, else changes nothing. Does not save.
   void MoneyDecals(int count);
-  // Refreshes the label and writes the balance to the save store and its file.
+  // Refreshes the label and writes the balance to the save store and its file. Before the wallet
+  // has taken its balance from the store (its OnStart), the store's balance is written as loaded:
+  // a save that early must not put 0 over the saved coins.
   void MoneySave();
+  // Whether OnStart has taken the balance from the save store.
+  bool tookBalance() const { return tookBalance_; }
   // Drops count / 5 pieces of paper money into the pile on `moneyStackObject`, 0.2 s apart, into
   // consecutive slots after the pieces already lying there. `spawnTransform` is not used.
   void MoneyStack(int count, GameObject& moneyStackObject, Transform& spawnTransform);
@@ -48,6 +52,7 @@ class MoneyManager : public Behaviour {
 
  private:
   void ShowMoney();
+  bool tookBalance_ = false;
 };
 
 }  // namespace fp

@@ -34,6 +34,11 @@ void ObjectControl::ShowPrice() {
   if (sellPriceText) sellPriceText->text = std::to_string(sellPrice);
 }
 
+void ObjectControl::RestorePrice(int price) {
+  sellPrice = price;
+  ShowPrice();
+}
+
 void ObjectControl::OnStart() {
   sellTime = static_cast<float>(sellPrice);
   SetShown(sellBarUI, false);
@@ -130,8 +135,8 @@ FP_REGISTER_TYPE(ObjectControl) {
       for (const ShopDatas& s : store->shops) known = known || s.ID == self.ID;
     if (!known)
       out.push_back(ctx.path() + ": ObjectControl.ID " + std::to_string(self.ID) +
-                    " matches no shop record of the save store; the zone would sell "
-                    "for one coin and forget the purchase");
+                    " matches no shop record of the save store; the zone has no price, "
+                    "takes no coin and its business stays locked");
   });
 }
 

@@ -33,6 +33,8 @@ class ObjectControl : public Behaviour {
   void OnTriggerStay(Collider& other) override;
   // Saves the remaining price together with the balance.
   void OnTriggerExit(Collider& other) override;
+  // Sets the remaining price and its label (the save store was cleared); does not save.
+  void RestorePrice(int price);
 
  private:
   void ShowPrice();

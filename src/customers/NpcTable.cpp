@@ -69,6 +69,10 @@ void NpcTable::OnTriggerEnter(Collider& other) {
 GameObject* NpcTable::WaitingCustomer() const {
   const Transform* group = transform().parent();
   if (!group) return nullptr;
+  // This table's seat, where the director sends its customers.
+  const Transform* seat = nullptr;
+  if (spawnManager && ID >= 0 && static_cast<std::size_t>(ID) < spawnManager->coffeTransform.size())
+    seat = spawnManager->coffeTransform[static_cast<std::size_t>(ID)].get();
   GameObject* waiting = nullptr;
   for (std::size_t i = 2; i < group->childCount(); ++i) {
     GameObject& o = group->GetChild(i)->gameObject();
@@ -77,6 +81,9 @@ GameObject* NpcTable::WaitingCustomer() const {
     // a customer passing on its way to another table.
     if (npc && npc->target && npc->target == npcCoffeFinishTarget) continue;
     if (npc && npc->ID != ID) continue;
+    // Only a customer on its way to this table's seat sits here: a customer of another business
+    // (a ski customer's ID may be this table's number) is never served a coffee.
+    if (seat && (!npc || npc->target.get() != seat)) continue;
     if (npc && npc->sitBool) return &o;
     if (!waiting) waiting = &o;
   }

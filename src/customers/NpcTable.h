@@ -44,7 +44,8 @@ class NpcTable : public Behaviour {
  private:
   void Serve(PlayerMovement& player, GameObject& customer);
   // The customer in the group still waiting for a cup (seated first), or null when every one
-  // there is on its way to the exit.
+  // there is on its way to the exit. Only a customer whose target is this table's seat (the
+  // director's coffeTransform[ID]) counts.
   GameObject* WaitingCustomer() const;
   Ref<GameObject> served_;  // the customer whose payment is counting down
   // Customers inside the zone. A paid customer may walk out after the table's next customer

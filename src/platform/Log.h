@@ -2,10 +2,18 @@
 //
 // Every line goes to a size-bounded log file in the data directory once one is opened, and to any
 // capture that a test has installed. The terminal (stderr, unless silenced) shows warnings only;
-// in verbose mode it shows every line.
+// in verbose mode it shows every line. In the file every line starts with its time (UTC, to the
+// millisecond).
+//
+// A line written again and again from the same place in the code (the same text and level, e.g.
+// once a frame) reaches the file and the terminal once; the repeats are counted and written as
+// one line, the text followed by " (repeated N times)", when that place writes another text, once
+// a minute of game time while it goes on, and when the file is closed. Captures get every line as
+// it was written.
 #pragma once
 
 #include <cstddef>
+#include <source_location>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,9 +29,16 @@ struct LogLine {
 
 class Log {
  public:
-  static void Info(std::string_view text);
-  static void Warning(std::string_view text);
-  static void Write(LogLevel level, std::string_view text);
+  static void Info(std::string_view text,
+                   std::source_location where = std::source_location::current());
+  static void Warning(std::string_view text,
+                      std::source_location where = std::source_location::current());
+  static void Write(LogLevel level, std::string_view text,
+                    std::source_location where = std::source_location::current());
+  // The game time the repeats are measured in (the scene sets it every frame).
+  static void SetGameTime(double seconds);
+  // Writes the counts of the repeats held back so far (before a file is closed or handed over).
+  static void FlushRepeats();
 
   // Writes lines also to `path`; when the file passes `maxBytes` it is moved to `path.1` and a new
   // one is started, so the log never takes more than about twice that.

@@ -102,17 +102,39 @@ void PhysicsSystem::Add(Collider& c) {
   c.lastTrigger_ = d.isTrigger;
   c.lastLayer_ = d.layer;
   c.lastBody_ = 0;
-  if (byId_.size() <= c.id_) byId_.resize(c.id_ + 1, nullptr);
+  if (byId_.size() <= c.id_) {
+    byId_.resize(c.id_ + 1, nullptr);
+    slotById_.resize(c.id_ + 1, 0);
+  }
   byId_[c.id_] = &c;
+  slotById_[c.id_] = colliders_.size();
   colliders_.push_back(&c);
 }
 
 void PhysicsSystem::Remove(Collider& c) {
   if (!c.id_) return;
   scene_.physics().Remove(c.id_);
-  if (c.id_ < byId_.size()) byId_[c.id_] = nullptr;
-  colliders_.erase(std::remove(colliders_.begin(), colliders_.end(), &c), colliders_.end());
+  if (c.id_ < byId_.size()) {
+    byId_[c.id_] = nullptr;
+    const std::size_t slot = slotById_[c.id_];
+    if (slot < colliders_.size() && colliders_[slot] == &c) {
+      colliders_[slot] = nullptr;
+      ++gaps_;
+    }
+  }
   c.id_ = 0;
+}
+
+void PhysicsSystem::Compact() {
+  if (gaps_ == 0) return;
+  std::size_t kept = 0;
+  for (Collider* c : colliders_) {
+    if (!c) continue;
+    slotById_[c->id_] = kept;
+    colliders_[kept++] = c;
+  }
+  colliders_.resize(kept);
+  gaps_ = 0;
 }
 
 static bool SameShape(const ShapeDesc& a, const ShapeDesc& b) {
@@ -121,6 +143,7 @@ static bool SameShape(const ShapeDesc& a, const ShapeDesc& b) {
 }
 
 void PhysicsSystem::Sync() {
+  Compact();
   PhysicsWorld& w = scene_.physics();
   for (Collider* c : colliders_) {
     GameObject& o = c->gameObject();

@@ -111,8 +111,14 @@ class PhysicsSystem : public SceneSystem {
 
  private:
   void Dispatch(Collider& self, Collider& other, TriggerEventKind kind);
+  // Closes the gaps Remove left in colliders_, keeping the order.
+  void Compact();
   Scene& scene_;
+  // In the order they were added; a removed collider leaves a null until the next Sync, so that
+  // removing every collider of a large scene costs time in proportion to their number.
   std::vector<Collider*> colliders_;
+  std::vector<std::size_t> slotById_;  // where each id stands in colliders_
+  std::size_t gaps_ = 0;
   std::vector<Collider*> byId_;  // ids are small increasing numbers, never reused
   std::vector<TriggerEvent> events_;
 };

@@ -528,6 +528,7 @@ void Scene::Frame(float dt) {
   time_ += dt;
   ++frameCount_;
   tasks_.SetNow(time());
+  Log::SetGameTime(time());
 
   accumulator_ += dt;
   for (auto& [phase, fn] : frameHooks_)

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <exception>
+#include <filesystem>
 #include <fstream>
 #include <limits>
 #include <sstream>
@@ -900,15 +901,30 @@ SceneLoadResult LoadSceneText(const std::string& text, const std::string& name, 
 }
 
 SceneLoadResult LoadSceneFile(const std::string& path, Scene& scene) {
+  SceneLoadResult r;
+  std::error_code ec;
+  const auto status = std::filesystem::status(path, ec);
+  if (!ec && std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
+    r.error = path + ": not a regular file; a scene file must be one";
+    return r;
+  }
   std::ifstream in(path, std::ios::binary);
   if (!in) {
-    SceneLoadResult r;
     r.error = path + ": cannot open the scene file";
     return r;
   }
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  return LoadSceneText(ss.str(), path, scene);
+  // Read at most one byte past the limit: a file that grows while it is read is refused too.
+  std::string text;
+  char buf[1 << 16];
+  while (in.read(buf, sizeof buf) || in.gcount() > 0) {
+    text.append(buf, static_cast<std::size_t>(in.gcount()));
+    if (text.size() > kMaxSceneFileBytes) {
+      r.error = path + ": the scene file is larger than " +
+                std::to_string(kMaxSceneFileBytes >> 20) + " MiB, the most a scene may be";
+      return r;
+    }
+  }
+  return LoadSceneText(text, path, scene);
 }
 
 }  // namespace fp

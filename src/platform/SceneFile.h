@@ -28,6 +28,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 #include <functional>
 #include <memory>
@@ -48,6 +49,10 @@ inline constexpr std::size_t kMaxSceneObjects = 100000;
 // Authored values instances may copy in all: each JSON value of a copied template counts one,
 // each character of its strings and keys one more.
 inline constexpr std::size_t kMaxSceneCopiedValues = 2000000;
+
+// The largest scene file read, in bytes (the resort is about 300 KB). A larger file, or one that
+// is not a regular file (a device, a pipe, a directory), is refused before anything is read.
+inline constexpr std::uintmax_t kMaxSceneFileBytes = 64u << 20;
 
 struct SceneLoadResult {
   bool ok = false;

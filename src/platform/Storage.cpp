@@ -1,6 +1,8 @@
 #include "platform/Storage.h"
 
 #include <fcntl.h>
+#include <pwd.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -30,16 +32,54 @@ std::string& Dir() {
 
 namespace Storage {
 
+namespace {
+std::string HomeDirectory() {
+  const char* home = std::getenv("HOME");
+  if (home && *home == '/') return home;
+  // Without a usable HOME the user's home comes from the password database, never from the
+  // working directory.
+  if (const passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_dir && *pw->pw_dir == '/')
+    return pw->pw_dir;
+  return {};
+}
+}  // namespace
+
 std::string DefaultDataDirectory() {
+  // The XDG rules: a relative XDG_DATA_HOME is invalid and ignored.
   const char* xdg = std::getenv("XDG_DATA_HOME");
-  std::string base;
-  if (xdg && *xdg) {
-    base = xdg;
-  } else {
-    const char* home = std::getenv("HOME");
-    base = std::string(home && *home ? home : ".") + "/.local/share";
+  if (xdg && *xdg == '/') return std::string(xdg) + "/Frostpeak/Frostpeak";
+  const std::string home = HomeDirectory();
+  if (home.empty()) return {};
+  return (home == "/" ? std::string() : home) + "/.local/share/Frostpeak/Frostpeak";
+}
+
+DirectoryLock LockDataDirectory(const std::string& dir, std::string* error) {
+  // Directory -> the process that took it; a forked child holds nothing of its own.
+  static std::map<std::string, pid_t> held;
+  std::string d = dir;
+  while (d.size() > 1 && d.back() == '/') d.pop_back();
+  if (auto it = held.find(d); it != held.end() && it->second == ::getpid())
+    return DirectoryLock::Taken;
+  std::error_code ec;
+  fs::create_directories(d, ec);
+  const std::string path = d + "/" + kLockFileName;
+  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    if (error) *error = "cannot open " + path + ": " + std::strerror(errno);
+    return DirectoryLock::Unavailable;
   }
-  return base + "/Frostpeak/Frostpeak";
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    int e = errno;
+    ::close(fd);
+    if (e == EWOULDBLOCK) {
+      if (error) *error = "the game is already running with the data directory " + d;
+      return DirectoryLock::HeldElsewhere;
+    }
+    if (error) *error = "cannot lock " + path + ": " + std::strerror(e);
+    return DirectoryLock::Unavailable;
+  }
+  held[d] = ::getpid();  // the descriptor stays open, and the lock with it, until the process ends
+  return DirectoryLock::Taken;
 }
 
 void SetDataDirectory(const std::string& dir) {

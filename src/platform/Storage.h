@@ -14,8 +14,20 @@ namespace Storage {
 // data directory); created when missing. Ends without a slash.
 void SetDataDirectory(const std::string& dir);
 const std::string& DataDirectory();
-// $XDG_DATA_HOME/Frostpeak/Frostpeak, else ~/.local/share/Frostpeak/Frostpeak.
+// $XDG_DATA_HOME/Frostpeak/Frostpeak when XDG_DATA_HOME is an absolute path (a relative one is
+// ignored, as the XDG rules say), else ~/.local/share/Frostpeak/Frostpeak, the home directory
+// taken from HOME or, when HOME is unset or relative, from the password database. Empty when no
+// home directory can be found.
 std::string DefaultDataDirectory();
+
+// The lock file in the data directory that one running copy of the game holds.
+inline constexpr const char* kLockFileName = "frostpeak.lock";
+// Takes the data directory for this process: an exclusive lock on its lock file, held until the
+// process ends (the directory is created when missing). Taking a directory this process already
+// holds succeeds. HeldElsewhere: another process holds it ("the game is already running ...");
+// Unavailable: no lock file can be made there (a read-only directory); `error` says why.
+enum class DirectoryLock { Taken, HeldElsewhere, Unavailable };
+DirectoryLock LockDataDirectory(const std::string& dir, std::string* error);
 
 bool Exists(const std::string& path);
 bool ReadFile(const std::string& path, std::vector<std::uint8_t>& out, std::string* error);

@@ -97,13 +97,32 @@ TEST_F(CommandLine, CheckSceneNamesFileObjectAndField) {
   EXPECT_EQ(ok.rc, 0) << ok.err;
 }
 
-TEST_F(CommandLine, BadTimelineIsRefusedBeforeTheRun) {
+TEST_F(CommandLine, BadTimelineIsRefusedBeforeTheRunNamingTheEvent) {
   std::string scene = Write("s.json", kStore);
-  std::string input = Write("in.json", R"({"events": [{"t": 1, "key": "NoSuchKey"}]})");
-  RunResult r = Invoke({"--headless", "--seconds", "1", "--scene", scene, "--data-dir",
-                        (dir / "data").string(), "--input", input});
-  EXPECT_EQ(r.rc, 1);
-  EXPECT_NE(r.err.find("events[0].key"), std::string::npos) << r.err;
+  struct Case {
+    const char* text;
+    const char* names;
+  } cases[] = {
+      {R"({"events": [{"t": 1, "key": "NoSuchKey"}]})", "events[0].key: unknown key"},
+      {R"({"events": [5]})", "events[0]: expected an object"},
+      {R"({"events": [{"t": 0}, "later"]})", "events[1]: expected an object"},
+      {R"({"events": [{"t": "soon"}]})", "events[0].t: expected a number"},
+      {R"({"events": [{"joystick": [0, 1]}]})", "events[0].t: missing"},
+      {R"({"events": [{"t": 1, "joystick": ["left", 0]}]})",
+       "events[0].joystick[0]: expected a number"},
+      {R"({"events": [{"t": 1, "key": 7}]})", "events[0].key: expected a key name"},
+      {R"({"events": {"t": 1}})", "expected {\"events\": [...]}"},
+      {R"([1, 2])", "expected {\"events\": [...]}"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::string input = Write("in.json", c.text);
+    RunResult r = Invoke({"--headless", "--seconds", "1", "--scene", scene, "--data-dir",
+                          (dir / "data").string(), "--input", input});
+    EXPECT_EQ(r.rc, 1);
+    EXPECT_NE(r.err.find(input + ": " + c.names), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("at()"), std::string::npos) << "no library wording: " << r.err;
+  }
 }
 
 TEST_F(CommandLine, VersionPrintsTheProjectVersion) {
@@ -259,16 +278,18 @@ ChildResult InvokeInChild(std::vector<std::string> args, const char* stdoutTo,
 }
 
 // Under a file-size limit too small for the save, the game reports the failed write and ends
-// normally instead of being killed by SIGXFSZ.
+// with the exit code of a run whose progress is not on disk, instead of being killed by SIGXFSZ.
 TEST_F(CommandLine, FileSizeLimitMakesWritesFailInsteadOfKillingTheGame) {
   std::string scene = Write("s.json", kStore);
   ChildResult r = InvokeInChild(
       {"--headless", "--seconds", "1", "--scene", scene, "--data-dir", (dir / "limited").string()},
       "/dev/null", 64);
   ASSERT_TRUE(r.exited) << "ended by signal " << r.code;
-  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(r.code, 3);
   EXPECT_NE(r.err.find("warning: the save file could not be written"), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("File too large"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("frostpeak: the progress of this run could not be saved"), std::string::npos)
+      << r.err;
 }
 
 TEST_F(CommandLine, OutputThatCannotBeWrittenIsAFailure) {
@@ -288,6 +309,7 @@ TEST_F(CommandLine, OutputThatCannotBeWrittenIsAFailure) {
         << full.err;
     ChildResult fine = InvokeInChild(args, "/dev/null");
     EXPECT_TRUE(fine.exited && fine.code == 0) << fine.err;
+    fs::remove_all(dir / "run");
   }
 }
 

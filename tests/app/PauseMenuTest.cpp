@@ -355,10 +355,8 @@ TEST(PauseMenu, ResetClearsSaveAndPreferencesKeepsSettingsAndStartsTheResortAfre
   EXPECT_EQ(now.balance, fresh.balance) << "the authored balance";
   EXPECT_NEAR((now.player - fresh.player).Length(), 0.0f, 1e-3f) << "the player at the start";
   EXPECT_EQ(now.tutorialLevel, fresh.tutorialLevel);
-  std::vector<std::uint8_t> bytes;
-  ASSERT_TRUE(Storage::ReadFile(SaveSystem::FilePath(), bytes, &err));
   nrbf::SaveDatas saved;
-  ASSERT_TRUE(nrbf::ReadSaveDatas(bytes, saved).ok);
+  ASSERT_TRUE(SaveSystem::ReadFile(SaveSystem::FilePath(), saved, &err));
   EXPECT_EQ(saved.Money, fresh.balance) << "the save file starts again from the authored store";
   {
     std::ifstream in(Settings::Path());

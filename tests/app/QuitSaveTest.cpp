@@ -280,14 +280,15 @@ TEST(QuitSave, HeadlessRunStoppedBySignalSavesAndExitsCleanly) {
     bool paying = false;
     for (int i = 0; i < 2000 && !paying; ++i) {
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
-      paying = Text(log).find("\nGirdi\n") != std::string::npos;
+      paying = Text(log).find("Z Girdi\n") != std::string::npos;
     }
     ::kill(child, paying ? sig : SIGKILL);
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(paying) << "the zone never took a coin";
     ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
-    EXPECT_EQ(WEXITSTATUS(status), 0) << Text(dir.path + "/err.txt");
+    EXPECT_EQ(WEXITSTATUS(status), 128 + sig)
+        << "saved, then the shell's code for the signal: " << Text(dir.path + "/err.txt");
 
     auto summary = nlohmann::json::parse(Text(dir.path + "/out.txt"));
     EXPECT_EQ(summary["stoppedBy"], sig == SIGTERM ? "SIGTERM" : "SIGINT");

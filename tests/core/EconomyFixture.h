@@ -42,9 +42,8 @@ inline void WriteBytes(const std::string& path, const std::vector<std::uint8_t>&
 // The save file of the current data directory, decoded; fails the test when it is unreadable.
 inline nrbf::SaveDatas ReadSave() {
   nrbf::SaveDatas d;
-  std::vector<std::uint8_t> bytes = ReadBytes(SaveSystem::FilePath());
-  nrbf::ReadResult r = nrbf::ReadSaveDatas(bytes, d);
-  EXPECT_TRUE(r.ok) << r.error;
+  std::string error;
+  EXPECT_TRUE(SaveSystem::ReadFile(SaveSystem::FilePath(), d, &error)) << error;
   return d;
 }
 

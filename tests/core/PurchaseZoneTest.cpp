@@ -232,6 +232,9 @@ TEST_F(PurchaseZone, ZoneWithoutShopRecordWarnsAndTakesNoCoin) {
   ASSERT_EQ(zoneWarnings.size(), 1u);
   EXPECT_EQ(zoneWarnings[0].rfind("/Zone: ", 0), 0u) << zoneWarnings[0];
   EXPECT_NE(zoneWarnings[0].find("4242"), std::string::npos);
+  EXPECT_NE(zoneWarnings[0].find("takes no coin and its business stays locked"), std::string::npos)
+      << "the warning says what the zone does: " << zoneWarnings[0];
+  EXPECT_EQ(zoneWarnings[0].find("sell for one coin"), std::string::npos) << zoneWarnings[0];
   EXPECT_EQ(priceLabel(), "?");  // the authored label stays
 }
 

@@ -2,7 +2,9 @@
 // debug keys, and what happens when the file cannot be read or written.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <limits>
 
 #include "EconomyFixture.h"
@@ -75,7 +77,7 @@ TEST(SaveStore, SaveThenLoadGivesBackMoneyAndEveryPrice) {
        {{1001, 50, 0}, {1002, 80, 31}, {1003, 20, 20}},
        {{1, 30, 7}, {2, 30, 0}}},
       {"tables only", 9, {}, {{5, 1, 1}}},
-      {"32-bit extremes", kMax, {{kMin, kMax, kMax}, {kMax, 0, kMin}}, {{0, -1, -1}}},
+      {"32-bit extremes", kMax, {{kMin, kMax, kMax}, {kMax, 0, 0}}, {{0, kMax, kMax}}},
   };
   for (const RoundTripCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -284,6 +286,173 @@ TEST(SaveStore, SaveNowHandsOverTheZoneBeingPaidWithTheWallet) {
   again.Frames(1);
   EXPECT_EQ(again.wallet().MONEY, 90);
   EXPECT_EQ(again.scene.Find("/Zone")->GetComponent<ObjectControl>()->sellPrice, 40);
+}
+
+// The offset of the byte that differs between the streams of two saves that differ only in one
+// price: where a flipped bit turns that price into another.
+std::size_t PriceOffset(const nrbf::SaveDatas& a, const nrbf::SaveDatas& b) {
+  std::vector<std::uint8_t> x = nrbf::WriteSaveDatas(a), y = nrbf::WriteSaveDatas(b);
+  std::size_t i = 0;
+  while (i < x.size() && x[i] == y[i]) ++i;
+  return i;
+}
+
+bool Warned(const LogCapture& log, std::initializer_list<std::string> parts) {
+  for (const LogLine& l : log.lines) {
+    if (l.level != LogLevel::Warning) continue;
+    bool all = true;
+    for (const std::string& p : parts) all = all && l.text.find(p) != std::string::npos;
+    if (all) return true;
+  }
+  return false;
+}
+
+// The game's file is the stream a BinaryFormatter peer writes, then a digest after its message
+// end: a peer reads the stream and stops there; the game reads both, and a peer's file without
+// the digest too.
+TEST(SaveStore, FileIsThePeersStreamWithADigestAfterItsEnd) {
+  TempDataDir dir;
+  const nrbf::SaveDatas expected{7, {1003}, {250}, {}, {}};
+  { Launch first(StartupSceneJson(StoreAsset(7, {{1003, 250, 250}}))); }
+  const std::vector<std::uint8_t> file = ReadBytes(dir.File("data"));
+  const std::vector<std::uint8_t> stream = nrbf::WriteSaveDatas(expected);
+  ASSERT_EQ(file.size(), stream.size() + 12);
+  EXPECT_TRUE(std::equal(stream.begin(), stream.end(), file.begin()));
+  EXPECT_EQ(stream.back(), 11) << "the stream ends with its message end";
+  nrbf::SaveDatas peer;
+  EXPECT_TRUE(nrbf::ReadSaveDatas(std::span(file).first(stream.size()), peer).ok);
+  EXPECT_EQ(peer, expected);
+  EXPECT_EQ(std::string(file.begin() + static_cast<std::ptrdiff_t>(stream.size()),
+                        file.begin() + static_cast<std::ptrdiff_t>(stream.size()) + 4),
+            "FPCK");
+
+  WriteSave({9, {1003}, {0}, {}, {}});  // as a peer writes it: no digest
+  Launch second(StartupSceneJson(StoreAsset(7, {{1003, 250, 250}})));
+  EXPECT_TRUE(second.log.Contains("--Load Data--"));
+  EXPECT_EQ(second.store().Money, 9);
+  EXPECT_EQ(second.store().shops[0].price, 0);
+  for (const LogLine& l : second.log.lines) EXPECT_NE(l.level, LogLevel::Warning) << l.text;
+}
+
+// Each save keeps the file it replaces as the backup; a main file that is damaged (its digest
+// fails, it is cut short, or empty) is kept aside and the backup is loaded with a warning.
+TEST(SaveStore, DamagedSaveIsKeptAsideAndTheBackupBringsBackTheSaveBeforeIt) {
+  const std::size_t price = PriceOffset({0, {1003}, {0}, {}, {}}, {0, {1003}, {8388608}, {}, {}});
+  struct Damage {
+    const char* name;
+    std::function<void(std::vector<std::uint8_t>&)> apply;
+  } damages[] = {
+      {"one flipped bit", [&](auto& b) { b[price] ^= 0x80; }},
+      {"cut short", [](auto& b) { b.resize(b.size() / 2); }},
+      {"emptied", [](auto& b) { b.clear(); }},
+      {"digest damaged", [](auto& b) { b.back() ^= 1; }},
+  };
+  for (const Damage& d : damages) {
+    SCOPED_TRACE(d.name);
+    TempDataDir dir;
+    const std::string json = StartupSceneJson(StoreAsset(60, {{1003, 250, 250}}));
+    {
+      Launch game(json);
+      game.store().Money = 100;
+      game.store().ShopMoney(1003, 0);
+      game.store().Save();
+      EXPECT_FALSE(fs::exists(dir.File("data.tmp")));
+      game.store().Money = 271;
+      game.store().Save();
+    }
+    nrbf::SaveDatas backup;
+    ASSERT_TRUE(SaveSystem::ReadFile(dir.File("data.backup"), backup, nullptr));
+    EXPECT_EQ(backup, (nrbf::SaveDatas{100, {1003}, {0}, {}, {}})) << "the save before the last";
+    std::vector<std::uint8_t> bytes = ReadBytes(dir.File("data"));
+    d.apply(bytes);
+    WriteBytes(dir.File("data"), bytes);
+
+    Launch again(json);
+    EXPECT_EQ(again.store().Money, 100);
+    EXPECT_EQ(again.store().shops[0].price, 0) << "the igloo stays bought";
+    EXPECT_EQ(ReadBytes(dir.File("data.unreadable-1")), bytes) << "the damaged file is kept";
+    EXPECT_TRUE(Warned(again.log, {dir.File("data"), dir.File("data.unreadable-1"),
+                                   "the backup " + dir.File("data.backup")}));
+    again.store().Save();
+    EXPECT_EQ(ReadSave().Money, 100) << "the next save writes a good main file again";
+  }
+}
+
+// A peer's file (no digest) can still hold values no game writes: each is read as the nearest
+// value the game could have written, with a warning naming the shop.
+TEST(SaveStore, RestoredValuesNoGameWritesAreReadAsTheNearestItCould) {
+  struct Case {
+    const char* name;
+    nrbf::SaveDatas file;
+    int price;                         // shop 1003's price once loaded
+    std::vector<std::string> warning;  // parts of the one warning; empty: no warning
+  } cases[] = {
+      {"a saved price", {5, {1003}, {120}, {}, {}}, 120, {}},
+      {"bought", {5, {1003}, {0}, {}, {}}, 0, {}},
+      {"a flipped bit in a bought price",
+       {5, {1003}, {8388608}, {}, {}},
+       250,
+       {"shop 1003 (R1003)", "8388608", "read as 250"}},
+      {"below 0", {5, {1003}, {-3}, {}, {}}, 0, {"shop 1003 (R1003)", "-3", "bought"}},
+      {"an unknown shop", {5, {1003, 4242}, {7, 1}, {}, {}}, 7, {"shop 4242", "does not have"}},
+      {"a table above its price", {5, {1003}, {9}, {2001}, {40}}, 9, {"table 2001", "read as 30"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDataDir dir;
+    WriteSave(c.file);
+    Launch game(StartupSceneJson(StoreAsset(0, {{1003, 250, 250}}, {{2001, 30, 30}})));
+    EXPECT_EQ(game.store().shops[0].price, c.price);
+    std::size_t warnings = 0;
+    for (const LogLine& l : game.log.lines) warnings += l.level == LogLevel::Warning;
+    EXPECT_EQ(warnings, c.warning.empty() ? 0u : 1u);
+    if (!c.warning.empty()) {
+      std::vector<std::string> parts = c.warning;
+      bool found = false;
+      for (const LogLine& l : game.log.lines) {
+        bool all = l.level == LogLevel::Warning;
+        for (const auto& p : parts) all = all && l.text.find(p) != std::string::npos;
+        found = found || all;
+      }
+      EXPECT_TRUE(found) << (game.log.lines.empty() ? "" : game.log.lines.back().text);
+    }
+  }
+}
+
+// A price below 0 on file is what a bought business reaches: the zone reads it as bought, shows
+// the business and goes, instead of staying locked for good.
+TEST(SaveStore, RestoredPriceBelowZeroOpensTheBusiness) {
+  TempDataDir dir;
+  WriteSave({100, {1002}, {-1}, {}, {}});
+  Launch game(ZoneSceneJson(100, {{1002, 50, 50}}, 1002));
+  game.Frames(1);
+  EXPECT_EQ(game.scene.Find("/Zone"), nullptr) << "the zone has gone";
+  EXPECT_TRUE(game.scene.Find("/ZoneBusiness")->activeSelf());
+  EXPECT_EQ(game.wallet().MONEY, 100);
+}
+
+// K clears the save; the wallet and the zone being paid follow, so the next quit, pause or stop
+// keeps the clear instead of writing their old values back.
+TEST(SaveStore, DebugClearIsNotUndoneByTheNextSave) {
+  TempDataDir dir;
+  DebugKeysSetting keys(true);
+  Launch game(ZoneSceneJson(100, {{1002, 50, 50}, {1001, 80, 80}}, 1002));
+  game.Frames(1);
+  game.PlacePlayer(kZoneSpot);
+  game.PhysicsSteps(10);
+  ASSERT_EQ(game.wallet().MONEY, 90);
+  game.PlacePlayer(kAway);
+  game.PhysicsSteps(2);
+  game.PlacePlayer(kZoneSpot);  // paying again: the zone holds a price of its own
+  game.PhysicsSteps(5);
+  game.PressFor1Frame({Key::K});
+  const nrbf::SaveDatas cleared{0, {1002, 1001}, {50, 80}, {}, {}};
+  ASSERT_EQ(ReadSave(), cleared);
+  game.PlacePlayer(kAway);
+  game.PhysicsSteps(2);  // leaving the zone saves it
+  EXPECT_EQ(ReadSave(), cleared);
+  SaveProgressNow();  // a quit or a pause
+  EXPECT_EQ(ReadSave(), cleared);
 }
 
 TEST(SaveStore, PublisherSdkSetUpAndDenemeLogLine) {

@@ -85,7 +85,14 @@ TEST_F(CoffeeTableTest, CupIsServedOnlyToASeatedCustomerNotYetServed) {
     for (std::size_t i = 2; i < group.childCount(); ++i)
       scene.Destroy(group.GetChild(i)->gameObject());
     Steps(1);
-    if (c.seated) scene.CreateObject("Guest", &group);
+    if (c.seated) {
+      // This table's customer, already in its group (as the zone puts it there).
+      GameObject& guest = scene.Instantiate(*scene.FindTemplate("Npc"), &group);
+      auto* walker = guest.GetComponent<NpcNavMesh>();
+      walker->target = director->coffeTransform[static_cast<std::size_t>(at)];
+      walker->ID = at;
+      walker->SetEnabled(false);
+    }
     t.npcControl = c.inZone;
     t.isObject = c.served;
     t.control = false;
@@ -102,6 +109,34 @@ TEST_F(CoffeeTableTest, CupIsServedOnlyToASeatedCustomerNotYetServed) {
     t.control = false;
     t.isObject = false;
   }
+}
+
+// A customer of another business whose ID is this table's number (a ski customer has ID 2),
+// standing where table 2's customer would sit, is no customer of the table: no cup, no payment,
+// and the table's own customer is served afterwards.
+TEST_F(CoffeeTableTest, OnlyTheCustomerBoundForThisTablesSeatIsServed) {
+  Transform& seat = *director->coffeTransform[2];
+  GameObject& slot = scene.CreateObject("SkiSlot");
+  slot.transform().SetPosition(seat.position());
+  GameObject& skier = scene.Instantiate(*scene.FindTemplate("Npc"), seat.position(), Quat());
+  auto* walker = skier.GetComponent<NpcNavMesh>();
+  walker->target = Ref<Transform>(&slot.transform(), slot.token());
+  walker->ID = 2;
+  Steps(25);
+  ASSERT_EQ(skier.transform().parent(), &Group(2)) << "the skier stands in table 2's zone";
+  ASSERT_TRUE(tables[2]->npcControl);
+  FetchCups(1);
+  Serve(2);
+  EXPECT_FALSE(tables[2]->isObject) << "no cup for a customer bound elsewhere";
+  EXPECT_FALSE(tables[2]->control);
+  EXPECT_EQ(player->handList.size(), 1u);
+  EXPECT_EQ(tutorial->coffeAnimControl, 0);
+  EXPECT_NE(walker->target, tables[2]->npcCoffeFinishTarget) << "nor is it sent to the exit";
+
+  SeatCustomer(2);
+  Serve(2);
+  EXPECT_TRUE(tables[2]->isObject) << "the table's own customer is served";
+  EXPECT_TRUE(player->handList.empty());
 }
 
 TEST_F(CoffeeTableTest, StandingInTheZoneWhenTheCustomerArrivesServesNothing) {

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <map>
 
@@ -17,6 +18,7 @@
 #include "app/Session.h"
 #include "core/MoneyManager.h"
 #include "core/Nrbf.h"
+#include "core/SaveSystem.h"
 #include "customers/NpcCarNavMesh.h"
 #include "customers/NpcNavMesh.h"
 #include "customers/SpawnManager.h"
@@ -30,12 +32,12 @@ namespace {
 
 constexpr float kFrame = 1.0f / 60;
 
-std::unique_ptr<Session> OpenResort(const std::string& dir) {
+std::unique_ptr<Session> OpenResort(const std::string& dir, bool logToFile = false) {
   auto s = std::make_unique<Session>();
   SessionOptions o;
   o.scenePath = std::string(FP_SOURCE_DIR) + "/assets/scenes/resort.json";
   o.dataDir = dir;
-  o.logToFile = false;
+  o.logToFile = logToFile;
   std::string err;
   EXPECT_TRUE(s->Open(o, &err)) << err;
   return s;
@@ -94,10 +96,8 @@ TEST(Autoplay, NewPlayerFinishesTheTutorialRunsEveryBusinessAndTheSaveKeepsIt) {
     EXPECT_NE(lines.back().find("balance "), std::string::npos);
 
     balance = MoneyManager::Instance->MONEY;
-    std::vector<std::uint8_t> bytes;
-    ASSERT_TRUE(Storage::ReadFile(data.File("data"), bytes, nullptr));
     nrbf::SaveDatas saved;
-    ASSERT_TRUE(nrbf::ReadSaveDatas(bytes, saved).ok);
+    ASSERT_TRUE(SaveSystem::ReadFile(data.File("data"), saved, nullptr));
     ASSERT_EQ(saved.shopID.size(), saved.shopPrice.size());
     std::map<int, int> prices;
     for (std::size_t k = 0; k < saved.shopID.size(); ++k)
@@ -231,7 +231,7 @@ struct Peak {
 
 TEST(SoakAutoplay, AnHourOfPlayKeepsObjectsCustomersAndMemoryBounded) {
   TempDataDir data("fp-soak-autoplay");
-  auto s = OpenResort(data.path);
+  auto s = OpenResort(data.path, true);
   Log::SetStderr(false);
   Autoplay bot(s->scene());
   PlayUntil(bot, *s, 900, [] { return false; });
@@ -257,6 +257,10 @@ TEST(SoakAutoplay, AnHourOfPlayKeepsObjectsCustomersAndMemoryBounded) {
   EXPECT_LE(all.walkers, 40u);
   EXPECT_LE(all.cars, 6u);
   EXPECT_LE(all.pending, 7u) << "the pending lists are capped (3 + 3 + 1)";
+  // Lines written every frame are collapsed: the hour's log stays small on any disk.
+  Log::CloseFile();
+  EXPECT_FALSE(std::filesystem::exists(data.File("frostpeak.log.1"))) << "the log was rotated";
+  EXPECT_LT(std::filesystem::file_size(data.File("frostpeak.log")), 1u << 20);
 }
 
 }  // namespace

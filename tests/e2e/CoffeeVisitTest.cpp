@@ -119,10 +119,8 @@ TEST(CoffeeVisit, NewPlayerBuysTheCoffeeShopServesATableAndCollectsThePay) {
   ASSERT_TRUE(d.WalkTo(Where(d, "/CoffeeShop/Pile0"), 0.6f));
   ASSERT_TRUE(d.Until([&] { return pile->moneyStackObject.empty(); }, 2));
   EXPECT_EQ(wallet->MONEY, start - 50 + 15);
-  std::vector<std::uint8_t> bytes;
-  ASSERT_TRUE(Storage::ReadFile(dir + "/data", bytes, nullptr));
   nrbf::SaveDatas saved;
-  ASSERT_TRUE(nrbf::ReadSaveDatas(bytes, saved).ok);
+  ASSERT_TRUE(SaveSystem::ReadFile(dir + "/data", saved, nullptr));
   EXPECT_EQ(saved.Money, start - 50 + 15);
   bool coffeeBought = false;
   for (std::size_t k = 0; k < saved.shopID.size(); ++k)

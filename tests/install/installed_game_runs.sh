@@ -20,4 +20,21 @@ out=$(env -u FROSTPEAK_ASSETS "$tmp/prefix/bin/frostpeak" --headless --seconds 2
 echo "$out"
 echo "$out" | grep -q '"balance"' || { echo "no summary from the installed game"; exit 1; }
 "$tmp/prefix/bin/frostpeak" check-scene "$tmp/prefix/share/frostpeak/assets/scenes/resort.json"
+
+# The installed game's exit codes, as a script sees them: a usage error is 2; a run stopped by
+# SIGTERM saves, prints its summary and exits 143; a second copy on a data directory in use is 4.
+code=0
+"$tmp/prefix/bin/frostpeak" --no-such-flag >/dev/null 2>&1 || code=$?
+[ "$code" = 2 ] || { echo "an unknown flag exited $code, not 2"; exit 1; }
+"$tmp/prefix/bin/frostpeak" --headless --seconds 100000 --data-dir "$tmp/data" >"$tmp/stopped.json" &
+pid=$!
+for _ in $(seq 100); do grep -q -- '--Load Data--' "$tmp/data/frostpeak.log" 2>/dev/null && break; sleep 0.05; done
+code=0
+"$tmp/prefix/bin/frostpeak" --headless --seconds 1 --data-dir "$tmp/data" >/dev/null 2>&1 || code=$?
+[ "$code" = 4 ] || { echo "a second copy exited $code, not 4"; kill "$pid"; exit 1; }
+kill -TERM "$pid"
+code=0
+wait "$pid" || code=$?
+[ "$code" = 143 ] || { echo "a run stopped by SIGTERM exited $code, not 143"; exit 1; }
+grep -q '"stoppedBy": "SIGTERM"' "$tmp/stopped.json" || { echo "no stoppedBy in the summary"; exit 1; }
 echo "installed game ran from $tmp/elsewhere"

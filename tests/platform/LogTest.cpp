@@ -5,12 +5,30 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <regex>
 #include <string>
 
 #include "EngineFixture.h"
 
 namespace fp::test {
 namespace {
+
+// The file's text without the time at the start of each line; a line without one fails the test.
+std::string Untimed(const std::string& text) {
+  static const std::regex stamp(R"(^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z )");
+  std::string out;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    std::size_t end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(at, end - at);
+    std::smatch m;
+    EXPECT_TRUE(std::regex_search(line, m, stamp)) << "no time at the start of: " << line;
+    out += (m.empty() ? line : line.substr(m.length(0))) + "\n";
+    at = end + 1;
+  }
+  return out;
+}
 
 TEST(Log, CaptureCollectsLinesWithLevelsAndNests) {
   LogCapture outer;
@@ -55,8 +73,42 @@ TEST(Log, ReopenedFileCountsWhatIsAlreadyThere) {
   ASSERT_TRUE(Log::OpenFile(path, 1024));
   Log::Warning("a warning that does not fit");
   Log::CloseFile();
-  EXPECT_EQ(ReadText(path), "warning: a warning that does not fit\n");
+  EXPECT_EQ(Untimed(ReadText(path)), "warning: a warning that does not fit\n");
   EXPECT_EQ(std::filesystem::file_size(path + ".1"), 1001u);
+}
+
+// A line written every frame from one place reaches the file once, then as a count: when the
+// place writes something else, once a minute of game time, and when the file closes. Another
+// place writing the same text keeps its own count; captures see every line.
+TEST(Log, LinesRepeatedFromOnePlaceAreWrittenOnceWithTheirCount) {
+  TempDataDir dir;
+  const std::string path = dir.File("frostpeak.log");
+  LogCapture log;
+  ASSERT_TRUE(Log::OpenFile(path));
+  auto plough = [](std::string_view text) { Log::Info(text); };
+  auto customer = [](std::string_view text) { Log::Info(text); };
+  auto warn = [](std::string_view text) { Log::Warning(text); };
+  for (int k = 0; k <= 7200; ++k) {  // two minutes at 60 frames a second
+    Log::SetGameTime(k / 60.0);
+    plough(k < 6000 ? "Layer Tespit: 7" : "Layer Tespit: 8");
+    if (k % 2 == 0) customer("Layer Tespit: 7");
+    if (k < 3) warn("pool missing");
+  }
+  Log::CloseFile();
+  Log::SetGameTime(0);
+  EXPECT_EQ(Untimed(ReadText(path)),
+            "Layer Tespit: 7\n"
+            "Layer Tespit: 7\n"
+            "warning: pool missing\n"
+            "Layer Tespit: 7 (repeated 3600 times)\n"  // a minute in
+            "Layer Tespit: 7 (repeated 1800 times)\n"  // the other place, at its own minute
+            "Layer Tespit: 7 (repeated 2399 times)\n"  // the text changed
+            "Layer Tespit: 8\n"
+            "Layer Tespit: 7 (repeated 1800 times)\n"  // the other place's second minute
+            "Layer Tespit: 8 (repeated 1200 times)\n"  // the file closed
+            "warning: pool missing (repeated 2 times)\n");
+  EXPECT_EQ(log.Count("Layer Tespit: 7"), 6000u + 3601u);
+  EXPECT_EQ(log.Count("pool missing"), 3u);
 }
 
 TEST(Log, TerminalShowsWarningsOnlyUnlessVerboseAndTheFileKeepsEveryLine) {
@@ -80,7 +132,7 @@ TEST(Log, TerminalShowsWarningsOnlyUnlessVerboseAndTheFileKeepsEveryLine) {
     Log::SetVerbose(false);
     Log::CloseFile();
     EXPECT_EQ(terminal, c.terminal);
-    EXPECT_EQ(ReadText(path), "Kar Miktar\xc4\xb1 Artt\xc4\xb1\nwarning: pool missing\n");
+    EXPECT_EQ(Untimed(ReadText(path)), "Kar Miktar\xc4\xb1 Artt\xc4\xb1\nwarning: pool missing\n");
   }
 }
 
@@ -102,7 +154,7 @@ TEST(Log, WritePastTheFileSizeLimitIsAReportedErrorNotACrash) {
     {
       LogCapture log;
       Log::OpenFile(path);
-      for (int i = 0; i < 100; ++i) Log::Info(std::string(60, 'x'));
+      for (int i = 0; i < 100; ++i) Log::Info(std::string(60, 'x') + std::to_string(i));
       Log::Info("after the limit");
       for (const LogLine& l : log.lines)
         if (l.level == LogLevel::Warning) out += "log: " + l.text + "\n";

@@ -1,8 +1,14 @@
 // The data directory: atomic writes, moving unreadable files aside, and the preference store.
 #include <gtest/gtest.h>
 
+#include <pwd.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -58,6 +64,86 @@ TEST(Storage, MoveAsideNumbersTheCopies) {
   EXPECT_EQ(ReadText(path + ".unreadable-1"), "one");
   EXPECT_EQ(ReadText(path + ".unreadable-2"), "two");
   EXPECT_EQ(Storage::MoveAside(path), "") << "nothing to move";
+}
+
+// Sets (or unsets, with nullopt) an environment variable for one scope.
+class EnvVar {
+ public:
+  EnvVar(const char* name, std::optional<std::string> value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    if (value)
+      ::setenv(name, value->c_str(), 1);
+    else
+      ::unsetenv(name);
+  }
+  ~EnvVar() {
+    if (old_)
+      ::setenv(name_, old_->c_str(), 1);
+    else
+      ::unsetenv(name_);
+  }
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+TEST(Storage, DefaultDataDirectoryFollowsTheXdgRulesAndNeverTheWorkingDirectory) {
+  const passwd* pw = ::getpwuid(::getuid());
+  ASSERT_TRUE(pw && pw->pw_dir);
+  const std::string account = pw->pw_dir;
+  const std::string tail = "/.local/share/Frostpeak/Frostpeak";
+  struct Case {
+    const char* name;
+    std::optional<std::string> xdg, home;
+    std::string expect;
+  } cases[] = {
+      {"absolute XDG_DATA_HOME", "/srv/xdg", "/home/h", "/srv/xdg/Frostpeak/Frostpeak"},
+      {"relative XDG_DATA_HOME is ignored", "rel/xdg", "/home/h", "/home/h" + tail},
+      {"empty XDG_DATA_HOME is ignored", "", "/home/h", "/home/h" + tail},
+      {"HOME unset: the account's home", std::nullopt, std::nullopt, account + tail},
+      {"relative HOME: the account's home", std::nullopt, "here", account + tail},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EnvVar xdg("XDG_DATA_HOME", c.xdg), home("HOME", c.home);
+    EXPECT_EQ(Storage::DefaultDataDirectory(), c.expect);
+  }
+}
+
+// A second process cannot take a data directory another one holds; the holder can take it
+// again, and the lock goes with the process.
+TEST(Storage, DataDirectoryLockKeepsASecondCopyOut) {
+  TempDataDir dir;
+  auto otherProcessTakes = [&](std::string* said) {
+    int pipeFd[2];
+    if (::pipe(pipeFd) != 0) return false;
+    pid_t child = ::fork();
+    if (child == 0) {
+      ::close(pipeFd[0]);
+      std::string error;
+      bool ok = Storage::LockDataDirectory(dir.path, &error) == Storage::DirectoryLock::Taken;
+      (void)!::write(pipeFd[1], error.data(), error.size());
+      ::_exit(ok ? 0 : 1);
+    }
+    ::close(pipeFd[1]);
+    char buf[512];
+    for (ssize_t n; (n = ::read(pipeFd[0], buf, sizeof buf)) > 0;) said->append(buf, n);
+    ::close(pipeFd[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  };
+  std::string said;
+  EXPECT_TRUE(otherProcessTakes(&said)) << "free before anyone holds it: " << said;
+  std::string error;
+  ASSERT_EQ(Storage::LockDataDirectory(dir.path, &error), Storage::DirectoryLock::Taken) << error;
+  EXPECT_EQ(Storage::LockDataDirectory(dir.path + "/", &error), Storage::DirectoryLock::Taken)
+      << "the holder takes it again";
+  said.clear();
+  EXPECT_FALSE(otherProcessTakes(&said)) << "a second copy is kept out";
+  EXPECT_NE(said.find("already running"), std::string::npos) << said;
+  EXPECT_NE(said.find(dir.path), std::string::npos) << said;
 }
 
 TEST(Prefs, ValuesArePersistedAtOnceAndReloaded) {
