@@ -5,19 +5,22 @@
 set -euo pipefail
 cmake_command="$1"
 build_dir="$2"
+game_dir="${3:-games}"
+app_id="${4:-io.frostpeak.frostpeak}"
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 "$cmake_command" --install "$build_dir" --prefix "$tmp/prefix" >/dev/null
-for f in bin/frostpeak share/frostpeak/assets/scenes/resort.json \
-         share/applications/io.frostpeak.Frostpeak.desktop \
-         share/icons/hicolor/scalable/apps/io.frostpeak.Frostpeak.svg \
-         share/metainfo/io.frostpeak.Frostpeak.metainfo.xml; do
+for f in "$game_dir/frostpeak" share/frostpeak/assets/scenes/resort.json \
+         "share/applications/$app_id.desktop" \
+         "share/icons/hicolor/scalable/apps/$app_id.svg" \
+         "share/metainfo/$app_id.metainfo.xml" share/man/man6/frostpeak.6.gz \
+         share/doc/frostpeak/copyright share/doc/frostpeak/changelog.gz; do
   [ -e "$tmp/prefix/$f" ] || { echo "not installed: $f"; exit 1; }
 done
 mkdir -p "$tmp/elsewhere"
 cd "$tmp/elsewhere"
-out=$(env -u FROSTPEAK_ASSETS "$tmp/prefix/bin/frostpeak" --headless --seconds 2 --data-dir "$tmp/data")
+out=$(env -u FROSTPEAK_ASSETS "$tmp/prefix/$game_dir/frostpeak" --headless --seconds 2 --data-dir "$tmp/data")
 echo "$out"
 echo "$out" | grep -q '"balance"' || { echo "no summary from the installed game"; exit 1; }
-"$tmp/prefix/bin/frostpeak" check-scene "$tmp/prefix/share/frostpeak/assets/scenes/resort.json"
+"$tmp/prefix/$game_dir/frostpeak" check-scene "$tmp/prefix/share/frostpeak/assets/scenes/resort.json"
 echo "installed game ran from $tmp/elsewhere"
