@@ -10,8 +10,6 @@
 namespace fp::test {
 namespace {
 
-constexpr float kPi = 3.14159265f;
-
 float AngleBetween(Vec3 a, Vec3 b) {
   return std::acos(std::clamp(Dot(a.Normalized(), b.Normalized()), -1.0f, 1.0f));
 }

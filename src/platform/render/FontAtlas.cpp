@@ -1,6 +1,5 @@
 #include "platform/render/FontAtlas.h"
 
-#define STB_TRUETYPE_IMPLEMENTATION
 #include <stb_truetype.h>
 
 #include <cstdio>

@@ -8,7 +8,6 @@
 
 #include <epoxy/gl.h>
 
-#define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb_image_write.h>
 
 #include <algorithm>

@@ -65,9 +65,7 @@ namespace fp::test {
 namespace {
 
 constexpr float kFrame = 1.0f / 60;
-const Vec3 kAway{0, 2.75f, -20};
 const Vec3 kZoneSpot{-10, 2.75f, 0};
-const Vec3 kPileSpot{10, 2.75f, 0};
 
 // The store (shop 1002 priced 3), the start-up object, the wallet, the stand-in player behind a
 // character mover, a purchase zone for 1002, a money pile, and the stand-in director.
