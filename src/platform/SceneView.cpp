@@ -7,6 +7,7 @@
 #include "platform/PaintView.h"
 #include "platform/Random.h"
 #include "platform/Ui.h"
+#include "platform/render/Occluder.h"
 
 namespace fp {
 
@@ -88,6 +89,15 @@ void SceneView::AddLight(const RenderList& list, FrameDesc& frame) {
   frame.light.color = {l.color.r * l.intensity, l.color.g * l.intensity, l.color.b * l.intensity,
                        1};
   frame.light.ambient = l.ambient;
+  frame.light.ground = l.groundColor;
+  frame.light.contact = l.contactShade;
+  frame.light.shadowDistance = l.shadowDistance;
+  frame.sky.show = l.sky;
+  frame.sky.zenith = l.skyColor;
+  frame.sky.horizon = l.horizonColor;
+  frame.sky.glow = l.color;
+  frame.sky.fogStart = l.fogStart;
+  frame.sky.fogEnd = l.fogEnd;
 }
 
 void SceneView::AddMeshes(const RenderList& list, FrameDesc& frame) {
@@ -102,8 +112,43 @@ void SceneView::AddMeshes(const RenderList& list, FrameDesc& frame) {
     d.color = m.color;
     d.emission = m.emissionColor;
     d.shadow = m.castShadow;
+    d.pattern = m.pattern;
     frame.items.push_back(d);
   }
+}
+
+// The items come in the mesh list's order (by renderId), and so does the list of faded ones: one
+// merge walk pairs them. Only casters can hide the player (not the ground, marks or labels).
+void SceneView::FadeOccluders(Scene& scene, const RenderList& list, FrameDesc& frame, float dt) {
+  const auto& meshes = list.Of(RenderKind::Mesh);
+  const ViewFocus& focus = scene.System<ViewFocus>();
+  const Transform* target = focus.target.get();
+  if (nextFaded_.capacity() < 256) nextFaded_.reserve(256);
+  if (faded_.capacity() < 256) faded_.reserve(256);
+  nextFaded_.clear();
+  FocusView view;
+  view.eye = current_.position;
+  if (target) view.focus = target->position();
+  view.height = focus.height;
+  std::size_t f = 0;
+  for (std::size_t i = 0; i < meshes.size() && i < frame.items.size(); ++i) {
+    const std::uint64_t id = meshes[i]->renderId();
+    while (f < faded_.size() && faded_[f].id < id) ++f;
+    float fade = f < faded_.size() && faded_[f].id == id ? faded_[f].fade : 0.0f;
+    DrawItem& d = frame.items[i];
+    bool hiding = false;
+    if (target && d.shadow && d.color.a >= 1.0f) {
+      bool own = false;
+      for (const Transform* t = &meshes[i]->transform(); t && !own; t = t->parent())
+        own = t == target;
+      hiding = !own && HidesFocus(WorldBounds(d.mesh, d.model), view);
+    }
+    if (!hiding && fade <= 0) continue;
+    fade = StepFade(fade, hiding, dt);
+    d.fade = fade;
+    if (fade > 0 && nextFaded_.size() < nextFaded_.capacity()) nextFaded_.push_back({id, fade});
+  }
+  std::swap(faded_, nextFaded_);
 }
 
 // Emitters live beside the systems, matched by id in one merge walk over both sorted lists: a
@@ -264,6 +309,7 @@ void SceneView::Build(Scene& scene, FrameDesc& frame, int w, int h, float dt) {
   const RenderList& list = scene.System<RenderList>();
   AddLight(list, frame);
   AddMeshes(list, frame);
+  FadeOccluders(scene, list, frame, dt);
   AddPaintQuads(scene, frame.paint);
   AddParticles(list, frame, dt);
   AddUi(list, frame, w, h);

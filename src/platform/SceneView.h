@@ -9,6 +9,10 @@
 // themselves, in creation order; a frame searches nothing. Labels and images of world-space
 // canvases go to the world layer (under the screen interface, over the 3D scene), those of the
 // screen overlay to the screen layer. Building a steady frame allocates nothing.
+//
+// The player stays in sight: a mesh that stands between the main view and the scene's ViewFocus
+// (the camera rig's target) fades out, dithered, while it hides it and comes back when it no
+// longer does, each over a quarter of a second; meshes of the focus object itself never fade.
 #pragma once
 
 #include <cstdint>
@@ -50,6 +54,7 @@ class SceneView {
   void ChooseCamera(Scene& scene, float dt);
   void AddLight(const RenderList& list, FrameDesc& frame);
   void AddMeshes(const RenderList& list, FrameDesc& frame);
+  void FadeOccluders(Scene& scene, const RenderList& list, FrameDesc& frame, float dt);
   void AddParticles(const RenderList& list, FrameDesc& frame, float dt);
   void Simulate(const ParticleSystem& ps, Emitter& e, float dt);
   void AddUi(const RenderList& list, FrameDesc& frame, int w, int h);
@@ -57,6 +62,12 @@ class SceneView {
   void AddJoystick(FrameDesc& frame);
 
   std::vector<Emitter> emitters_;  // sorted by id, one per listed particle system
+  // The meshes drawn faded (fade above 0), by renderId, sorted; and the next frame's list.
+  struct Faded {
+    std::uint64_t id;
+    float fade;
+  };
+  std::vector<Faded> faded_, nextFaded_;
   std::unordered_map<const Camera*, long> activatedAt_;
   long frame_ = 0;
   const Camera* viewCamera_ = nullptr;

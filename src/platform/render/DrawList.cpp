@@ -43,6 +43,9 @@ struct Frustum {
   }
 };
 
+// Contact blobs go under casters smaller across than this, standing lower than this.
+constexpr float kContactRadius = 1.2f, kContactHeight = 3.0f;
+
 constexpr DrawPass kMeshPassOf[] = {DrawPass::OpaqueMeshes, DrawPass::MirroredMeshes,
                                     DrawPass::BlendedMeshes, DrawPass::BlendedMirroredMeshes};
 
@@ -72,7 +75,9 @@ bool QuadOutside(const Mat4& mvp) {
 
 void DrawList::Clear() {
   batches.clear();
+  shadowed = false;
   meshInstances.clear();
+  casterInstances.clear();
   shadows.clear();
   particles.clear();
   uiShapes.clear();
@@ -85,13 +90,16 @@ void FramePlanner::Plan(const FrameDesc& frame, int width, int height, const Fon
   out.Clear();
   if (width <= 0 || height <= 0) return;
   font_ = font && font->Loaded() ? font : nullptr;
-  out.viewProj =
-      ViewProjection(frame.camera, static_cast<float>(width) / static_cast<float>(height));
+  const float aspect = static_cast<float>(width) / static_cast<float>(height);
+  out.viewProj = ViewProjection(frame.camera, aspect);
   ReserveLike(frame, out);
+  FitShadowMap(frame, aspect, out);
   QueueMeshes(frame, out);
   SortQueues();
+  AddCasterBatches(out);
   AddMeshBatches(0, out);
   AddMeshBatches(1, out);
+  AddSkyBatch(frame, out);
   AddPaintBatches(frame, out);
   AddShadowBatch(out);
   AddMeshBatches(2, out);
@@ -105,6 +113,7 @@ void FramePlanner::Plan(const FrameDesc& frame, int width, int height, const Fon
 // builder reserved needs no new storage here either.
 void FramePlanner::ReserveLike(const FrameDesc& frame, DrawList& out) {
   Reserve(out.meshInstances, frame.items.capacity() * kMeshInstanceFloats);
+  Reserve(out.casterInstances, frame.items.capacity() * kCasterFloats);
   Reserve(out.shadows, frame.items.capacity() * kShadowFloats);
   Reserve(out.particles, frame.particles.capacity() * kParticleFloats);
   Reserve(out.uiShapes, frame.ui.capacity() * kUiFloats);
@@ -112,34 +121,75 @@ void FramePlanner::ReserveLike(const FrameDesc& frame, DrawList& out) {
   if (placed_.capacity() < frame.texts.capacity()) placed_.reserve(frame.texts.capacity());
 }
 
+void FramePlanner::FitShadowMap(const FrameDesc& frame, float aspect, DrawList& out) {
+  if (frame.light.shadowDistance <= 0) return;
+  out.shadowed = true;
+  out.shadow = FitShadow(frame.camera, aspect, frame.light.direction, frame.light.shadowDistance,
+                         kShadowMapSize);
+}
+
 // Sorts the items into one queue per mesh kind and pass, culling what lies wholly outside the
-// view (llvmpipe pays for every vertex); casters drop their blob shadow even when off screen.
+// view (llvmpipe pays for every vertex). Casters go to the shadow map's queues when they reach
+// into the map, on screen or not; small ones standing on the ground also get a soft contact
+// blob, which reads better under feet and small props than the map's few texels do.
 void FramePlanner::QueueMeshes(const FrameDesc& frame, DrawList& out) {
   for (auto& kind : queues_)
     for (auto& pass : kind) pass.clear();
+  for (auto& kind : casters_) kind.clear();
   const Frustum frustum(out.viewProj);
+  const Frustum light(out.shadow.viewProj);
   const Vec3 viewDir = frame.camera.rotation.Normalized().Rotate({0, 0, 1});
   for (const DrawItem& it : frame.items) {
     auto k = static_cast<std::size_t>(it.mesh);
     if (k >= static_cast<std::size_t>(kPrimitiveCount)) continue;
     Vec3 p = Column(it.model, 3);
     Vec3 c0 = Column(it.model, 0), c1 = Column(it.model, 1), c2 = Column(it.model, 2);
+    float scale = std::max({c0.Length(), c1.Length(), c2.Length()});
+    Vec3 centre = p + c1 * kBounds[k].cy;
     if (it.shadow) {
+      if (out.shadowed && it.color.a >= 1.0f &&
+          light.SphereVisible(centre, kBounds[k].radius * scale))
+        casters_[k].push_back(&it);
       float extent = it.mesh == Primitive::Plane ? 5.0f : 0.5f;
       float r = extent * std::max(c0.Length(), c2.Length()) * 1.15f;
       float h = p.y - frame.groundY;
-      if (h >= -0.5f && r > 0) {
-        // Shadows fade as things rise, so a jumping player still reads as grounded.
-        float strength = 0.45f * std::clamp(1.0f - h / 12.0f, 0.2f, 1.0f);
+      if (h >= -0.5f && h < kContactHeight && r > 0 && r < kContactRadius) {
+        // Fainter as things rise, so a jumping player still reads as grounded.
+        float strength = 0.3f * std::clamp(1.0f - h / kContactHeight, 0.3f, 1.0f);
         out.shadows.insert(out.shadows.end(), {p.x, p.z, r, strength});
       }
     }
-    float scale = std::max({c0.Length(), c1.Length(), c2.Length()});
-    Vec3 centre = p + c1 * kBounds[k].cy;
     if (!frustum.SphereVisible(centre, kBounds[k].radius * scale)) continue;
     std::size_t pass = (it.color.a < 1.0f ? 2 : 0) + (Dot(c0, Cross(c1, c2)) < 0 ? 1 : 0);
     queues_[k][pass].push_back({&it, Dot(centre - frame.camera.position, viewDir)});
   }
+}
+
+// One depth-only batch per mesh kind that casts.
+void FramePlanner::AddCasterBatches(DrawList& out) {
+  for (int k = 0; k < kPrimitiveCount; ++k) {
+    const auto& queue = casters_[k];
+    if (queue.empty()) continue;
+    DrawBatch b;
+    b.pass = DrawPass::ShadowCasters;
+    b.mesh = static_cast<Primitive>(k);
+    b.first = out.casterInstances.size() / kCasterFloats;
+    b.count = queue.size();
+    for (const DrawItem* it : queue)
+      out.casterInstances.insert(out.casterInstances.end(), it->model.m, it->model.m + 16);
+    out.batches.push_back(b);
+    ++out.stats.drawCalls;
+    out.stats.casters += static_cast<int>(b.count);
+  }
+}
+
+void FramePlanner::AddSkyBatch(const FrameDesc& frame, DrawList& out) {
+  if (!frame.sky.show) return;
+  DrawBatch b;
+  b.pass = DrawPass::Sky;
+  b.count = 1;
+  out.batches.push_back(b);
+  ++out.stats.drawCalls;
 }
 
 // Opaque near things first, so the depth test rejects the hidden parts of far ones before
@@ -171,7 +221,8 @@ void FramePlanner::AddMeshBatches(std::size_t pass, DrawList& out) {
       out.meshInstances.insert(out.meshInstances.end(), it->model.m, it->model.m + 16);
       out.meshInstances.insert(out.meshInstances.end(),
                                {it->color.r, it->color.g, it->color.b, it->color.a, it->emission.r,
-                                it->emission.g, it->emission.b, it->emission.a});
+                                it->emission.g, it->emission.b, it->emission.a,
+                                static_cast<float>(it->pattern), Clamp01(it->fade), 0, 0});
     }
     out.batches.push_back(b);
     ++out.stats.drawCalls;

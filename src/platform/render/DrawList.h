@@ -9,14 +9,17 @@
 
 #include "platform/render/FontAtlas.h"
 #include "platform/render/Renderer.h"
+#include "platform/render/ShadowFit.h"
 
 namespace fp {
 
 // The passes of a frame, in drawing order. A new kind of drawable (e.g. a textured surface) gets a
 // pass of its own here, with its data in the DrawList.
 enum class DrawPass : uint8_t {
+  ShadowCasters,   // depth only, into the sun's shadow map (`casterInstances`)
   OpaqueMeshes,    // depth-tested and written, near first
   MirroredMeshes,  // the same, for models whose matrix mirrors them (other winding)
+  Sky,             // one full-screen triangle behind everything drawn so far
   PaintMasks,      // painted faces over their boxes, one batch each (`first` is the quad's index)
   Shadows,         // blob shadows on the ground, blended
   BlendedMeshes,   // alpha below 1, far first, depth-tested but not written
@@ -35,7 +38,9 @@ struct DrawBatch {
   std::size_t first = 0, count = 0;
 };
 
-constexpr int kMeshInstanceFloats = 24;  // model (16), colour (4), emission (4)
+constexpr int kMeshInstanceFloats = 28;  // model (16), colour (4), emission (4), pattern, fade,
+                                         // two spare
+constexpr int kCasterFloats = 16;        // model
 constexpr int kShadowFloats = 4;         // x, z, radius, strength
 constexpr int kParticleFloats = 8;       // position (3), size (1), colour (4)
 constexpr int kUiFloats = 13;            // rect (4), params (4), colour (4), fill mode (1)
@@ -43,8 +48,11 @@ constexpr int kTextVertexFloats = 8;     // position (2), uv (2), colour (4)
 
 struct DrawList {
   Mat4 viewProj;
+  // Where the sun's shadow map lies this frame (when `shadowed`).
+  bool shadowed = false;
+  ShadowFit shadow;
   std::vector<DrawBatch> batches;  // in drawing order
-  std::vector<float> meshInstances, shadows, particles, uiShapes, textVertices;
+  std::vector<float> meshInstances, casterInstances, shadows, particles, uiShapes, textVertices;
   RenderStats stats;  // what the batches draw (draw calls, instances, glyphs)
 
   // Empties the plan, keeping its storage.
@@ -66,7 +74,10 @@ class FramePlanner {
   static constexpr std::size_t kMeshPasses = 4;  // opaque, mirrored, blended, blended mirrored
 
   void ReserveLike(const FrameDesc& frame, DrawList& out);
+  void FitShadowMap(const FrameDesc& frame, float aspect, DrawList& out);
   void QueueMeshes(const FrameDesc& frame, DrawList& out);
+  void AddCasterBatches(DrawList& out);
+  void AddSkyBatch(const FrameDesc& frame, DrawList& out);
   void SortQueues();
   void AddMeshBatches(std::size_t pass, DrawList& out);
   void AddPaintBatches(const FrameDesc& frame, DrawList& out);
@@ -79,6 +90,7 @@ class FramePlanner {
 
   const FontAtlas* font_ = nullptr;
   std::vector<Queued> queues_[kPrimitiveCount][kMeshPasses];
+  std::vector<const DrawItem*> casters_[kPrimitiveCount];
   struct Placed {
     const TextItem* item;
     float x, y;  // top-left corner of the line box

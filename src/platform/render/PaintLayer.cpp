@@ -1,6 +1,7 @@
 #include "platform/render/PaintLayer.h"
 
 #include "platform/render/GlProgram.h"
+#include "platform/render/Shading.h"
 
 #include <epoxy/gl.h>
 
@@ -17,6 +18,7 @@ uniform mat4 uViewProj;
 uniform vec3 uNormal;
 out vec2 vUv;
 out vec2 vGround;
+out vec3 vWorld;
 void main() {
   vUv = aUv;
   vec4 w = uModel * vec4(vUv.x - 0.5, 0.0, vUv.y - 0.5, 1.0);
@@ -24,22 +26,34 @@ void main() {
   // on the ground (mats, markings, the ground of another object a centimetre higher).
   w.xyz += uNormal * 0.003;
   vGround = w.xz;
+  vWorld = w.xyz;
   gl_Position = uViewProj * w;
 }
 )";
 
-// The look holds the lit colour; its alpha says how much is untouched snow, which glints here
-// and there.
-constexpr const char* kPaintFs = R"(#version 330 core
+// The look holds the colour lit by the sun and the sky; its alpha says how much is untouched
+// snow, which drifts and glints like the snow of the ground around it. Where the shadow map
+// says the sun is hidden, the sun's share of the baked light is taken out again.
+constexpr const char* kPaintFsHead = R"(#version 330 core
+)";
+constexpr const char* kPaintFsBody = R"(
 in vec2 vUv;
 in vec2 vGround;
+in vec3 vWorld;
 uniform sampler2D uLook;
+uniform vec3 uNormal;
 out vec4 oColor;
-float Hash(vec2 p) { return fract(sin(dot(p, vec2(127.1, 311.7))) * 43758.5453); }
 void main() {
   vec4 look = texture(uLook, vUv);
-  float glint = step(0.994, Hash(floor(vGround * 8.0))) * look.a;
-  oColor = vec4(min(look.rgb + vec3(0.25 * glint), vec3(1.0)), 1.0);
+  vec3 rgb = look.rgb * mix(1.0, SnowVariation(vGround), look.a);
+  float d = max(dot(uNormal, uToLight), 0.0);
+  vec3 full = uSkyAmbient + uLightColor * d;
+  float sun = SunVisible(vWorld, uNormal);
+  vec3 part = uSkyAmbient + uLightColor * d * sun;
+  rgb *= part / max(full, vec3(1e-3));
+  float glint = step(0.9965, ShadingHash(floor(vGround * 7.0))) * look.a;
+  rgb += vec3(0.35 * glint) * sun;
+  oColor = vec4(Fog(min(rgb, vec3(1.0)), vWorld), 1.0);
 }
 )";
 
@@ -53,7 +67,8 @@ PaintLayer::~PaintLayer() {
 }
 
 bool PaintLayer::Init(std::string& error) {
-  program_ = LinkProgram(kPaintVs, kPaintFs, error);
+  const std::string fs = std::string(kPaintFsHead) + kShadingGlsl + kPaintFsBody;
+  program_ = LinkProgram(kPaintVs, fs.c_str(), error);
   if (!program_) {
     error = "paint " + error;
     return false;
@@ -145,7 +160,7 @@ void PaintLayer::Sync(const std::vector<PaintQuad>& quads, const PaintLight& lig
   }
 }
 
-void PaintLayer::Enter(const Mat4& viewProj) {
+void PaintLayer::Enter(const Mat4& viewProj, const ShadingState& shading) {
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
   glDepthMask(GL_TRUE);
@@ -158,6 +173,7 @@ void PaintLayer::Enter(const Mat4& viewProj) {
   glPolygonOffset(0.0f, -2.0f);
   glUseProgram(program_);
   glUniformMatrix4fv(uViewProj_, 1, GL_FALSE, viewProj.m);
+  SetShading(program_, shading);
   glUniform1i(uLook_, 0);
   glActiveTexture(GL_TEXTURE0);
   glBindVertexArray(vao_);

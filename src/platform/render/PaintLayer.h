@@ -18,6 +18,8 @@
 
 namespace fp {
 
+struct ShadingState;
+
 class PaintLayer {
  public:
   PaintLayer() = default;
@@ -31,7 +33,7 @@ class PaintLayer {
   // this frame, and frees the textures of masks no longer listed.
   void Sync(const std::vector<PaintQuad>& quads, const PaintLight& light);
   // The pass's GL state and program.
-  void Enter(const Mat4& viewProj);
+  void Enter(const Mat4& viewProj, const ShadingState& shading);
   // Draws one quad of the last Sync; false when it has no texture.
   bool DrawQuad(const PaintQuad& q);
 
