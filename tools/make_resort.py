@@ -911,7 +911,8 @@ def build():
     o = scene["objects"]
     # The sun, the sky's light from above and the snow's from below, the sky behind the valley
     # and the haze that fades the far side into it.
-    o.append(obj("Sun", rot=(50, 35, 0), comps=[{
+    # From the south-east, so that shadows fall to the side where the camera sees them.
+    o.append(obj("Sun", rot=(50, -60, 0), comps=[{
         "type": "Light", "color": [1, 0.97, 0.9], "ambient": [0.5, 0.56, 0.68],
         "groundColor": [0.62, 0.62, 0.64], "contactShade": 0.3, "shadowDistance": 70,
         "sky": True, "skyColor": [0.38, 0.58, 0.88], "horizonColor": [0.82, 0.88, 0.95],
