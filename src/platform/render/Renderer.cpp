@@ -24,7 +24,9 @@ namespace {
 
 // ---- shaders -----------------------------------------------------------------------------------
 
-constexpr const char* kMeshVs = R"(#version 330 core
+constexpr const char* kMeshVsHead = R"(#version 330 core
+)";
+constexpr const char* kMeshVsBody = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec4 iM0;
@@ -41,6 +43,7 @@ flat out vec3 vEmission;
 flat out vec4 vLook;  // pattern, fade, the box's size along x and z
 out vec3 vWorld;
 out vec2 vBox;  // metres from the box's centre along its own x and z
+out vec3 vShadow;  // the point in the sun's shadow map
 void main() {
   mat4 m = mat4(iM0, iM1, iM2, iM3);
   vec3 c0 = m[0].xyz, c1 = m[1].xyz, c2 = m[2].xyz;
@@ -48,13 +51,14 @@ void main() {
   // right without inverting a matrix per vertex.
   mat3 cof = mat3(cross(c1, c2), cross(c2, c0), cross(c0, c1));
   float det = dot(c0, cross(c1, c2));
-  vNormal = cof * aNormal * (det < 0.0 ? -1.0 : 1.0);
+  vNormal = normalize(cof * aNormal * (det < 0.0 ? -1.0 : 1.0));
   vColor = iColor;
   vEmission = iEmission.rgb * iEmission.a;
   vLook = vec4(iLook.xy, length(c0), length(c2));
   vBox = aPos.xz * vLook.zw;
   vec4 w = m * vec4(aPos, 1.0);
   vWorld = w.xyz;
+  vShadow = ShadowCoord(w.xyz, vNormal);
   gl_Position = uViewProj * w;
 }
 )";
@@ -69,6 +73,7 @@ flat in vec3 vEmission;
 flat in vec4 vLook;
 in vec3 vWorld;
 in vec2 vBox;
+in vec3 vShadow;
 out vec4 oColor;
 
 // Darkens towards 0 within `w` of a joint line at every `period` along x (0 on a joint).
@@ -132,14 +137,17 @@ float Pattern(int kind, inout vec3 albedo) {
 
 void main() {
   if (Dithered(vLook.y)) discard;
-  vec3 n = normalize(vNormal);
+  vec3 n = vNormal;  // flat: one per face, unit length already
   vec3 albedo = vColor.rgb;
   float glint = 0.0;
   int kind = int(vLook.x + 0.5);
   if (kind != 0 && n.y > 0.7) glint = Pattern(kind, albedo);
-  vec3 lit = Light(albedo, n, vWorld);
+  // Light(albedo, n, vWorld), with the shadow map's point from the vertices.
+  float facing = max(dot(n, uToLight), 0.0);
+  float sun = facing > 0.0 ? facing * SunVisibleAt(vShadow) : 0.0;
+  vec3 lit = albedo * (Ambient(n) * Contact(n, vWorld.y) + uLightColor * sun);
   // The sparkle only where the sun reaches.
-  if (glint > 0.0) lit += vec3(0.35) * glint * SunVisible(vWorld, n);
+  lit += vec3(0.35) * glint * sun;
   oColor = vec4(Fog(lit + vEmission, vWorld), vColor.a);
 }
 )";
@@ -147,30 +155,33 @@ void main() {
 // The sky: a gradient from the horizon up, a glow round the sun, and below the horizon the
 // fog's colour, so the far world melts into it. One triangle over the screen at the far plane.
 constexpr const char* kSkyVs = R"(#version 330 core
-out vec2 vNdc;
+uniform mat4 uInvViewProj;
+uniform vec3 uCameraPos;
+out vec3 vRay;
 void main() {
   vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
-  vNdc = p;
+  // The far plane's point, still homogeneous: linear across the screen, so the ray to it can be
+  // interpolated and normalised per pixel.
+  vec4 far = uInvViewProj * vec4(p, 1.0, 1.0);
+  vRay = far.xyz - uCameraPos * far.w;
   gl_Position = vec4(p, 1.0, 1.0);
 }
 )";
 
 constexpr const char* kSkyFs = R"(#version 330 core
-in vec2 vNdc;
-uniform mat4 uInvViewProj;
-uniform vec3 uCameraPos;
+in vec3 vRay;
 uniform vec3 uToLight;
 uniform vec3 uZenith;
 uniform vec3 uHorizon;
 uniform vec3 uGlow;
 out vec4 oColor;
 void main() {
-  vec4 far = uInvViewProj * vec4(vNdc, 1.0, 1.0);
-  vec3 dir = normalize(far.xyz / far.w - uCameraPos);
-  float up = clamp(dir.y, 0.0, 1.0);
-  vec3 c = mix(uHorizon, uZenith, pow(up, 0.55));
-  float sun = max(dot(dir, uToLight), 0.0);
-  c += uGlow * (0.35 * pow(sun, 8.0) + 0.6 * pow(sun, 200.0));
+  vec3 dir = normalize(vRay);
+  vec3 c = mix(uHorizon, uZenith, sqrt(clamp(dir.y, 0.0, 1.0)));
+  float s = max(dot(dir, uToLight), 0.0);
+  float s2 = s * s, s4 = s2 * s2, s8 = s4 * s4, s64 = s8 * s8;
+  s64 *= s64;
+  c += uGlow * (0.35 * s8 + 0.6 * s64 * s64 * s64);
   oColor = vec4(c, 1.0);
 }
 )";
@@ -366,7 +377,7 @@ struct Renderer::Impl {
   GLuint particleVao = 0, particleVbo = 0;
   GLuint uiVao = 0, uiVbo = 0;
   GLuint textVao = 0, textVbo = 0, atlasTex = 0;
-  GLuint skyVao = 0, casterVbo = 0;
+  GLuint skyVao = 0, casterVbo = 0, noiseTex = 0;
 
   FontAtlas font;
   PaintLayer paint;
@@ -389,6 +400,7 @@ struct Renderer::Impl {
     GLuint bufs[] = {instanceVbo, cornerVbo, shadowVbo, particleVbo, uiVbo, textVbo, casterVbo};
     glDeleteBuffers(7, bufs);
     if (atlasTex) glDeleteTextures(1, &atlasTex);
+    if (noiseTex) glDeleteTextures(1, &noiseTex);
   }
 
   bool Init(std::string& error, const std::string& fontPath);
@@ -411,7 +423,8 @@ struct Renderer::Impl {
 
 bool Renderer::Impl::Init(std::string& error, const std::string& fontPath) {
   const std::string meshFs = std::string(kMeshFsHead) + kShadingGlsl + kMeshFsBody;
-  if (!(meshProg = LinkProgram(kMeshVs, meshFs.c_str(), error))) return false;
+  const std::string meshVs = std::string(kMeshVsHead) + kShadingVertexGlsl + kMeshVsBody;
+  if (!(meshProg = LinkProgram(meshVs.c_str(), meshFs.c_str(), error))) return false;
   if (!(skyProg = LinkProgram(kSkyVs, kSkyFs, error))) return false;
   if (!shadowMap.Init(kShadowMapSize, error)) return false;
   if (!(shadowProg = LinkProgram(kShadowVs, kShadowFs, error))) return false;
@@ -428,6 +441,7 @@ bool Renderer::Impl::Init(std::string& error, const std::string& fontPath) {
   skyGlow = glGetUniformLocation(skyProg, "uGlow");
   glGenVertexArrays(1, &skyVao);
   glGenBuffers(1, &casterVbo);
+  noiseTex = CreateNoiseTexture();
   shadowViewProj = glGetUniformLocation(shadowProg, "uViewProj");
   shadowGround = glGetUniformLocation(shadowProg, "uGroundY");
   particleViewProj = glGetUniformLocation(particleProg, "uViewProj");
@@ -602,6 +616,7 @@ void Renderer::Impl::UpdateShading(const FrameDesc& frame) {
   shading.shadowTexture = plan.shadowed ? shadowMap.texture() : 0;
   shading.lightViewProj = plan.shadow.viewProj;
   shading.shadowSize = shadowMap.size();
+  shading.noiseTexture = noiseTex;
   // A texel and a half along the normal: enough against acne, small enough that shadows start
   // at the feet.
   shading.shadowBias = plan.shadow.texel * 1.5f;

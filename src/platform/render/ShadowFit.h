@@ -12,7 +12,7 @@
 namespace fp {
 
 // Texels along each edge of the shadow map.
-constexpr int kShadowMapSize = 2048;
+constexpr int kShadowMapSize = 1024;
 
 struct ShadowFit {
   Mat4 viewProj;     // world to the map's clip space (x, y, depth in -1..1)
