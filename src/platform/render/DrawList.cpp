@@ -161,7 +161,11 @@ void FramePlanner::QueueMeshes(const FrameDesc& frame, DrawList& out) {
     }
     if (!frustum.SphereVisible(centre, kBounds[k].radius * scale)) continue;
     std::size_t pass = (it.color.a < 1.0f ? 2 : 0) + (Dot(c0, Cross(c1, c2)) < 0 ? 1 : 0);
-    queues_[k][pass].push_back({&it, Dot(centre - frame.camera.position, viewDir)});
+    const uint8_t look =
+        it.fade > 0
+            ? kFadedLook
+            : static_cast<uint8_t>(it.pattern > 0 && it.pattern < kFadedLook ? it.pattern : 0);
+    queues_[k][pass].push_back({&it, Dot(centre - frame.camera.position, viewDir), look});
   }
 }
 
@@ -195,8 +199,13 @@ void FramePlanner::AddSkyBatch(const FrameDesc& frame, DrawList& out) {
 // Opaque near things first, so the depth test rejects the hidden parts of far ones before
 // shading; blended far things first, so they layer.
 void FramePlanner::SortQueues() {
-  auto nearFirst = [](const Queued& a, const Queued& b) { return a.depth < b.depth; };
-  auto farFirst = [](const Queued& a, const Queued& b) { return a.depth > b.depth; };
+  // Grouped by look first, so that each look is one batch.
+  auto nearFirst = [](const Queued& a, const Queued& b) {
+    return a.look != b.look ? a.look < b.look : a.depth < b.depth;
+  };
+  auto farFirst = [](const Queued& a, const Queued& b) {
+    return a.look != b.look ? a.look < b.look : a.depth > b.depth;
+  };
   for (auto& kind : queues_)
     for (std::size_t pass = 0; pass < kMeshPasses; ++pass) {
       if (pass < 2)
@@ -206,18 +215,30 @@ void FramePlanner::SortQueues() {
     }
 }
 
-// One instanced batch per mesh kind that has items in the pass.
+// One instanced batch per mesh kind and look that has items in the pass.
 void FramePlanner::AddMeshBatches(std::size_t pass, DrawList& out) {
   for (int k = 0; k < kPrimitiveCount; ++k) {
     const auto& queue = queues_[k][pass];
-    if (queue.empty()) continue;
+    for (std::size_t start = 0; start < queue.size();) {
+      std::size_t end = start + 1;
+      while (end < queue.size() && queue[end].look == queue[start].look) ++end;
+      AddMeshBatch(pass, static_cast<Primitive>(k), queue.data() + start, end - start, out);
+      start = end;
+    }
+  }
+}
+
+void FramePlanner::AddMeshBatch(std::size_t pass, Primitive kind, const Queued* queue,
+                                std::size_t count, DrawList& out) {
+  {
     DrawBatch b;
     b.pass = kMeshPassOf[pass];
-    b.mesh = static_cast<Primitive>(k);
+    b.mesh = kind;
+    b.look = queue[0].look;
     b.first = out.meshInstances.size() / kMeshInstanceFloats;
-    b.count = queue.size();
-    for (const Queued& q : queue) {
-      const DrawItem* it = q.item;
+    b.count = count;
+    for (std::size_t i = 0; i < count; ++i) {
+      const DrawItem* it = queue[i].item;
       out.meshInstances.insert(out.meshInstances.end(), it->model.m, it->model.m + 16);
       out.meshInstances.insert(out.meshInstances.end(),
                                {it->color.r, it->color.g, it->color.b, it->color.a, it->emission.r,

@@ -31,9 +31,16 @@ enum class DrawPass : uint8_t {
 
 // One draw call: `count` records from `first` of its pass's buffer (instances for meshes,
 // shadows, particles and UI shapes; vertices for text).
+// The shader a mesh batch draws with: plain, one per ground pattern (SurfacePattern), or faded.
+// Each is its own program, as a software rasteriser runs every branch of a shader for every
+// pixel, and a shader that may discard loses the early depth test.
+constexpr int kMeshLooks = 7;
+constexpr uint8_t kFadedLook = 6;
+
 struct DrawBatch {
   DrawPass pass = DrawPass::OpaqueMeshes;
   Primitive mesh = Primitive::Box;  // mesh passes
+  uint8_t look = 0;                 // mesh passes: the pattern, or kFadedLook
   UiLayer layer = UiLayer::World;   // UiShapes and Text
   std::size_t first = 0, count = 0;
 };
@@ -69,7 +76,8 @@ class FramePlanner {
  private:
   struct Queued {
     const DrawItem* item;
-    float depth;  // along the view direction
+    float depth;   // along the view direction
+    uint8_t look;  // DrawBatch::look
   };
   static constexpr std::size_t kMeshPasses = 4;  // opaque, mirrored, blended, blended mirrored
 
@@ -80,6 +88,8 @@ class FramePlanner {
   void AddSkyBatch(const FrameDesc& frame, DrawList& out);
   void SortQueues();
   void AddMeshBatches(std::size_t pass, DrawList& out);
+  void AddMeshBatch(std::size_t pass, Primitive kind, const Queued* queue, std::size_t count,
+                    DrawList& out);
   void AddPaintBatches(const FrameDesc& frame, DrawList& out);
   void AddShadowBatch(DrawList& out);
   void AddParticleBatch(const FrameDesc& frame, DrawList& out);

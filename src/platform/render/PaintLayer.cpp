@@ -42,15 +42,19 @@ in vec2 vGround;
 in vec3 vWorld;
 uniform sampler2D uLook;
 uniform vec3 uNormal;
+uniform vec3 uBase;  // the unpainted snow's colour
 out vec4 oColor;
 void main() {
   vec4 look = texture(uLook, vUv);
-  vec3 rgb = look.rgb * mix(1.0, SnowVariation(vGround), look.a);
   float d = max(dot(uNormal, uToLight), 0.0);
   vec3 full = uSkyAmbient + uLightColor * d;
   float sun = SunVisible(vWorld, uNormal);
   vec3 part = uSkyAmbient + uLightColor * d * sun;
-  rgb *= part / max(full, vec3(1e-3));
+  // Paint and banks: the sun's share of the baked light taken out where it is hidden. Untouched
+  // snow: lit again from its own colour, exactly as the mesh shader lights the snow around.
+  vec3 painted = look.rgb * part / max(full, vec3(1e-3));
+  vec3 snow = min(uBase * part, vec3(1.0)) * SnowVariation(vGround);
+  vec3 rgb = mix(painted, snow, look.a);
   float glint = step(0.9965, ShadingHash(floor(vGround * 7.0))) * look.a;
   rgb += vec3(0.35 * glint) * sun;
   oColor = vec4(Fog(min(rgb, vec3(1.0)), vWorld), 1.0);
@@ -77,6 +81,7 @@ bool PaintLayer::Init(std::string& error) {
   uViewProj_ = glGetUniformLocation(program_, "uViewProj");
   uNormal_ = glGetUniformLocation(program_, "uNormal");
   uLook_ = glGetUniformLocation(program_, "uLook");
+  uBase_ = glGetUniformLocation(program_, "uBase");
 
   glGenVertexArrays(1, &vao_);
   glGenBuffers(1, &vbo_);
@@ -190,6 +195,7 @@ bool PaintLayer::DrawQuad(const PaintQuad& q) {
   FaceAxes(q.model, u, n, v);
   glUniformMatrix4fv(uModel_, 1, GL_FALSE, q.model.m);
   glUniform3f(uNormal_, n.x, n.y, n.z);
+  glUniform3f(uBase_, q.base.r, q.base.g, q.base.b);
   // Two triangles a rectangle, all in one draw: on a software rasteriser each instance of an
   // instanced draw costs far more than six vertices do.
   const float tu = static_cast<float>(PaintLook::kTile) / static_cast<float>(q.width);

@@ -52,7 +52,7 @@ class PaintLayer {
   void Upload(Texture& t, const PaintQuad& q, const PaintLight& light);
 
   unsigned program_ = 0, vao_ = 0, vbo_ = 0;
-  int uModel_ = -1, uViewProj_ = -1, uNormal_ = -1, uLook_ = -1;
+  int uModel_ = -1, uViewProj_ = -1, uNormal_ = -1, uLook_ = -1, uBase_ = -1;
   std::vector<Texture> textures_;
   std::vector<float> vertices_;  // the drawn rectangles of one face, as triangles
   long uploadedTexels_ = 0;

@@ -63,9 +63,10 @@ void main() {
 }
 )";
 
-// The mesh shader's own part: the ground patterns, then the shared lighting.
+// The mesh shader's own part: the ground patterns, then the shared lighting. Compiled once per
+// look (DrawBatch::look), with LOOK defined after the version line.
 constexpr const char* kMeshFsHead = R"(#version 330 core
-)";
+#define LOOK )";
 constexpr const char* kMeshFsBody = R"(
 flat in vec3 vNormal;
 flat in vec4 vColor;
@@ -85,10 +86,8 @@ float Joint(float x, float period, float w) {
 // The look of a pattern on a face looking up: albedo changed in place, the glint returned.
 float Pattern(int kind, inout vec3 albedo) {
   vec2 p = vWorld.xz;
-  if (kind == 1) {  // snow
-    albedo *= SnowVariation(p);
+  if (kind == 1)  // snow: its drift is laid over the lit colour (as on painted faces)
     return step(0.9965, ShadingHash(floor(p * 7.0)));
-  }
   if (kind == 2) {  // paving: 1.2 m stones, every other row shifted by half
     float row = floor(p.y / 1.2);
     vec2 q = vec2(p.x + 0.6 * mod(row, 2.0), p.y);
@@ -136,16 +135,23 @@ float Pattern(int kind, inout vec3 albedo) {
 }
 
 void main() {
+#if LOOK == 6
   if (Dithered(vLook.y)) discard;
+#endif
   vec3 n = vNormal;  // flat: one per face, unit length already
   vec3 albedo = vColor.rgb;
   float glint = 0.0;
-  int kind = int(vLook.x + 0.5);
-  if (kind != 0 && n.y > 0.7) glint = Pattern(kind, albedo);
+  const int kind = LOOK;  // the compiler keeps only this look's pattern
+#if LOOK >= 1 && LOOK <= 5
+  if (n.y > 0.7) glint = Pattern(kind, albedo);
+#endif
   // Light(albedo, n, vWorld), with the shadow map's point from the vertices.
   float facing = max(dot(n, uToLight), 0.0);
   float sun = facing > 0.0 ? facing * SunVisibleAt(vShadow) : 0.0;
   vec3 lit = albedo * (Ambient(n) * Contact(n, vWorld.y) + uLightColor * sun);
+  // Snow drifts over the lit colour, as the paint layer lays them over its baked snow, so the
+  // two meet without a seam.
+  if (kind == 1 && n.y > 0.7) lit = min(lit, vec3(1.0)) * SnowVariation(vWorld.xz);
   // The sparkle only where the sun reaches.
   lit += vec3(0.35) * glint * sun;
   oColor = vec4(Fog(lit + vEmission, vWorld), vColor.a);
@@ -361,8 +367,10 @@ void Upload(GLuint vbo, const std::vector<float>& data) {
 // ---- renderer ----------------------------------------------------------------------------------
 
 struct Renderer::Impl {
-  GLuint meshProg = 0, shadowProg = 0, particleProg = 0, uiProg = 0, textProg = 0, skyProg = 0;
-  GLint meshViewProj = -1;
+  std::array<GLuint, kMeshLooks> meshProgs{};
+  std::array<GLint, kMeshLooks> meshViewProj{};
+  int meshLook = -1;  // the look whose program is in use in a mesh pass, -1 none
+  GLuint shadowProg = 0, particleProg = 0, uiProg = 0, textProg = 0, skyProg = 0;
   GLint skyInvViewProj = -1, skyCamera = -1, skyToLight = -1, skyZenith = -1, skyHorizon = -1,
         skyGlow = -1;
   GLint shadowViewProj = -1, shadowGround = -1;
@@ -382,6 +390,10 @@ struct Renderer::Impl {
   FontAtlas font;
   PaintLayer paint;
   ShadowMap shadowMap;
+  // What the map was last drawn from: it is drawn again only when its place or a caster changed.
+  bool shadowDrawn = false;
+  Mat4 drawnLightViewProj;
+  std::vector<float> drawnCasters;
   ShadingState shading;  // this frame's light, for every lit pass
   RenderStats stats;
   // The frame's plan and its planner, kept between frames so steady play allocates nothing.
@@ -390,7 +402,9 @@ struct Renderer::Impl {
   int width = 0, height = 0;
 
   ~Impl() {
-    for (GLuint p : {meshProg, shadowProg, particleProg, uiProg, textProg, skyProg})
+    for (GLuint p : meshProgs)
+      if (p) glDeleteProgram(p);
+    for (GLuint p : {shadowProg, particleProg, uiProg, textProg, skyProg})
       if (p) glDeleteProgram(p);
     glDeleteVertexArrays(kPrimitiveCount, meshVao.data());
     glDeleteBuffers(kPrimitiveCount, meshVbo.data());
@@ -413,6 +427,7 @@ struct Renderer::Impl {
   void DrawSky(const FrameDesc& frame);
   void EnterPass(const FrameDesc& frame, DrawPass pass);
   void UseMeshPass(const FrameDesc& frame, DrawPass pass);
+  void UseMeshLook(int look);
   void UseBlending();
   void UseShadowPass(const FrameDesc& frame);
   void UseParticlePass(const FrameDesc& frame);
@@ -422,9 +437,14 @@ struct Renderer::Impl {
 };
 
 bool Renderer::Impl::Init(std::string& error, const std::string& fontPath) {
-  const std::string meshFs = std::string(kMeshFsHead) + kShadingGlsl + kMeshFsBody;
   const std::string meshVs = std::string(kMeshVsHead) + kShadingVertexGlsl + kMeshVsBody;
-  if (!(meshProg = LinkProgram(meshVs.c_str(), meshFs.c_str(), error))) return false;
+  for (int look = 0; look < kMeshLooks; ++look) {
+    const std::string meshFs =
+        std::string(kMeshFsHead) + std::to_string(look) + "\n" + kShadingGlsl + kMeshFsBody;
+    auto i = static_cast<size_t>(look);
+    if (!(meshProgs[i] = LinkProgram(meshVs.c_str(), meshFs.c_str(), error))) return false;
+    meshViewProj[i] = glGetUniformLocation(meshProgs[i], "uViewProj");
+  }
   if (!(skyProg = LinkProgram(kSkyVs, kSkyFs, error))) return false;
   if (!shadowMap.Init(kShadowMapSize, error)) return false;
   if (!(shadowProg = LinkProgram(kShadowVs, kShadowFs, error))) return false;
@@ -432,7 +452,6 @@ bool Renderer::Impl::Init(std::string& error, const std::string& fontPath) {
   if (!(uiProg = LinkProgram(kUiVs, kUiFs, error))) return false;
   if (!(textProg = LinkProgram(kTextVs, kTextFs, error))) return false;
   if (!paint.Init(error)) return false;
-  meshViewProj = glGetUniformLocation(meshProg, "uViewProj");
   skyInvViewProj = glGetUniformLocation(skyProg, "uInvViewProj");
   skyCamera = glGetUniformLocation(skyProg, "uCameraPos");
   skyToLight = glGetUniformLocation(skyProg, "uToLight");
@@ -623,9 +642,19 @@ void Renderer::Impl::UpdateShading(const FrameDesc& frame) {
 }
 
 // The sun's depth pass: every caster batch of the plan. More casters (models) are drawn between
-// the same Begin and End with shadowMap.lightViewProj().
+// the same Begin and End with shadowMap.lightViewProj(); a module that does so must also clear
+// `shadowDrawn` when its casters move, as the pass is skipped while nothing it knows changed.
 void Renderer::Impl::DrawShadowMap() {
   if (!plan.shadowed) return;
+  if (shadowDrawn && drawnCasters == plan.casterInstances &&
+      std::memcmp(drawnLightViewProj.m, plan.shadow.viewProj.m, sizeof(Mat4::m)) == 0)
+    return;
+  shadowDrawn = true;
+  drawnLightViewProj = plan.shadow.viewProj;
+  if (drawnCasters.capacity() < plan.casterInstances.capacity())
+    drawnCasters.reserve(plan.casterInstances.capacity());
+  drawnCasters.assign(plan.casterInstances.begin(), plan.casterInstances.end());
+  ++stats.shadowPasses;
   shadowMap.Begin(plan.shadow.viewProj);
   for (const struct DrawBatch& b : plan.batches)
     if (b.pass == DrawPass::ShadowCasters) DrawCasters(b);
@@ -714,9 +743,16 @@ void Renderer::Impl::UseMeshPass(const FrameDesc& frame, DrawPass pass) {
     glDepthMask(GL_TRUE);
   }
   (void)frame;
-  glUseProgram(meshProg);
-  glUniformMatrix4fv(meshViewProj, 1, GL_FALSE, plan.viewProj.m);
-  SetShading(meshProg, shading);
+  meshLook = -1;  // each batch picks its look's program
+}
+
+void Renderer::Impl::UseMeshLook(int look) {
+  if (look == meshLook || look < 0 || look >= kMeshLooks) return;
+  meshLook = look;
+  auto i = static_cast<size_t>(look);
+  glUseProgram(meshProgs[i]);
+  glUniformMatrix4fv(meshViewProj[i], 1, GL_FALSE, plan.viewProj.m);
+  SetShading(meshProgs[i], shading);
 }
 
 // Blended over what is drawn, depth-tested but leaving the depth buffer as it is.
@@ -778,6 +814,7 @@ void Renderer::Impl::DrawBatch(const FrameDesc& frame, const struct DrawBatch& b
     case DrawPass::BlendedMeshes:
     case DrawPass::BlendedMirroredMeshes: {
       auto k = static_cast<size_t>(b.mesh);
+      UseMeshLook(b.look);
       glBindVertexArray(meshVao[k]);
       glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
       size_t base = b.first * kMeshInstanceFloats * sizeof(float);

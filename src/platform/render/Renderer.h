@@ -149,7 +149,8 @@ struct RenderStats {
   int instances = 0;  // meshes, shadows, particles and UI shapes drawn
   int glyphs = 0;
   long paintTexels = 0;  // paint mask texels uploaded
-  int casters = 0;       // instances drawn into the shadow map
+  int casters = 0;       // caster instances planned for the shadow map
+  int shadowPasses = 0;  // 1 when the shadow map was drawn again (its casters or place changed)
 };
 
 class Renderer {

@@ -118,11 +118,11 @@ float SnowVariation(vec2 xz) {
 // in a fine even pattern, so what stands behind it shows through.
 bool Dithered(float fade) {
   if (fade <= 0.0) return false;
+  // The 4 x 4 Bayer matrix from the pixel's bits, without a table.
   ivec2 p = ivec2(gl_FragCoord.xy) & 3;
-  int i = p.x + p.y * 4;
-  const float kBayer[16] = float[16](0.0, 8.0, 2.0, 10.0, 12.0, 4.0, 14.0, 6.0, 3.0, 11.0, 1.0,
-                                     9.0, 15.0, 7.0, 13.0, 5.0);
-  return (kBayer[i] + 0.5) / 16.0 < fade;
+  int d = p.x ^ p.y;
+  int b = ((d & 1) << 3) | ((p.y & 1) << 2) | (d & 2) | ((p.y >> 1) & 1);
+  return (float(b) + 0.5) / 16.0 < fade;
 }
 )";
 
