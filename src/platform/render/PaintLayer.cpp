@@ -52,9 +52,11 @@ void main() {
   vec3 part = uSkyAmbient + uLightColor * d * sun;
   // Paint and banks: the sun's share of the baked light taken out where it is hidden. Untouched
   // snow: lit again from its own colour, exactly as the mesh shader lights the snow around.
-  vec3 painted = look.rgb * part / max(full, vec3(1e-3));
+  // The look mixes the two by the snow's share `look.a`; the baked snow in it is uBase * full.
+  vec3 bakedSnow = min(uBase * full, vec3(1.0));
+  vec3 painted = max(look.rgb - bakedSnow * look.a, vec3(0.0)) * part / max(full, vec3(1e-3));
   vec3 snow = min(uBase * part, vec3(1.0)) * SnowVariation(vGround);
-  vec3 rgb = mix(painted, snow, look.a);
+  vec3 rgb = painted + snow * look.a;
   float glint = step(0.9965, ShadingHash(floor(vGround * 7.0))) * look.a;
   rgb += vec3(0.35 * glint) * sun;
   oColor = vec4(Fog(min(rgb, vec3(1.0)), vWorld), 1.0);
