@@ -25,8 +25,9 @@ import sys
 # Palette
 SNOW = [0.93, 0.95, 0.99]
 SNOW_SHADE = [0.84, 0.88, 0.95]
-ROAD = [0.50, 0.52, 0.58]
-PLAZA = [0.64, 0.58, 0.52]
+ROAD = [0.72, 0.74, 0.80]      # packed snow
+PLAZA = [0.66, 0.62, 0.58]     # paving stone
+DECK = [0.66, 0.50, 0.36]      # a terrace's boards
 WOOD = [0.55, 0.36, 0.22]
 WOOD_DARK = [0.38, 0.24, 0.15]
 ROOF_RED = [0.78, 0.22, 0.20]
@@ -45,6 +46,10 @@ CLOTHES = [[0.85, 0.25, 0.25], [0.25, 0.55, 0.85], [0.95, 0.75, 0.20], [0.45, 0.
 SKINTONE = [0.96, 0.80, 0.66]
 
 BOX, SPHERE, CYLINDER, CAPSULE, CONE, PLANE, QUAD = range(7)
+
+# How the top of a ground box is drawn (MeshRenderer.pattern), worked out by the renderer from
+# the world position.
+PAT_PLAIN, PAT_SNOW, PAT_PAVING, PAT_BOARDS, PAT_ROAD, PAT_PARKING = range(6)
 
 # Snow clearing as paint: the snowed-in roads and the snowy ground carry a paint surface that
 # starts white; the plough's blade paints the cleared colour onto it.
@@ -143,13 +148,17 @@ def shape(name, kind, pos, scale, color, rot=None, shadow=True, emission=None, *
                **kw)
 
 
-def walkable(name, pos, size, color, rot=None, tag=None, layer=None):
+def walkable(name, pos, size, color, rot=None, tag=None, layer=None, pattern=PAT_PLAIN):
     """Ground that customers walk on: a flat box whose top is at pos.y. The customers' roads
-    (tag "NpcRoad") are trigger volumes, so that the player's feet notice them."""
+    (tag "NpcRoad") are trigger volumes, so that the player's feet notice them. `pattern` is how
+    its top is drawn (snow, paving, boards, road, parking)."""
     x, y, z = pos
     road = tag == "NpcRoad"
+    look = mesh(BOX, color, shadow=False)
+    if pattern:
+        look["pattern"] = pattern
     return obj(name, pos=(x, y - 0.5 * size[1], z), rot=rot, scale=size, tag=tag, layer=layer,
-               comps=[mesh(BOX, color, shadow=False), {"type": "NavWalkable"},
+               comps=[look, {"type": "NavWalkable"},
                       box_collider((1, 1.5, 1) if road else (1, 1, 1), trigger=road)])
 
 
@@ -382,7 +391,7 @@ def coffee_shop():
         chalet("Building", (7, 0, 6), (10, 4.5, 6), roof=ROOF_RED, look="coffee_shop"),
         label("Sign", "COFFEE", (7, 7.8, 3), size=36, color=(1, 0.9, 0.7)),
         machine,
-        walkable("Terrace", (1.5, 0.02, -3), (25, 0.1, 22), PLAZA),
+        walkable("Terrace", (1.5, 0.02, -3), (25, 0.1, 22), DECK, pattern=PAT_BOARDS),
     ] + tables + piles + [
         obj("Tables", comps=[{"type": "SceneOneObjetManager",
                               "tables": ["/CoffeeShop/Table0", "/CoffeeShop/Table1",
@@ -445,7 +454,7 @@ def coffee_road(scene):
                           WOOD, shadow=False))
     # Snowed in until the plough clears it; layer 0, so that the plough's ray counts it as snow.
     road = snow_surface(walkable("CoffeeRoad", (46, 0.03, -17), (24, 0.1, 4.2), SNOW,
-                                 tag="NpcRoad", layer=0), 8, counted=True)
+                                 tag="NpcRoad", layer=0, pattern=PAT_SNOW), 8, counted=True)
     # Snow poles with red tips mark the trail's edges while it lies under the snow.
     poles = []
     for i, x in enumerate(range(36, 58, 5)):
@@ -608,7 +617,7 @@ def garage():
         # The apron is swept ground: the plough never loads snow here, parked or driven.
         # It overlaps the parking lot's corner, so its top stands clear of the lot's (0.02).
         walkable("Apron", (18, 0.045, 36), (14, 0.1, 12), [0.62, 0.64, 0.7],
-                 layer=LAYER_NO_SNOW),
+                 layer=LAYER_NO_SNOW, pattern=PAT_PAVING),
         # Driving into the armed garage parks the plough here and puts the player outside. Like
         # the plough, the spot sits at the driver's height (2.75) above the ground.
         obj("Door", pos=(18, PIVOT, 37), rot=(0, -90, 0), comps=[
@@ -876,7 +885,7 @@ def parking_lot():
             children=[shape("Marking", BOX, (0, 0.08, 0), (3, 0.02, 5), [0.85, 0.25, 0.2],
                             shadow=False)]))
     return obj("ParkingLot", pos=(30, 0, 26), children=[
-        walkable("Lot", (0, 0.02, 0), (18, 0.1, 14), ROAD),
+        walkable("Lot", (0, 0.02, 0), (18, 0.1, 14), ROAD, pattern=PAT_PARKING),
         label("Sign", "PARKING", (0, 4, -7), size=34, color=(0.7, 0.85, 1)),
         obj("Desk", pos=(6, 0, -5), comps=[
             box_collider((3, 3, 3), (0, 1.5, 0), trigger=True),
@@ -936,6 +945,14 @@ def scenery():
     return obj("Scenery", children=things)
 
 
+def mountains():
+    """The ring of mountains round the valley, far out in the haze (the cable car's own
+    mountains stand nearer, north of the garage): one model, brought in to about 170-220 m so
+    that the fog fades it and the camera's far plane keeps all of it."""
+    return obj("MountainRing", pos=(0, -2, 10), scale=(0.65, 0.65, 0.65),
+               comps=[model("mountains", shadow=False)])
+
+
 def build():
     scene = {"assets": [], "templates": templates() + templates_snow(), "objects": []}
     scene["navigation"] = {"agentRadius": 0.4, "cellSize": 0.3, "cellHeight": 0.1,
@@ -954,25 +971,35 @@ def build():
         ]}]))
 
     o = scene["objects"]
-    o.append(obj("Sun", rot=(50, 35, 0), comps=[{"type": "Light", "color": [1, 0.97, 0.9],
-                                                 "ambient": [0.5, 0.56, 0.68]}]))
+    # The sun, the sky's light from above and the snow's from below, the sky behind the valley
+    # and the haze that fades the far side into it.
+    # From the south-east, so that shadows fall to the side where the camera sees them.
+    o.append(obj("Sun", rot=(50, -60, 0), comps=[{
+        "type": "Light", "color": [1, 0.97, 0.9], "ambient": [0.5, 0.56, 0.68],
+        "groundColor": [0.62, 0.62, 0.64], "contactShade": 0.3, "shadowDistance": 70,
+        "sky": True, "skyColor": [0.38, 0.58, 0.88], "horizonColor": [0.82, 0.88, 0.95],
+        "fogStart": 60, "fogEnd": 270}]))
+    o.append(mountains())
     o.append(obj("Snowfall", pos=(0, 25, 0), comps=[
         {"type": "ParticleSystem", "kind": 1, "playOnAwake": True, "rate": 120,
          "area": [120, 2, 120]}]))
 
     # Ground and roads.
-    ground = [snow_surface(walkable("Valley", (0, 0, 0), (180, 1, 200), SNOW), 4)]
+    ground = [snow_surface(walkable("Valley", (0, 0, 0), (180, 1, 200), SNOW, pattern=PAT_SNOW),
+                           4)]
     ground.append(walkable("Plaza", (0, 0.02, -10), (30, 0.1, 30), PLAZA, tag="NpcRoad",
-                           layer=LAYER_NO_SNOW))
+                           layer=LAYER_NO_SNOW, pattern=PAT_PAVING))
     o.append(obj("Ground", children=ground))
 
     road = [
-        walkable("MainRoad", (0, 0.03, -45), (7, 0.1, 40), ROAD, tag="NpcRoad", layer=LAYER_NO_SNOW),
-        walkable("EastRoad", (19, 0.03, -8), (12, 0.1, 6), ROAD, tag="NpcRoad", layer=LAYER_NO_SNOW),
-        snow_surface(walkable("WestRoad", (-20, 0.03, -8), (14, 0.1, 6), SNOW, tag="NpcRoad"), 8,
-                     counted=True),
-        snow_surface(walkable("NorthRoad", (0, 0.03, 20), (7, 0.1, 30), SNOW, tag="NpcRoad"), 8,
-                     counted=True),
+        walkable("MainRoad", (0, 0.03, -45), (7, 0.1, 40), ROAD, tag="NpcRoad", layer=LAYER_NO_SNOW,
+                 pattern=PAT_ROAD),
+        walkable("EastRoad", (19, 0.03, -8), (12, 0.1, 6), ROAD, tag="NpcRoad", layer=LAYER_NO_SNOW,
+                 pattern=PAT_ROAD),
+        snow_surface(walkable("WestRoad", (-20, 0.03, -8), (14, 0.1, 6), SNOW, tag="NpcRoad",
+                              pattern=PAT_SNOW), 8, counted=True),
+        snow_surface(walkable("NorthRoad", (0, 0.03, 20), (7, 0.1, 30), SNOW, tag="NpcRoad",
+                              pattern=PAT_SNOW), 8, counted=True),
         obj("SpawnPoint", pos=(0, 0, -62)),
         obj("ExitPoint", pos=(6, 0, -64)),
         obj("Exit", pos=(6, 0, -64), tag="NpcFinish",
@@ -1018,7 +1045,7 @@ def build():
         label("Sign", "SKI KITS", (0, 7.8, 3), size=36, color=(0.8, 0.9, 1)),
         # The yard reaches well past the shop's queue (slots "Ski1" to "Ski3"), so that the
         # player serving the queue never works along the yard's edge.
-        walkable("Yard", (1.5, 0.02, -7), (23, 0.1, 16), PLAZA),
+        walkable("Yard", (1.5, 0.02, -7), (23, 0.1, 16), PLAZA, pattern=PAT_PAVING),
         obj("Stack", pos=(-3, 0, 1), comps=[
             box_collider((3.5, 3, 3), (0, 1.5, 0), trigger=True),
             {"type": "SnowStack", "snowListPrefabs": ["@SkiKit"],
@@ -1116,9 +1143,11 @@ def build():
     # Camera rig.
     o.append(obj("MainCamera", tag="MainCamera", pos=(0, 17.75, -36), rot=(46, 0, 0), comps=[
         {"type": "Camera", "fieldOfView": 55, "nearClip": 0.3, "farClip": 400},
-        {"type": "PlayerFollow", "PlayerTransform": "/Player", "cameraOffset": [0, 15, -14],
-         "cameraAngle": [46, 0, 0], "SmoothFactor": 0.5, "vehicleOffset": [0, 19, -17],
-         "vehicleAngle": [48, 0, 0]},
+        # Low enough that the top of the screen shows the far side of the valley, the mountains
+        # and a band of sky; the player stands a little below the middle.
+        {"type": "PlayerFollow", "PlayerTransform": "/Player", "cameraOffset": [0, 9.5, -19],
+         "cameraAngle": [22, 0, 0], "SmoothFactor": 0.5, "vehicleOffset": [0, 11.5, -22],
+         "vehicleAngle": [25, 0, 0]},
     ]))
 
     # Managers.

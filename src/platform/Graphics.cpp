@@ -247,6 +247,7 @@ FP_REGISTER_TYPE(MeshRenderer) {
   t.Field("specColor", &MeshRenderer::specColor);
   t.Field("emissionColor", &MeshRenderer::emissionColor);
   t.Field("castShadow", &MeshRenderer::castShadow);
+  t.Field("pattern", &MeshRenderer::pattern);
   t.Field("blendShapes", &MeshRenderer::blendShapes);
   t.Field("materials", &MeshRenderer::materials);
 }
@@ -274,6 +275,14 @@ FP_REGISTER_TYPE(Light) {
   t.Field("color", &Light::color);
   t.Field("ambient", &Light::ambient);
   t.Field("intensity", &Light::intensity);
+  t.Field("groundColor", &Light::groundColor);
+  t.Field("contactShade", &Light::contactShade);
+  t.Field("shadowDistance", &Light::shadowDistance);
+  t.Field("sky", &Light::sky);
+  t.Field("skyColor", &Light::skyColor);
+  t.Field("horizonColor", &Light::horizonColor);
+  t.Field("fogStart", &Light::fogStart);
+  t.Field("fogEnd", &Light::fogEnd);
 }
 
 FP_REGISTER_TYPE(ParticleSystem) {

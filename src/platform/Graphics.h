@@ -137,6 +137,9 @@ class MeshRenderer : public RenderComponent, public ShapeLook {
   Color specColor{0, 0, 0, 1};
   Color emissionColor{0, 0, 0, 1};
   bool castShadow = true;
+  // How the top face looks (render/Renderer.h, SurfacePattern): 0 plain, 1 snow, 2 paving,
+  // 3 boards, 4 road, 5 parking lot.
+  int pattern = 0;
   // Blend-shape weights (0..100, more allowed): 0 stretches the mesh up by that share of its
   // height, 1 and 2 widen it along x and z.
   std::vector<float> blendShapes;
@@ -185,13 +188,33 @@ class ModelRenderer : public RenderComponent, public ShapeLook {
   Animator* animator() const;
 };
 
-// The sun: the first listed (active, enabled) light of the scene lights it.
+// The sun: the first listed (active, enabled) light of the scene lights it, and its sky.
 class Light : public RenderComponent {
  public:
   Light() : RenderComponent(RenderKind::Light) {}
   Color color{1, 0.98f, 0.92f, 1};
-  Color ambient{0.45f, 0.5f, 0.6f, 1};
+  Color ambient{0.45f, 0.5f, 0.6f, 1};  // from the sky, on faces looking up
   float intensity = 1.0f;
+  // From below, on faces looking down: the light the snow throws back (alpha 0: `ambient`).
+  Color groundColor{0, 0, 0, 0};
+  float contactShade = 0;     // how much walls darken where they stand in the snow (0..1)
+  float shadowDistance = 60;  // the sun's shadows reach this far from the camera (0: none)
+  // A sky drawn behind the world (else the plain clear colour), fading the far world into
+  // its horizon colour between fogStart and fogEnd.
+  bool sky = false;
+  Color skyColor{0.36f, 0.56f, 0.86f, 1};
+  Color horizonColor{0.80f, 0.87f, 0.95f, 1};
+  float fogStart = 60, fogEnd = 330;
+};
+
+// What the camera keeps in sight: things between the main view and this target are drawn
+// faded while they hide it; the target's own objects never fade. The game sets it (the camera
+// rig sets the player it follows).
+class ViewFocus : public SceneSystem {
+ public:
+  explicit ViewFocus(Scene&) {}
+  Ref<Transform> target;
+  float height = 1.8f;  // how far below the target's pivot the camera must still see
 };
 
 enum class ParticleKind { SnowSpray = 0, Snowfall = 1, Sparkle = 2 };

@@ -10,6 +10,8 @@
 #include "platform/Random.h"
 #include "platform/Ui.h"
 #include "platform/render/FontAtlas.h"
+#include "platform/render/ModelData.h"
+#include "platform/render/Occluder.h"
 
 namespace fp {
 
@@ -91,6 +93,15 @@ void SceneView::AddLight(const RenderList& list, FrameDesc& frame) {
   frame.light.color = {l.color.r * l.intensity, l.color.g * l.intensity, l.color.b * l.intensity,
                        1};
   frame.light.ambient = l.ambient;
+  frame.light.ground = l.groundColor;
+  frame.light.contact = l.contactShade;
+  frame.light.shadowDistance = l.shadowDistance;
+  frame.sky.show = l.sky;
+  frame.sky.zenith = l.skyColor;
+  frame.sky.horizon = l.horizonColor;
+  frame.sky.glow = l.color;
+  frame.sky.fogStart = l.fogStart;
+  frame.sky.fogEnd = l.fogEnd;
 }
 
 void SceneView::AddMeshes(const RenderList& list, FrameDesc& frame) {
@@ -105,6 +116,7 @@ void SceneView::AddMeshes(const RenderList& list, FrameDesc& frame) {
     d.color = m.color;
     d.emission = m.emissionColor;
     d.shadow = m.castShadow;
+    d.pattern = m.pattern;
     frame.items.push_back(d);
   }
 }
@@ -114,10 +126,13 @@ void SceneView::AddMeshes(const RenderList& list, FrameDesc& frame) {
 void SceneView::AddModels(const RenderList& list, FrameDesc& frame) {
   const auto& models = list.Of(RenderKind::Model);
   if (frame.models.capacity() < models.size()) frame.models.reserve(models.size());
+  if (modelSources_.capacity() < models.size()) modelSources_.reserve(models.size());
+  modelSources_.clear();
   for (const RenderComponent* rc : models) {
     const auto& m = static_cast<const ModelRenderer&>(*rc);
     const ModelData* data = m.model.empty() ? nullptr : Models::Load(m.model);
     if (!data) continue;
+    modelSources_.push_back(&m);
     ModelDraw d;
     d.model = data;
     d.matrix = m.transform().localToWorld();
@@ -148,6 +163,62 @@ void SceneView::AddModels(const RenderList& list, FrameDesc& frame) {
     }
     frame.models.push_back(d);
   }
+}
+
+// The items come in the mesh list's order (by renderId), and so does the list of faded ones: one
+// merge walk pairs them; the models the same way with their own list. Only casters can hide the
+// player (not the ground, marks or labels), and nothing of the player's own.
+void SceneView::FadeOccluders(Scene& scene, const RenderList& list, FrameDesc& frame, float dt) {
+  const ViewFocus& focus = scene.System<ViewFocus>();
+  const Transform* target = focus.target.get();
+  FocusView view;
+  view.eye = current_.position;
+  if (target) view.focus = target->position();
+  view.height = focus.height;
+  auto owned = [&](const Transform& t) {
+    for (const Transform* p = &t; p; p = p->parent())
+      if (p == target) return true;
+    return false;
+  };
+  // One walk: `hides(i)` says whether thing i hides the focus now, `apply(i, fade)` draws it so.
+  auto walk = [&](std::vector<Faded>& faded, std::vector<Faded>& next, std::size_t n, auto id,
+                  auto hides, auto apply) {
+    if (next.capacity() < 256) next.reserve(256);
+    if (faded.capacity() < 256) faded.reserve(256);
+    next.clear();
+    std::size_t f = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+      const std::uint64_t key = id(i);
+      while (f < faded.size() && faded[f].id < key) ++f;
+      float fade = f < faded.size() && faded[f].id == key ? faded[f].fade : 0.0f;
+      const bool hiding = target && hides(i);
+      if (!hiding && fade <= 0) continue;
+      fade = StepFade(fade, hiding, dt);
+      apply(i, fade);
+      if (fade > 0 && next.size() < next.capacity()) next.push_back({key, fade});
+    }
+    std::swap(faded, next);
+  };
+  const auto& meshes = list.Of(RenderKind::Mesh);
+  walk(
+      faded_, nextFaded_, std::min(meshes.size(), frame.items.size()),
+      [&](std::size_t i) { return meshes[i]->renderId(); },
+      [&](std::size_t i) {
+        const DrawItem& d = frame.items[i];
+        return d.shadow && d.color.a >= 1.0f && !owned(meshes[i]->transform()) &&
+               HidesFocus(WorldBounds(d.mesh, d.model), view);
+      },
+      [&](std::size_t i, float fade) { frame.items[i].fade = fade; });
+  walk(
+      fadedModels_, nextFadedModels_, std::min(modelSources_.size(), frame.models.size()),
+      [&](std::size_t i) { return modelSources_[i]->renderId(); },
+      [&](std::size_t i) {
+        const ModelDraw& d = frame.models[i];
+        return d.castShadow && d.color.a >= 1.0f && !owned(modelSources_[i]->transform()) &&
+               HidesFocus(WorldBounds(d.model->boundsMin, d.model->boundsMax, d.matrix), view);
+      },
+      // A model's fade counts what is left drawn.
+      [&](std::size_t i, float fade) { frame.models[i].fade = 1.0f - fade; });
 }
 
 // Emitters live beside the systems, matched by id in one merge walk over both sorted lists: a
@@ -422,6 +493,7 @@ void SceneView::Build(Scene& scene, FrameDesc& frame, int w, int h, float dt) {
   AddLight(list, frame);
   AddMeshes(list, frame);
   AddModels(list, frame);
+  FadeOccluders(scene, list, frame, dt);
   AddPaintQuads(scene, frame.paint);
   AddParticles(list, frame, dt);
   AddUi(list, frame, w, h);

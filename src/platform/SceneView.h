@@ -15,6 +15,10 @@
 // keeps inside the screen and clear of the left column, and how its lines wrap). A world label
 // fades as it nears a panel of the screen interface (or the held stick) and is gone where one
 // covers it, so that signs in the distance never show through the balance or the goal line.
+//
+// The player stays in sight: a mesh that stands between the main view and the scene's ViewFocus
+// (the camera rig's target) fades out, dithered, while it hides it and comes back when it no
+// longer does, each over a quarter of a second; meshes of the focus object itself never fade.
 #pragma once
 
 #include <cstdint>
@@ -31,6 +35,7 @@ namespace fp {
 
 class Camera;
 class Canvas;
+class ModelRenderer;
 class UiButton;
 class UiText;
 class ParticleSystem;
@@ -76,6 +81,8 @@ class SceneView {
   void AddLight(const RenderList& list, FrameDesc& frame);
   void AddMeshes(const RenderList& list, FrameDesc& frame);
   void AddModels(const RenderList& list, FrameDesc& frame);
+  //
+  void FadeOccluders(Scene& scene, const RenderList& list, FrameDesc& frame, float dt);
   void AddParticles(const RenderList& list, FrameDesc& frame, float dt);
   void Simulate(const ParticleSystem& ps, Emitter& e, float dt);
   void AddUi(const RenderList& list, FrameDesc& frame, int w, int h);
@@ -87,6 +94,15 @@ class SceneView {
 
   Poser poser_;                    // scratch poses for the skinned models
   std::vector<Emitter> emitters_;  // sorted by id, one per listed particle system
+  // The meshes drawn faded (fade above 0), by renderId, sorted; and the next frame's list.
+  struct Faded {
+    std::uint64_t id;
+    float fade;
+  };
+  std::vector<Faded> faded_, nextFaded_;
+  std::vector<Faded> fadedModels_, nextFadedModels_;  // the same for the models
+  // The model renderer each of the frame's model draws comes from, in the same order.
+  std::vector<const ModelRenderer*> modelSources_;
   std::unordered_map<const Camera*, long> activatedAt_;
   long frame_ = 0;
   const Camera* viewCamera_ = nullptr;

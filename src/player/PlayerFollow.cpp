@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/Graphics.h"
 #include "platform/Registry.h"
 
 namespace fp {
@@ -16,6 +17,7 @@ void PlayerFollow::OnStart() {
 
 void PlayerFollow::ResetCamera() {
   _target = PlayerTransform;
+  scene().System<ViewFocus>().target = _target;
   _offset = cameraOffset;
   _angle = cameraAngle;
 }
@@ -27,6 +29,7 @@ void PlayerFollow::VehicleEnterCamera() {
 
 void PlayerFollow::ChangeTarget(Ref<Transform> target) {
   _target = std::move(target);
+  scene().System<ViewFocus>().target = _target;
 }
 
 void PlayerFollow::ChangeOffset(Vec3 offset, Vec3 angle) {

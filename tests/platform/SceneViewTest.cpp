@@ -15,6 +15,7 @@
 #include "platform/Ui.h"
 #include "platform/render/DrawList.h"
 #include "platform/render/FontAtlas.h"
+#include "platform/render/Occluder.h"
 
 namespace fp {
 namespace {
@@ -182,6 +183,82 @@ TEST(SceneViewLight, TheFirstActiveEnabledLightLightsTheFrame) {
   FrameDesc frame;
   view.Build(scene, frame, 640, 360, kFrame);
   EXPECT_EQ(frame.light.color, (Color{0, 0, 0.5f, 1}));
+}
+
+TEST(SceneViewLight, TheSunBringsItsSkyFogAndGroundLightToTheFrame) {
+  Scene scene;
+  Load(scene, R"({"objects": [
+    {"name": "Camera", "tag": "MainCamera", "components": [{"type": "Camera"}]},
+    {"name": "Sun", "components": [{"type": "Light", "groundColor": [0.6, 0.6, 0.62],
+      "contactShade": 0.3, "shadowDistance": 50, "sky": true, "skyColor": [0.3, 0.5, 0.9],
+      "horizonColor": [0.8, 0.85, 0.9], "fogStart": 40, "fogEnd": 250}]},
+    {"name": "Paving", "components": [{"type": "MeshRenderer", "pattern": 2}]}
+  ]})");
+  SceneView view;
+  FrameDesc frame;
+  view.Build(scene, frame, 640, 360, kFrame);
+  EXPECT_EQ(frame.light.ground, (Color{0.6f, 0.6f, 0.62f, 1}));
+  EXPECT_FLOAT_EQ(frame.light.contact, 0.3f);
+  EXPECT_FLOAT_EQ(frame.light.shadowDistance, 50);
+  EXPECT_TRUE(frame.sky.show);
+  EXPECT_EQ(frame.sky.zenith, (Color{0.3f, 0.5f, 0.9f, 1}));
+  EXPECT_EQ(frame.sky.horizon, (Color{0.8f, 0.85f, 0.9f, 1}));
+  EXPECT_FLOAT_EQ(frame.sky.fogStart, 40);
+  EXPECT_FLOAT_EQ(frame.sky.fogEnd, 250);
+  ASSERT_EQ(frame.items.size(), 1u);
+  EXPECT_EQ(frame.items[0].pattern, static_cast<int>(SurfacePattern::Paving));
+}
+
+// The camera behind and above the player; a shed between them, a tree off to one side, and a
+// hat on the player that stands in the camera's line but is the player's own.
+const char* kFadeScene = R"({"objects": [
+  {"name": "Camera", "tag": "MainCamera", "position": [0, 12, -19], "rotation": [22, 0, 0],
+   "components": [{"type": "Camera"}]},
+  {"name": "Player", "position": [0, 2.75, 0], "children": [
+    {"name": "Hat", "position": [0, 0.3, -0.5], "scale": [1, 1, 1],
+     "components": [{"type": "MeshRenderer"}]}]},
+  {"name": "Shed", "position": [0, 3, -5], "scale": [8, 6, 4],
+   "components": [{"type": "MeshRenderer"}]},
+  {"name": "Tree", "position": [9, 2, -5], "scale": [1, 4, 1],
+   "components": [{"type": "MeshRenderer"}]},
+  {"name": "Mark", "position": [0, 3, -8], "scale": [2, 2, 2],
+   "components": [{"type": "MeshRenderer", "castShadow": false}]}
+]})";
+
+TEST(SceneViewFade, WhatHidesTheFocusFadesInAShortEaseAndComesBackAndTheFocusNeverFades) {
+  Scene scene;
+  Load(scene, kFadeScene);
+  GameObject* player = scene.Find("/Player");
+  scene.System<ViewFocus>().target = Ref<Transform>(&player->transform(), player->token());
+  SceneView view;
+  FrameDesc frame;
+  // Items in creation order: hat, shed, tree, mark.
+  auto fades = [&] {
+    view.Build(scene, frame, 640, 360, kFrame);
+    std::vector<float> f;
+    for (const DrawItem& d : frame.items) f.push_back(d.fade);
+    return f;
+  };
+  std::vector<float> f = fades();
+  ASSERT_EQ(f.size(), 4u);
+  EXPECT_GT(f[1], 0) << "the shed starts fading at once";
+  EXPECT_LT(f[1], kOccluderFade) << "but not all at once";
+  for (int i = 0; i < 30; ++i) f = fades();
+  EXPECT_FLOAT_EQ(f[1], kOccluderFade);
+  EXPECT_EQ(f[0], 0) << "the player's own hat";
+  EXPECT_EQ(f[2], 0) << "a tree off to one side";
+  EXPECT_EQ(f[3], 0) << "marks on the ground cast nothing and never hide the player";
+
+  scene.Find("/Shed")->transform().SetPosition({20, 3, -5});  // out of the way
+  f = fades();
+  EXPECT_GT(f[1], 0) << "comes back in an ease, not a pop";
+  for (int i = 0; i < 30; ++i) f = fades();
+  EXPECT_EQ(f[1], 0);
+
+  scene.System<ViewFocus>().target = {};  // nothing to keep in sight: nothing fades
+  scene.Find("/Shed")->transform().SetPosition({0, 3, -5});
+  for (int i = 0; i < 30; ++i) f = fades();
+  EXPECT_EQ(f[1], 0);
 }
 
 const char* kUiScene = R"({"objects": [

@@ -20,6 +20,8 @@ Mat4 ViewMatrix(const CameraDesc& cam);
 // Camera space to GL clip space (depth -1 at zNear, +1 at zFar).
 Mat4 ProjectionMatrix(const CameraDesc& cam, float aspect);
 Mat4 ViewProjection(const CameraDesc& cam, float aspect);
+// The inverse of a 4 x 4 matrix (identity when it has none): clip space back to the world.
+Mat4 Inverse(const Mat4& m);
 
 // Pixel position of a world point on a width x height screen, origin top-left, y down. False when
 // the point is on or behind the camera plane; a point in front but off screen still returns true

@@ -45,6 +45,9 @@ struct Frustum {
   }
 };
 
+// Contact blobs go under casters smaller across than this, standing lower than this.
+constexpr float kContactRadius = 1.2f, kContactHeight = 3.0f;
+
 constexpr DrawPass kMeshPassOf[] = {DrawPass::OpaqueMeshes, DrawPass::MirroredMeshes,
                                     DrawPass::BlendedMeshes, DrawPass::BlendedMirroredMeshes};
 
@@ -74,7 +77,9 @@ bool QuadOutside(const Mat4& mvp) {
 
 void DrawList::Clear() {
   batches.clear();
+  shadowed = false;
   meshInstances.clear();
+  casterInstances.clear();
   shadows.clear();
   particles.clear();
   uiShapes.clear();
@@ -87,14 +92,17 @@ void FramePlanner::Plan(const FrameDesc& frame, int width, int height, const Fon
   out.Clear();
   if (width <= 0 || height <= 0) return;
   font_ = font && font->Loaded() ? font : nullptr;
-  out.viewProj =
-      ViewProjection(frame.camera, static_cast<float>(width) / static_cast<float>(height));
+  const float aspect = static_cast<float>(width) / static_cast<float>(height);
+  out.viewProj = ViewProjection(frame.camera, aspect);
   ReserveLike(frame, out);
+  FitShadowMap(frame, aspect, out);
   QueueMeshes(frame, out);
   SortQueues();
+  AddCasterBatches(out);
   AddMeshBatches(0, out);
   AddMeshBatches(1, out);
   AddModelBatch(frame, out);
+  AddSkyBatch(frame, out);
   AddPaintBatches(frame, out);
   AddShadowBatch(out);
   AddMeshBatches(2, out);
@@ -108,6 +116,7 @@ void FramePlanner::Plan(const FrameDesc& frame, int width, int height, const Fon
 // builder reserved needs no new storage here either.
 void FramePlanner::ReserveLike(const FrameDesc& frame, DrawList& out) {
   Reserve(out.meshInstances, frame.items.capacity() * kMeshInstanceFloats);
+  Reserve(out.casterInstances, frame.items.capacity() * kCasterFloats);
   Reserve(out.shadows, (frame.items.capacity() + frame.models.capacity()) * kShadowFloats);
   Reserve(out.particles, frame.particles.capacity() * kParticleFloats);
   Reserve(out.uiShapes, frame.ui.capacity() * kUiFloats);
@@ -115,41 +124,91 @@ void FramePlanner::ReserveLike(const FrameDesc& frame, DrawList& out) {
   if (placed_.capacity() < frame.texts.capacity()) placed_.reserve(frame.texts.capacity());
 }
 
+void FramePlanner::FitShadowMap(const FrameDesc& frame, float aspect, DrawList& out) {
+  if (frame.light.shadowDistance <= 0) return;
+  out.shadowed = true;
+  out.shadow = FitShadow(frame.camera, aspect, frame.light.direction, frame.light.shadowDistance,
+                         kShadowMapSize);
+}
+
 // Sorts the items into one queue per mesh kind and pass, culling what lies wholly outside the
-// view (llvmpipe pays for every vertex); casters drop their blob shadow even when off screen.
+// view (llvmpipe pays for every vertex). Casters go to the shadow map's queues when they reach
+// into the map, on screen or not; small ones standing on the ground also get a soft contact
+// blob, which reads better under feet and small props than the map's few texels do.
 void FramePlanner::QueueMeshes(const FrameDesc& frame, DrawList& out) {
   for (auto& kind : queues_)
     for (auto& pass : kind) pass.clear();
+  for (auto& kind : casters_) kind.clear();
   const Frustum frustum(out.viewProj);
+  const Frustum light(out.shadow.viewProj);
   const Vec3 viewDir = frame.camera.rotation.Normalized().Rotate({0, 0, 1});
   for (const DrawItem& it : frame.items) {
     auto k = static_cast<std::size_t>(it.mesh);
     if (k >= static_cast<std::size_t>(kPrimitiveCount)) continue;
     Vec3 p = Column(it.model, 3);
     Vec3 c0 = Column(it.model, 0), c1 = Column(it.model, 1), c2 = Column(it.model, 2);
+    float scale = std::max({c0.Length(), c1.Length(), c2.Length()});
+    Vec3 centre = p + c1 * kBounds[k].cy;
     if (it.shadow) {
+      if (out.shadowed && it.color.a >= 1.0f &&
+          light.SphereVisible(centre, kBounds[k].radius * scale))
+        casters_[k].push_back(&it);
       float extent = it.mesh == Primitive::Plane ? 5.0f : 0.5f;
       float r = extent * std::max(c0.Length(), c2.Length()) * 1.15f;
       float h = p.y - frame.groundY;
-      if (h >= -0.5f && r > 0) {
-        // Shadows fade as things rise, so a jumping player still reads as grounded.
-        float strength = 0.45f * std::clamp(1.0f - h / 12.0f, 0.2f, 1.0f);
+      if (h >= -0.5f && h < kContactHeight && r > 0 && r < kContactRadius) {
+        // Fainter as things rise, so a jumping player still reads as grounded.
+        float strength = 0.3f * std::clamp(1.0f - h / kContactHeight, 0.3f, 1.0f);
         out.shadows.insert(out.shadows.end(), {p.x, p.z, r, strength});
       }
     }
-    float scale = std::max({c0.Length(), c1.Length(), c2.Length()});
-    Vec3 centre = p + c1 * kBounds[k].cy;
     if (!frustum.SphereVisible(centre, kBounds[k].radius * scale)) continue;
     std::size_t pass = (it.color.a < 1.0f ? 2 : 0) + (Dot(c0, Cross(c1, c2)) < 0 ? 1 : 0);
-    queues_[k][pass].push_back({&it, Dot(centre - frame.camera.position, viewDir)});
+    const uint8_t look =
+        it.fade > 0
+            ? kFadedLook
+            : static_cast<uint8_t>(it.pattern > 0 && it.pattern < kFadedLook ? it.pattern : 0);
+    queues_[k][pass].push_back({&it, Dot(centre - frame.camera.position, viewDir), look});
   }
+}
+
+// One depth-only batch per mesh kind that casts.
+void FramePlanner::AddCasterBatches(DrawList& out) {
+  for (int k = 0; k < kPrimitiveCount; ++k) {
+    const auto& queue = casters_[k];
+    if (queue.empty()) continue;
+    DrawBatch b;
+    b.pass = DrawPass::ShadowCasters;
+    b.mesh = static_cast<Primitive>(k);
+    b.first = out.casterInstances.size() / kCasterFloats;
+    b.count = queue.size();
+    for (const DrawItem* it : queue)
+      out.casterInstances.insert(out.casterInstances.end(), it->model.m, it->model.m + 16);
+    out.batches.push_back(b);
+    ++out.stats.drawCalls;
+    out.stats.casters += static_cast<int>(b.count);
+  }
+}
+
+void FramePlanner::AddSkyBatch(const FrameDesc& frame, DrawList& out) {
+  if (!frame.sky.show) return;
+  DrawBatch b;
+  b.pass = DrawPass::Sky;
+  b.count = 1;
+  out.batches.push_back(b);
+  ++out.stats.drawCalls;
 }
 
 // Opaque near things first, so the depth test rejects the hidden parts of far ones before
 // shading; blended far things first, so they layer.
 void FramePlanner::SortQueues() {
-  auto nearFirst = [](const Queued& a, const Queued& b) { return a.depth < b.depth; };
-  auto farFirst = [](const Queued& a, const Queued& b) { return a.depth > b.depth; };
+  // Grouped by look first, so that each look is one batch.
+  auto nearFirst = [](const Queued& a, const Queued& b) {
+    return a.look != b.look ? a.look < b.look : a.depth < b.depth;
+  };
+  auto farFirst = [](const Queued& a, const Queued& b) {
+    return a.look != b.look ? a.look < b.look : a.depth > b.depth;
+  };
   for (auto& kind : queues_)
     for (std::size_t pass = 0; pass < kMeshPasses; ++pass) {
       if (pass < 2)
@@ -159,22 +218,35 @@ void FramePlanner::SortQueues() {
     }
 }
 
-// One instanced batch per mesh kind that has items in the pass.
+// One instanced batch per mesh kind and look that has items in the pass.
 void FramePlanner::AddMeshBatches(std::size_t pass, DrawList& out) {
   for (int k = 0; k < kPrimitiveCount; ++k) {
     const auto& queue = queues_[k][pass];
-    if (queue.empty()) continue;
+    for (std::size_t start = 0; start < queue.size();) {
+      std::size_t end = start + 1;
+      while (end < queue.size() && queue[end].look == queue[start].look) ++end;
+      AddMeshBatch(pass, static_cast<Primitive>(k), queue.data() + start, end - start, out);
+      start = end;
+    }
+  }
+}
+
+void FramePlanner::AddMeshBatch(std::size_t pass, Primitive kind, const Queued* queue,
+                                std::size_t count, DrawList& out) {
+  {
     DrawBatch b;
     b.pass = kMeshPassOf[pass];
-    b.mesh = static_cast<Primitive>(k);
+    b.mesh = kind;
+    b.look = queue[0].look;
     b.first = out.meshInstances.size() / kMeshInstanceFloats;
-    b.count = queue.size();
-    for (const Queued& q : queue) {
-      const DrawItem* it = q.item;
+    b.count = count;
+    for (std::size_t i = 0; i < count; ++i) {
+      const DrawItem* it = queue[i].item;
       out.meshInstances.insert(out.meshInstances.end(), it->model.m, it->model.m + 16);
       out.meshInstances.insert(out.meshInstances.end(),
                                {it->color.r, it->color.g, it->color.b, it->color.a, it->emission.r,
-                                it->emission.g, it->emission.b, it->emission.a});
+                                it->emission.g, it->emission.b, it->emission.a,
+                                static_cast<float>(it->pattern), Clamp01(it->fade), 0, 0});
     }
     out.batches.push_back(b);
     ++out.stats.drawCalls;
@@ -182,8 +254,9 @@ void FramePlanner::AddMeshBatches(std::size_t pass, DrawList& out) {
   }
 }
 
-// The models go to the model pass whole (it culls and groups them itself); casters drop a blob
-// shadow as the primitives do, sized by the model's footprint.
+// The models go to the model pass whole (it culls and groups them itself, and draws its casters
+// into the shadow map); small casters standing on the ground also darken it under them, as the
+// primitives do, sized by the model's footprint.
 void FramePlanner::AddModelBatch(const FrameDesc& frame, DrawList& out) {
   if (frame.models.empty()) return;
   for (const ModelDraw& d : frame.models) {
@@ -195,8 +268,8 @@ void FramePlanner::AddModelBatch(const FrameDesc& frame, DrawList& out) {
                           std::fabs(m.boundsMin.z), std::fabs(m.boundsMax.z)});
     float r = ext * std::max(c0.Length(), c2.Length()) * 1.1f;
     float h = p.y - frame.groundY;
-    if (h >= -0.5f && r > 0) {
-      float strength = 0.45f * std::clamp(1.0f - h / 12.0f, 0.2f, 1.0f);
+    if (h >= -0.5f && h < kContactHeight && r > 0 && r < kContactRadius) {
+      float strength = 0.3f * std::clamp(1.0f - h / kContactHeight, 0.3f, 1.0f);
       out.shadows.insert(out.shadows.end(), {p.x, p.z, r, strength});
     }
   }

@@ -7,6 +7,7 @@
 
 #include "platform/render/GlProgram.h"
 #include "platform/render/ModelData.h"
+#include "platform/render/Shading.h"
 
 namespace fp {
 namespace {
@@ -38,6 +39,7 @@ layout(location = 11) in vec4 iParams;
 uniform mat4 uViewProj;
 out vec3 vNormal;
 out vec3 vWorld;
+out vec3 vShadow;  // where the point lies in the sun's shadow map
 out vec4 vColor;
 flat out vec3 vEmission;
 flat out vec4 vParams;  // fade, receive shadow
@@ -62,6 +64,7 @@ void main() {
   vNormal = cof * aNormal * (det < 0.0 ? -1.0 : 1.0);
   vec4 world = m * vec4(aPos, 1.0);
   vWorld = world.xyz;
+  vShadow = ShadowCoord(world.xyz, normalize(vNormal));
   vColor = aColor * tint;
   vEmission = emission.rgb * emission.a;
   gl_Position = uViewProj * world;
@@ -71,32 +74,21 @@ void main() {
 constexpr const char* kModelFs = R"(
 in vec3 vNormal;
 in vec3 vWorld;
+in vec3 vShadow;
 in vec4 vColor;
 flat in vec3 vEmission;
 flat in vec4 vParams;
-uniform vec3 uToLight;
-uniform vec3 uLightColor;
-uniform vec3 uAmbient;
 out vec4 oColor;
 
-// 4 x 4 ordered dither thresholds in (0, 1).
-float bayer4(vec2 p) {
-  const float m[16] = float[16](0.0, 8.0, 2.0, 10.0, 12.0, 4.0, 14.0, 6.0,
-                                3.0, 11.0, 1.0, 9.0, 15.0, 7.0, 13.0, 5.0);
-  ivec2 i = ivec2(mod(floor(p), 4.0));
-  return (m[i.y * 4 + i.x] + 0.5) / 16.0;
-}
-
-// The light on a surface: the sun and the ambient, as the primitive meshes have it.
-vec3 Shade(vec3 albedo, vec3 normal, vec3 worldPos) {
-  float d = max(dot(normal, uToLight), 0.0);
-  return albedo * (uAmbient + uLightColor * d);
-}
-
+// The world's light (Shading.h), with the shadow map's point from the vertices; a model that
+// does not receive shadows (vParams.y 0) stands in full sun.
 void main() {
-  float fade = vParams.x;
-  if (bayer4(gl_FragCoord.xy) >= fade) discard;
-  oColor = vec4(Shade(vColor.rgb, normalize(vNormal), vWorld) + vEmission, 1.0);
+  if (Dithered(1.0 - vParams.x)) discard;
+  vec3 n = normalize(vNormal);
+  float facing = dot(n, uToLight);
+  float sun = max(facing, 0.0) * (facing > 0.0 && vParams.y > 0.5 ? SunVisibleAt(vShadow) : 1.0);
+  vec3 lit = vColor.rgb * (Ambient(n) * Contact(n, vWorld.y) + uLightColor * sun);
+  oColor = vec4(Fog(lit, vWorld) + vEmission, 1.0);
 }
 )";
 
@@ -170,17 +162,15 @@ ModelPass::~ModelPass() {
 bool ModelPass::Link(Program& p, bool skinned, bool depth, std::string& error) {
   std::string head = "#version 330 core\n#define JOINT_SLOTS " + std::to_string(kJointSlots) +
                      "\n" + (skinned ? "#define SKINNED\n" : "");
-  std::string vs = head + kModelVs;
-  std::string fs = std::string("#version 330 core\n") + (depth ? kDepthFs : kModelFs);
+  std::string vs = head + kShadingVertexGlsl + kModelVs;
+  std::string fs = std::string("#version 330 core\n") +
+                   (depth ? std::string(kDepthFs) : std::string(kShadingGlsl) + kModelFs);
   p.id = LinkProgram(vs.c_str(), fs.c_str(), error);
   if (!p.id) {
     error = "model pass: " + error;
     return false;
   }
   p.viewProj = glGetUniformLocation(p.id, "uViewProj");
-  p.toLight = glGetUniformLocation(p.id, "uToLight");
-  p.lightColor = glGetUniformLocation(p.id, "uLightColor");
-  p.ambient = glGetUniformLocation(p.id, "uAmbient");
   p.joints = glGetUniformLocation(p.id, "uJoints");
   p.model = glGetUniformLocation(p.id, "uModel");
   p.color = glGetUniformLocation(p.id, "uColor");
@@ -196,6 +186,7 @@ bool ModelPass::Init(std::string& error) {
   glGenBuffers(1, &instanceVbo_);
   visible_.reserve(256);
   casters_.reserve(256);
+  casterMatrices_.reserve(256 * 16);
   groups_.reserve(64);
   casterGroups_.reserve(64);
   return true;
@@ -235,12 +226,16 @@ void ModelPass::Prepare(const FrameDesc& frame, const Mat4& viewProj) {
   groups_.clear();
   casterGroups_.clear();
   instances_data_.clear();
+  casterMatrices_.clear();
   const Frustum frustum(viewProj);
   for (std::size_t i = 0; i < frame.models.size(); ++i) {
     const ModelDraw& d = frame.models[i];
     if (!d.model || d.model->vertices.empty() || !(d.fade > 0)) continue;
     Buffers(*d.model);
-    if (d.castShadow) casters_.push_back(static_cast<std::uint32_t>(i));
+    if (d.castShadow) {
+      casters_.push_back(static_cast<std::uint32_t>(i));
+      casterMatrices_.insert(casterMatrices_.end(), d.matrix.m, d.matrix.m + 16);
+    }
     if (Visible(frustum, d)) visible_.push_back(static_cast<std::uint32_t>(i));
   }
   // Static models first, grouped by model and winding; skinned ones after, one by one.
@@ -281,7 +276,7 @@ void ModelPass::Prepare(const FrameDesc& frame, const Mat4& viewProj) {
   }
 }
 
-void ModelPass::Draw(const LightDesc& light) {
+void ModelPass::Draw(const ShadingState& shading) {
   if (!frame_) return;
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
@@ -290,7 +285,7 @@ void ModelPass::Draw(const LightDesc& light) {
   glDisable(GL_POLYGON_OFFSET_FILL);
   glEnable(GL_CULL_FACE);
   glCullFace(GL_BACK);
-  DrawAll(static_, skinned_, viewProj_, visible_, groups_, &light);
+  DrawAll(static_, skinned_, viewProj_, visible_, groups_, &shading);
   glFrontFace(GL_CCW);
 }
 
@@ -304,17 +299,12 @@ void ModelPass::DrawDepth(const Mat4& lightViewProj) {
 
 void ModelPass::DrawAll(const Program& stat, const Program& skin, const Mat4& viewProj,
                         const std::vector<std::uint32_t>& list, const std::vector<Group>& groups,
-                        const LightDesc* light) {
+                        const ShadingState* light) {
   const FrameDesc& frame = *frame_;
   auto use = [&](const Program& p) {
     glUseProgram(p.id);
     glUniformMatrix4fv(p.viewProj, 1, GL_FALSE, viewProj.m);
-    if (light) {
-      Vec3 toLight = (-light->direction).Normalized();
-      glUniform3f(p.toLight, toLight.x, toLight.y, toLight.z);
-      glUniform3f(p.lightColor, light->color.r, light->color.g, light->color.b);
-      glUniform3f(p.ambient, light->ambient.r, light->ambient.g, light->ambient.b);
-    }
+    if (light) SetShading(p.id, *light);
   };
   if (!groups.empty()) {
     use(stat);

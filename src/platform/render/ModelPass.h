@@ -3,10 +3,11 @@
 // are drawn instanced, one draw per model; skinned ones one draw each, skinned in the vertex
 // shader from a uniform array of joint matrices (kMaxModelJoints + the still slot).
 //
-// The lighting is one GLSL function, `vec3 Shade(vec3 albedo, vec3 normal, vec3 worldPos)`, the
-// same sun and ambient light as the primitive meshes for now (smooth normals from the file).
-// A draw whose `fade` is below 1 drops its fragments in a 4 x 4 ordered dither. `DrawDepth`
-// draws every shadow caster of the prepared frame into the bound depth target.
+// The lighting is the world's (render/Shading.h: the sun with its shadow map, the sky and snow
+// ambient, contact darkening, fog), with smooth normals from the file and the shadow map's point
+// worked out per vertex. A draw whose `fade` is below 1 drops its fragments in a 4 x 4 ordered
+// dither. `DrawDepth` draws every shadow caster of the prepared frame into the bound depth
+// target; `casterMatrices()` tells the shadow map when they moved.
 #pragma once
 
 #include <epoxy/gl.h>
@@ -17,6 +18,7 @@
 
 #include "platform/render/ModelData.h"
 #include "platform/render/Renderer.h"
+#include "platform/render/Shading.h"
 
 namespace fp {
 
@@ -34,10 +36,13 @@ class ModelPass {
   // Draw or DrawDepth; `frame` must outlive them.
   void Prepare(const FrameDesc& frame, const Mat4& viewProj);
   // Draws the prepared models, depth-tested and written.
-  void Draw(const LightDesc& light);
+  void Draw(const ShadingState& shading);
   // Draws every prepared shadow caster (culling aside: all of them) into the bound depth target.
   void DrawDepth(const Mat4& lightViewProj);
 
+  // Every prepared caster's matrix, 16 floats each in order: the shadow map is drawn again when
+  // these change (an idle person's breathing alone does not redraw it).
+  const std::vector<float>& casterMatrices() const { return casterMatrices_; }
   int drawCalls() const { return drawCalls_; }
   int instances() const { return instances_; }
 
@@ -48,7 +53,7 @@ class ModelPass {
   };
   struct Program {
     GLuint id = 0;
-    GLint viewProj = -1, toLight = -1, lightColor = -1, ambient = -1;
+    GLint viewProj = -1;
     GLint joints = -1, model = -1, color = -1, emission = -1, params = -1;
   };
   struct Group {
@@ -61,7 +66,7 @@ class ModelPass {
   bool Link(Program& p, bool skinned, bool depth, std::string& error);
   void DrawAll(const Program& stat, const Program& skin, const Mat4& viewProj,
                const std::vector<std::uint32_t>& list, const std::vector<Group>& groups,
-               const LightDesc* light);
+               const ShadingState* light);
 
   Program static_, skinned_, staticDepth_, skinnedDepth_;
   std::vector<Gpu> gpu_;  // by model id
@@ -71,6 +76,7 @@ class ModelPass {
   Mat4 restJoints_[kMaxModelJoints + 1];
   std::vector<std::uint32_t> visible_, casters_;  // indices into frame->models
   std::vector<float> instances_data_;
+  std::vector<float> casterMatrices_;
   std::vector<Group> groups_, casterGroups_;
   int drawCalls_ = 0, instances_ = 0;
 };

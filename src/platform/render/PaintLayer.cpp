@@ -1,6 +1,7 @@
 #include "platform/render/PaintLayer.h"
 
 #include "platform/render/GlProgram.h"
+#include "platform/render/Shading.h"
 
 #include <epoxy/gl.h>
 
@@ -17,6 +18,7 @@ uniform mat4 uViewProj;
 uniform vec3 uNormal;
 out vec2 vUv;
 out vec2 vGround;
+out vec3 vWorld;
 void main() {
   vUv = aUv;
   vec4 w = uModel * vec4(vUv.x - 0.5, 0.0, vUv.y - 0.5, 1.0);
@@ -24,22 +26,40 @@ void main() {
   // on the ground (mats, markings, the ground of another object a centimetre higher).
   w.xyz += uNormal * 0.003;
   vGround = w.xz;
+  vWorld = w.xyz;
   gl_Position = uViewProj * w;
 }
 )";
 
-// The look holds the lit colour; its alpha says how much is untouched snow, which glints here
-// and there.
-constexpr const char* kPaintFs = R"(#version 330 core
+// The look holds the colour lit by the sun and the sky; its alpha says how much is untouched
+// snow, which drifts and glints like the snow of the ground around it. Where the shadow map
+// says the sun is hidden, the sun's share of the baked light is taken out again.
+constexpr const char* kPaintFsHead = R"(#version 330 core
+)";
+constexpr const char* kPaintFsBody = R"(
 in vec2 vUv;
 in vec2 vGround;
+in vec3 vWorld;
 uniform sampler2D uLook;
+uniform vec3 uNormal;
+uniform vec3 uBase;  // the unpainted snow's colour
 out vec4 oColor;
-float Hash(vec2 p) { return fract(sin(dot(p, vec2(127.1, 311.7))) * 43758.5453); }
 void main() {
   vec4 look = texture(uLook, vUv);
-  float glint = step(0.994, Hash(floor(vGround * 8.0))) * look.a;
-  oColor = vec4(min(look.rgb + vec3(0.25 * glint), vec3(1.0)), 1.0);
+  float d = max(dot(uNormal, uToLight), 0.0);
+  vec3 full = uSkyAmbient + uLightColor * d;
+  float sun = SunVisible(vWorld, uNormal);
+  vec3 part = uSkyAmbient + uLightColor * d * sun;
+  // Paint and banks: the sun's share of the baked light taken out where it is hidden. Untouched
+  // snow: lit again from its own colour, exactly as the mesh shader lights the snow around.
+  // The look mixes the two by the snow's share `look.a`; the baked snow in it is uBase * full.
+  vec3 bakedSnow = min(uBase * full, vec3(1.0));
+  vec3 painted = max(look.rgb - bakedSnow * look.a, vec3(0.0)) * part / max(full, vec3(1e-3));
+  vec3 snow = min(uBase * part, vec3(1.0)) * SnowVariation(vGround);
+  vec3 rgb = painted + snow * look.a;
+  float glint = step(0.9965, ShadingHash(floor(vGround * 7.0))) * look.a;
+  rgb += vec3(0.35 * glint) * sun;
+  oColor = vec4(Fog(min(rgb, vec3(1.0)), vWorld), 1.0);
 }
 )";
 
@@ -53,7 +73,8 @@ PaintLayer::~PaintLayer() {
 }
 
 bool PaintLayer::Init(std::string& error) {
-  program_ = LinkProgram(kPaintVs, kPaintFs, error);
+  const std::string fs = std::string(kPaintFsHead) + kShadingGlsl + kPaintFsBody;
+  program_ = LinkProgram(kPaintVs, fs.c_str(), error);
   if (!program_) {
     error = "paint " + error;
     return false;
@@ -62,6 +83,7 @@ bool PaintLayer::Init(std::string& error) {
   uViewProj_ = glGetUniformLocation(program_, "uViewProj");
   uNormal_ = glGetUniformLocation(program_, "uNormal");
   uLook_ = glGetUniformLocation(program_, "uLook");
+  uBase_ = glGetUniformLocation(program_, "uBase");
 
   glGenVertexArrays(1, &vao_);
   glGenBuffers(1, &vbo_);
@@ -145,7 +167,7 @@ void PaintLayer::Sync(const std::vector<PaintQuad>& quads, const PaintLight& lig
   }
 }
 
-void PaintLayer::Enter(const Mat4& viewProj) {
+void PaintLayer::Enter(const Mat4& viewProj, const ShadingState& shading) {
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
   glDepthMask(GL_TRUE);
@@ -158,6 +180,7 @@ void PaintLayer::Enter(const Mat4& viewProj) {
   glPolygonOffset(0.0f, -2.0f);
   glUseProgram(program_);
   glUniformMatrix4fv(uViewProj_, 1, GL_FALSE, viewProj.m);
+  SetShading(program_, shading);
   glUniform1i(uLook_, 0);
   glActiveTexture(GL_TEXTURE0);
   glBindVertexArray(vao_);
@@ -174,6 +197,7 @@ bool PaintLayer::DrawQuad(const PaintQuad& q) {
   FaceAxes(q.model, u, n, v);
   glUniformMatrix4fv(uModel_, 1, GL_FALSE, q.model.m);
   glUniform3f(uNormal_, n.x, n.y, n.z);
+  glUniform3f(uBase_, q.base.r, q.base.g, q.base.b);
   // Two triangles a rectangle, all in one draw: on a software rasteriser each instance of an
   // instanced draw costs far more than six vertices do.
   const float tu = static_cast<float>(PaintLook::kTile) / static_cast<float>(q.width);

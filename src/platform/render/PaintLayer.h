@@ -18,6 +18,8 @@
 
 namespace fp {
 
+struct ShadingState;
+
 class PaintLayer {
  public:
   PaintLayer() = default;
@@ -31,7 +33,7 @@ class PaintLayer {
   // this frame, and frees the textures of masks no longer listed.
   void Sync(const std::vector<PaintQuad>& quads, const PaintLight& light);
   // The pass's GL state and program.
-  void Enter(const Mat4& viewProj);
+  void Enter(const Mat4& viewProj, const ShadingState& shading);
   // Draws one quad of the last Sync; false when it has no texture.
   bool DrawQuad(const PaintQuad& q);
 
@@ -50,7 +52,7 @@ class PaintLayer {
   void Upload(Texture& t, const PaintQuad& q, const PaintLight& light);
 
   unsigned program_ = 0, vao_ = 0, vbo_ = 0;
-  int uModel_ = -1, uViewProj_ = -1, uNormal_ = -1, uLook_ = -1;
+  int uModel_ = -1, uViewProj_ = -1, uNormal_ = -1, uLook_ = -1, uBase_ = -1;
   std::vector<Texture> textures_;
   std::vector<float> vertices_;  // the drawn rectangles of one face, as triangles
   long uploadedTexels_ = 0;

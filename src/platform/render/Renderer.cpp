@@ -5,6 +5,8 @@
 #include "platform/render/GlProgram.h"
 #include "platform/render/ModelPass.h"
 #include "platform/render/PaintLayer.h"
+#include "platform/render/Shading.h"
+#include "platform/render/ShadowMap.h"
 
 #include <epoxy/gl.h>
 
@@ -22,7 +24,9 @@ namespace {
 
 // ---- shaders -----------------------------------------------------------------------------------
 
-constexpr const char* kMeshVs = R"(#version 330 core
+constexpr const char* kMeshVsHead = R"(#version 330 core
+)";
+constexpr const char* kMeshVsBody = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec4 iM0;
@@ -31,10 +35,15 @@ layout(location = 4) in vec4 iM2;
 layout(location = 5) in vec4 iM3;
 layout(location = 6) in vec4 iColor;
 layout(location = 7) in vec4 iEmission;
+layout(location = 8) in vec4 iLook;  // pattern, fade
 uniform mat4 uViewProj;
 flat out vec3 vNormal;
 flat out vec4 vColor;
 flat out vec3 vEmission;
+flat out vec4 vLook;  // pattern, fade, the box's size along x and z
+out vec3 vWorld;
+out vec2 vBox;  // metres from the box's centre along its own x and z
+out vec3 vShadow;  // the point in the sun's shadow map
 void main() {
   mat4 m = mat4(iM0, iM1, iM2, iM3);
   vec3 c0 = m[0].xyz, c1 = m[1].xyz, c2 = m[2].xyz;
@@ -42,25 +51,144 @@ void main() {
   // right without inverting a matrix per vertex.
   mat3 cof = mat3(cross(c1, c2), cross(c2, c0), cross(c0, c1));
   float det = dot(c0, cross(c1, c2));
-  vNormal = cof * aNormal * (det < 0.0 ? -1.0 : 1.0);
+  vNormal = normalize(cof * aNormal * (det < 0.0 ? -1.0 : 1.0));
   vColor = iColor;
   vEmission = iEmission.rgb * iEmission.a;
-  gl_Position = uViewProj * (m * vec4(aPos, 1.0));
+  vLook = vec4(iLook.xy, length(c0), length(c2));
+  vBox = aPos.xz * vLook.zw;
+  vec4 w = m * vec4(aPos, 1.0);
+  vWorld = w.xyz;
+  vShadow = ShadowCoord(w.xyz, vNormal);
+  gl_Position = uViewProj * w;
 }
 )";
 
-constexpr const char* kMeshFs = R"(#version 330 core
+// The mesh shader's own part: the ground patterns, then the shared lighting. Compiled once per
+// look (DrawBatch::look), with LOOK defined after the version line.
+constexpr const char* kMeshFsHead = R"(#version 330 core
+#define LOOK )";
+constexpr const char* kMeshFsBody = R"(
 flat in vec3 vNormal;
 flat in vec4 vColor;
 flat in vec3 vEmission;
+flat in vec4 vLook;
+in vec3 vWorld;
+in vec2 vBox;
+in vec3 vShadow;
+out vec4 oColor;
+
+// Darkens towards 0 within `w` of a joint line at every `period` along x (0 on a joint).
+float Joint(float x, float period, float w) {
+  float d = abs(fract(x / period + 0.5) - 0.5) * period;
+  return smoothstep(0.0, w, d);
+}
+
+// The look of a pattern on a face looking up: albedo changed in place, the glint returned.
+float Pattern(int kind, inout vec3 albedo) {
+  vec2 p = vWorld.xz;
+  if (kind == 1)  // snow: its drift is laid over the lit colour (as on painted faces)
+    return step(0.9965, ShadingHash(floor(p * 7.0)));
+  if (kind == 2) {  // paving: 1.2 m stones, every other row shifted by half
+    float row = floor(p.y / 1.2);
+    vec2 q = vec2(p.x + 0.6 * mod(row, 2.0), p.y);
+    vec2 cell = floor(q / 1.2);
+    float joint = Joint(q.x, 1.2, 0.06) * Joint(q.y, 1.2, 0.06);
+    float tint = 0.93 + 0.1 * ShadingHash(cell);
+    albedo *= tint * mix(0.72, 1.0, joint);
+    // A dusting of snow blown into the joints and corners.
+    float dust = smoothstep(0.62, 0.8, ShadingNoise(p * 0.7)) * 0.35;
+    albedo = mix(albedo, vec3(0.93, 0.95, 0.99), dust * (1.0 - joint * 0.6));
+    return 0.0;
+  }
+  if (kind == 3) {  // boards: 0.3 m planks along x, their ends staggered
+    float board = floor(p.y / 0.3);
+    float shift = ShadingHash(vec2(board, 3.0)) * 2.4;
+    float end = Joint(p.x + shift, 2.4, 0.03);
+    float side = Joint(p.y, 0.3, 0.025);
+    float grain = 0.95 + 0.05 * ShadingNoise(vec2(p.x * 1.5, p.y * 18.0));
+    float tint = 0.9 + 0.14 * ShadingHash(vec2(board, floor((p.x + shift) / 2.4)));
+    albedo *= tint * grain * mix(0.6, 1.0, side * end);
+    return 0.0;
+  }
+  if (kind == 4 || kind == 5) {  // packed snow: ruts along the long side, banked edges
+    bool alongX = vLook.z > vLook.w;
+    float across = alongX ? vBox.y : vBox.x;
+    float halfWidth = 0.5 * (alongX ? vLook.w : vLook.z);
+    float toEdge = halfWidth - abs(across);
+    float rut = 1.0 - 0.07 * (1.0 - smoothstep(0.15, 0.45, abs(abs(across) - 1.0)));
+    if (kind == 5) rut = 1.0;
+    albedo *= rut * (0.95 + 0.06 * ShadingNoise(p * 0.8));
+    // Snow heaped along the edges, and a darker line where the bank meets the road.
+    float bank = 1.0 - smoothstep(0.25, 0.6, toEdge);
+    float line = 1.0 - 0.12 * (1.0 - smoothstep(0.0, 0.12, abs(toEdge - 0.68)));
+    albedo = mix(albedo * line, vec3(0.93, 0.95, 0.99) * SnowVariation(p), bank);
+    if (kind == 5) {  // bays: white lines every 4 m across the +z half, and one along it
+      float inBays = step(0.0, vBox.y) * step(vBox.y, 0.5 * vLook.w - 0.5);
+      float lines = 1.0 - Joint(vBox.x + 2.0, 4.0, 0.08);
+      float front = 1.0 - smoothstep(0.0, 0.08, abs(vBox.y));
+      float paint = max(lines * inBays, front * step(abs(vBox.x), 0.5 * vLook.z - 0.8));
+      albedo = mix(albedo, vec3(0.95, 0.95, 0.9), paint * 0.85);
+    }
+    return 0.0;
+  }
+  return 0.0;
+}
+
+void main() {
+#if LOOK == 6
+  if (Dithered(vLook.y)) discard;
+#endif
+  vec3 n = vNormal;  // flat: one per face, unit length already
+  vec3 albedo = vColor.rgb;
+  float glint = 0.0;
+  const int kind = LOOK;  // the compiler keeps only this look's pattern
+#if LOOK >= 1 && LOOK <= 5
+  if (n.y > 0.7) glint = Pattern(kind, albedo);
+#endif
+  // Light(albedo, n, vWorld), with the shadow map's point from the vertices.
+  float facing = max(dot(n, uToLight), 0.0);
+  float sun = facing > 0.0 ? facing * SunVisibleAt(vShadow) : 0.0;
+  vec3 lit = albedo * (Ambient(n) * Contact(n, vWorld.y) + uLightColor * sun);
+  // Snow drifts over the lit colour, as the paint layer lays them over its baked snow, so the
+  // two meet without a seam.
+  if (kind == 1 && n.y > 0.7) lit = min(lit, vec3(1.0)) * SnowVariation(vWorld.xz);
+  // The sparkle only where the sun reaches.
+  lit += vec3(0.35) * glint * sun;
+  oColor = vec4(Fog(lit + vEmission, vWorld), vColor.a);
+}
+)";
+
+// The sky: a gradient from the horizon up, a glow round the sun, and below the horizon the
+// fog's colour, so the far world melts into it. One triangle over the screen at the far plane.
+constexpr const char* kSkyVs = R"(#version 330 core
+uniform mat4 uInvViewProj;
+uniform vec3 uCameraPos;
+out vec3 vRay;
+void main() {
+  vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
+  // The far plane's point, still homogeneous: linear across the screen, so the ray to it can be
+  // interpolated and normalised per pixel.
+  vec4 far = uInvViewProj * vec4(p, 1.0, 1.0);
+  vRay = far.xyz - uCameraPos * far.w;
+  gl_Position = vec4(p, 1.0, 1.0);
+}
+)";
+
+constexpr const char* kSkyFs = R"(#version 330 core
+in vec3 vRay;
 uniform vec3 uToLight;
-uniform vec3 uLightColor;
-uniform vec3 uAmbient;
+uniform vec3 uZenith;
+uniform vec3 uHorizon;
+uniform vec3 uGlow;
 out vec4 oColor;
 void main() {
-  vec3 n = normalize(vNormal);
-  float d = max(dot(n, uToLight), 0.0);
-  oColor = vec4(vColor.rgb * (uAmbient + uLightColor * d) + vEmission, vColor.a);
+  vec3 dir = normalize(vRay);
+  vec3 c = mix(uHorizon, uZenith, sqrt(clamp(dir.y, 0.0, 1.0)));
+  float s = max(dot(dir, uToLight), 0.0);
+  float s2 = s * s, s4 = s2 * s2, s8 = s4 * s4, s64 = s8 * s8;
+  s64 *= s64;
+  c += uGlow * (0.35 * s8 + 0.6 * s64 * s64 * s64);
+  oColor = vec4(c, 1.0);
 }
 )";
 
@@ -239,8 +367,12 @@ void Upload(GLuint vbo, const std::vector<float>& data) {
 // ---- renderer ----------------------------------------------------------------------------------
 
 struct Renderer::Impl {
-  GLuint meshProg = 0, shadowProg = 0, particleProg = 0, uiProg = 0, textProg = 0;
-  GLint meshViewProj = -1, meshToLight = -1, meshLightColor = -1, meshAmbient = -1;
+  std::array<GLuint, kMeshLooks> meshProgs{};
+  std::array<GLint, kMeshLooks> meshViewProj{};
+  int meshLook = -1;  // the look whose program is in use in a mesh pass, -1 none
+  GLuint shadowProg = 0, particleProg = 0, uiProg = 0, textProg = 0, skyProg = 0;
+  GLint skyInvViewProj = -1, skyCamera = -1, skyToLight = -1, skyZenith = -1, skyHorizon = -1,
+        skyGlow = -1;
   GLint shadowViewProj = -1, shadowGround = -1;
   GLint particleViewProj = -1, particleRight = -1, particleUp = -1;
   GLint uiScreen = -1, textScreen = -1, textAtlas = -1;
@@ -253,10 +385,17 @@ struct Renderer::Impl {
   GLuint particleVao = 0, particleVbo = 0;
   GLuint uiVao = 0, uiVbo = 0;
   GLuint textVao = 0, textVbo = 0, atlasTex = 0;
+  GLuint skyVao = 0, casterVbo = 0, noiseTex = 0;
 
   FontAtlas font;
   PaintLayer paint;
   ModelPass models;
+  ShadowMap shadowMap;
+  // What the map was last drawn from: it is drawn again only when its place or a caster changed.
+  bool shadowDrawn = false;
+  Mat4 drawnLightViewProj;
+  std::vector<float> drawnCasters, drawnModelCasters;
+  ShadingState shading;  // this frame's light, for every lit pass
   RenderStats stats;
   // The frame's plan and its planner, kept between frames so steady play allocates nothing.
   FramePlanner planner;
@@ -264,24 +403,32 @@ struct Renderer::Impl {
   int width = 0, height = 0;
 
   ~Impl() {
-    for (GLuint p : {meshProg, shadowProg, particleProg, uiProg, textProg})
+    for (GLuint p : meshProgs)
+      if (p) glDeleteProgram(p);
+    for (GLuint p : {shadowProg, particleProg, uiProg, textProg, skyProg})
       if (p) glDeleteProgram(p);
     glDeleteVertexArrays(kPrimitiveCount, meshVao.data());
     glDeleteBuffers(kPrimitiveCount, meshVbo.data());
     glDeleteBuffers(kPrimitiveCount, meshIbo.data());
-    GLuint vaos[] = {shadowVao, particleVao, uiVao, textVao};
-    glDeleteVertexArrays(4, vaos);
-    GLuint bufs[] = {instanceVbo, cornerVbo, shadowVbo, particleVbo, uiVbo, textVbo};
-    glDeleteBuffers(6, bufs);
+    GLuint vaos[] = {shadowVao, particleVao, uiVao, textVao, skyVao};
+    glDeleteVertexArrays(5, vaos);
+    GLuint bufs[] = {instanceVbo, cornerVbo, shadowVbo, particleVbo, uiVbo, textVbo, casterVbo};
+    glDeleteBuffers(7, bufs);
     if (atlasTex) glDeleteTextures(1, &atlasTex);
+    if (noiseTex) glDeleteTextures(1, &noiseTex);
   }
 
   bool Init(std::string& error, const std::string& fontPath);
   // The steps of a frame.
   void BeginFrame(const FrameDesc& frame);
   void UploadPlan();
+  void UpdateShading(const FrameDesc& frame);
+  void DrawShadowMap();
+  void DrawCasters(const struct DrawBatch& b);
+  void DrawSky(const FrameDesc& frame);
   void EnterPass(const FrameDesc& frame, DrawPass pass);
   void UseMeshPass(const FrameDesc& frame, DrawPass pass);
+  void UseMeshLook(int look);
   void UseBlending();
   void UseShadowPass(const FrameDesc& frame);
   void UseParticlePass(const FrameDesc& frame);
@@ -291,17 +438,31 @@ struct Renderer::Impl {
 };
 
 bool Renderer::Impl::Init(std::string& error, const std::string& fontPath) {
-  if (!(meshProg = LinkProgram(kMeshVs, kMeshFs, error))) return false;
+  const std::string meshVs = std::string(kMeshVsHead) + kShadingVertexGlsl + kMeshVsBody;
+  for (int look = 0; look < kMeshLooks; ++look) {
+    const std::string meshFs =
+        std::string(kMeshFsHead) + std::to_string(look) + "\n" + kShadingGlsl + kMeshFsBody;
+    auto i = static_cast<size_t>(look);
+    if (!(meshProgs[i] = LinkProgram(meshVs.c_str(), meshFs.c_str(), error))) return false;
+    meshViewProj[i] = glGetUniformLocation(meshProgs[i], "uViewProj");
+  }
+  if (!(skyProg = LinkProgram(kSkyVs, kSkyFs, error))) return false;
+  if (!shadowMap.Init(kShadowMapSize, error)) return false;
   if (!(shadowProg = LinkProgram(kShadowVs, kShadowFs, error))) return false;
   if (!(particleProg = LinkProgram(kParticleVs, kParticleFs, error))) return false;
   if (!(uiProg = LinkProgram(kUiVs, kUiFs, error))) return false;
   if (!(textProg = LinkProgram(kTextVs, kTextFs, error))) return false;
   if (!paint.Init(error)) return false;
   if (!models.Init(error)) return false;
-  meshViewProj = glGetUniformLocation(meshProg, "uViewProj");
-  meshToLight = glGetUniformLocation(meshProg, "uToLight");
-  meshLightColor = glGetUniformLocation(meshProg, "uLightColor");
-  meshAmbient = glGetUniformLocation(meshProg, "uAmbient");
+  skyInvViewProj = glGetUniformLocation(skyProg, "uInvViewProj");
+  skyCamera = glGetUniformLocation(skyProg, "uCameraPos");
+  skyToLight = glGetUniformLocation(skyProg, "uToLight");
+  skyZenith = glGetUniformLocation(skyProg, "uZenith");
+  skyHorizon = glGetUniformLocation(skyProg, "uHorizon");
+  skyGlow = glGetUniformLocation(skyProg, "uGlow");
+  glGenVertexArrays(1, &skyVao);
+  glGenBuffers(1, &casterVbo);
+  noiseTex = CreateNoiseTexture();
   shadowViewProj = glGetUniformLocation(shadowProg, "uViewProj");
   shadowGround = glGetUniformLocation(shadowProg, "uGroundY");
   particleViewProj = glGetUniformLocation(particleProg, "uViewProj");
@@ -416,15 +577,18 @@ void Renderer::Render(const FrameDesc& frame, int width, int height) {
   if (width <= 0 || height <= 0) return;
   s.width = width;
   s.height = height;
-  s.BeginFrame(frame);
   s.UploadPlan();
   s.models.Prepare(frame, s.plan.viewProj);
+  s.UpdateShading(frame);
+  s.DrawShadowMap();
+  s.BeginFrame(frame);
   s.paint.Sync(frame.paint,
                {(-frame.light.direction).Normalized(), frame.light.color, frame.light.ambient});
   s.stats.paintTexels = s.paint.uploadedTexels();
   bool first = true;
   DrawPass current = DrawPass::OpaqueMeshes;
   for (const DrawBatch& b : s.plan.batches) {
+    if (b.pass == DrawPass::ShadowCasters) continue;  // drawn into the map already
     if (first || b.pass != current) s.EnterPass(frame, b.pass);
     first = false;
     current = b.pass;
@@ -443,17 +607,102 @@ void Renderer::Impl::BeginFrame(const FrameDesc& frame) {
   glViewport(0, 0, width, height);
   glDisable(GL_SCISSOR_TEST);
   glDepthMask(GL_TRUE);
-  glClearColor(frame.clear.r, frame.clear.g, frame.clear.b, frame.clear.a);
+  const Color clear = frame.sky.show ? frame.sky.horizon : frame.clear;
+  glClearColor(clear.r, clear.g, clear.b, clear.a);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 }
 
 // Every buffer of the plan goes up once; batches then draw slices of them.
 void Renderer::Impl::UploadPlan() {
   if (!plan.meshInstances.empty()) Upload(instanceVbo, plan.meshInstances);
+  if (!plan.casterInstances.empty()) Upload(casterVbo, plan.casterInstances);
   if (!plan.shadows.empty()) Upload(shadowVbo, plan.shadows);
   if (!plan.particles.empty()) Upload(particleVbo, plan.particles);
   if (!plan.uiShapes.empty()) Upload(uiVbo, plan.uiShapes);
   if (!plan.textVertices.empty()) Upload(textVbo, plan.textVertices);
+}
+
+// The frame's light as every lit pass takes it: the sun, the hemisphere ambient, the contact
+// darkening, the fog and the shadow map.
+void Renderer::Impl::UpdateShading(const FrameDesc& frame) {
+  const LightDesc& l = frame.light;
+  shading.toLight = (-l.direction).Normalized();
+  shading.lightColor = l.color;
+  shading.skyAmbient = l.ambient;
+  shading.groundAmbient = l.ground.a > 0 ? l.ground : l.ambient;
+  shading.contact = l.contact;
+  shading.groundY = frame.groundY;
+  shading.cameraPos = frame.camera.position;
+  shading.fogColor = frame.sky.horizon;
+  shading.fogStart = frame.sky.fogStart;
+  shading.fogEnd = frame.sky.show ? frame.sky.fogEnd : 0;
+  shading.fogMax = frame.sky.fogMax;
+  shading.shadowTexture = plan.shadowed ? shadowMap.texture() : 0;
+  shading.lightViewProj = plan.shadow.viewProj;
+  shading.shadowSize = shadowMap.size();
+  shading.noiseTexture = noiseTex;
+  // A texel and a half along the normal: enough against acne, small enough that shadows start
+  // at the feet.
+  shading.shadowBias = plan.shadow.texel * 1.5f;
+}
+
+// The sun's depth pass: every caster batch of the plan. More casters (models) are drawn between
+// the same Begin and End with shadowMap.lightViewProj(); a module that does so must also clear
+// `shadowDrawn` when its casters move, as the pass is skipped while nothing it knows changed.
+void Renderer::Impl::DrawShadowMap() {
+  if (!plan.shadowed) return;
+  const std::vector<float>& modelCasters = models.casterMatrices();
+  if (shadowDrawn && drawnCasters == plan.casterInstances && drawnModelCasters == modelCasters &&
+      std::memcmp(drawnLightViewProj.m, plan.shadow.viewProj.m, sizeof(Mat4::m)) == 0)
+    return;
+  shadowDrawn = true;
+  drawnLightViewProj = plan.shadow.viewProj;
+  if (drawnCasters.capacity() < plan.casterInstances.capacity())
+    drawnCasters.reserve(plan.casterInstances.capacity());
+  drawnCasters.assign(plan.casterInstances.begin(), plan.casterInstances.end());
+  if (drawnModelCasters.capacity() < modelCasters.capacity())
+    drawnModelCasters.reserve(modelCasters.capacity());
+  drawnModelCasters.assign(modelCasters.begin(), modelCasters.end());
+  ++stats.shadowPasses;
+  shadowMap.Begin(plan.shadow.viewProj);
+  for (const struct DrawBatch& b : plan.batches)
+    if (b.pass == DrawPass::ShadowCasters) DrawCasters(b);
+  models.DrawDepth(plan.shadow.viewProj);
+  shadowMap.End(width, height);
+}
+
+void Renderer::Impl::DrawCasters(const struct DrawBatch& b) {
+  auto k = static_cast<size_t>(b.mesh);
+  glBindVertexArray(meshVao[k]);
+  glBindBuffer(GL_ARRAY_BUFFER, casterVbo);
+  size_t base = b.first * kCasterFloats * sizeof(float);
+  for (GLuint a = 0; a < 4; ++a)
+    FloatAttrib(2 + a, 4, kCasterFloats, static_cast<int>(a * 4), true, base);
+  // The colour and look attributes are not read by the depth program; keep them off.
+  for (GLuint a = 6; a < 9; ++a) glDisableVertexAttribArray(a);
+  glDrawElementsInstanced(GL_TRIANGLES, meshIndices[k], GL_UNSIGNED_SHORT, nullptr,
+                          static_cast<GLsizei>(b.count));
+}
+
+// Behind everything opaque: the depth test at the far plane leaves only the uncovered pixels.
+void Renderer::Impl::DrawSky(const FrameDesc& frame) {
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glDepthMask(GL_FALSE);
+  glDisable(GL_BLEND);
+  glDisable(GL_CULL_FACE);
+  glDisable(GL_POLYGON_OFFSET_FILL);
+  const Mat4 inv = Inverse(plan.viewProj);
+  const SkyDesc& sky = frame.sky;
+  glUseProgram(skyProg);
+  glUniformMatrix4fv(skyInvViewProj, 1, GL_FALSE, inv.m);
+  glUniform3f(skyCamera, frame.camera.position.x, frame.camera.position.y, frame.camera.position.z);
+  glUniform3f(skyToLight, shading.toLight.x, shading.toLight.y, shading.toLight.z);
+  glUniform3f(skyZenith, sky.zenith.r, sky.zenith.g, sky.zenith.b);
+  glUniform3f(skyHorizon, sky.horizon.r, sky.horizon.g, sky.horizon.b);
+  glUniform3f(skyGlow, sky.glow.r, sky.glow.g, sky.glow.b);
+  glBindVertexArray(skyVao);
+  glDrawArrays(GL_TRIANGLES, 0, 3);
 }
 
 // The GL state and program of a pass.
@@ -466,7 +715,10 @@ void Renderer::Impl::EnterPass(const FrameDesc& frame, DrawPass pass) {
       UseMeshPass(frame, pass);
       break;
     case DrawPass::PaintMasks:
-      paint.Enter(plan.viewProj);
+      paint.Enter(plan.viewProj, shading);
+      break;
+    case DrawPass::ShadowCasters:
+    case DrawPass::Sky:
       break;
     case DrawPass::Models:  // the model pass sets its own state
       break;
@@ -502,12 +754,17 @@ void Renderer::Impl::UseMeshPass(const FrameDesc& frame, DrawPass pass) {
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
   }
-  Vec3 toLight = (-frame.light.direction).Normalized();
-  glUseProgram(meshProg);
-  glUniformMatrix4fv(meshViewProj, 1, GL_FALSE, plan.viewProj.m);
-  glUniform3f(meshToLight, toLight.x, toLight.y, toLight.z);
-  glUniform3f(meshLightColor, frame.light.color.r, frame.light.color.g, frame.light.color.b);
-  glUniform3f(meshAmbient, frame.light.ambient.r, frame.light.ambient.g, frame.light.ambient.b);
+  (void)frame;
+  meshLook = -1;  // each batch picks its look's program
+}
+
+void Renderer::Impl::UseMeshLook(int look) {
+  if (look == meshLook || look < 0 || look >= kMeshLooks) return;
+  meshLook = look;
+  auto i = static_cast<size_t>(look);
+  glUseProgram(meshProgs[i]);
+  glUniformMatrix4fv(meshViewProj[i], 1, GL_FALSE, plan.viewProj.m);
+  SetShading(meshProgs[i], shading);
 }
 
 // Blended over what is drawn, depth-tested but leaving the depth buffer as it is.
@@ -565,21 +822,27 @@ void Renderer::Impl::DrawBatch(const FrameDesc& frame, const struct DrawBatch& b
       if (b.first < frame.paint.size()) paint.DrawQuad(frame.paint[b.first]);
       break;
     case DrawPass::Models:
-      models.Draw(frame.light);
+      models.Draw(shading);
       break;
     case DrawPass::OpaqueMeshes:
     case DrawPass::MirroredMeshes:
     case DrawPass::BlendedMeshes:
     case DrawPass::BlendedMirroredMeshes: {
       auto k = static_cast<size_t>(b.mesh);
+      UseMeshLook(b.look);
       glBindVertexArray(meshVao[k]);
       glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
       size_t base = b.first * kMeshInstanceFloats * sizeof(float);
-      for (GLuint a = 0; a < 6; ++a)
+      for (GLuint a = 0; a < 7; ++a)
         FloatAttrib(2 + a, 4, kMeshInstanceFloats, static_cast<int>(a * 4), true, base);
       glDrawElementsInstanced(GL_TRIANGLES, meshIndices[k], GL_UNSIGNED_SHORT, nullptr, n);
       break;
     }
+    case DrawPass::ShadowCasters:
+      break;
+    case DrawPass::Sky:
+      DrawSky(frame);
+      break;
     case DrawPass::Shadows:
       glBindVertexArray(shadowVao);
       glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, n);

@@ -22,7 +22,23 @@ struct DrawItem {
   Mat4 model;
   Color color;                 // alpha below 1 draws the item blended, after the opaque ones
   Color emission{0, 0, 0, 0};  // rgb x a is added after lighting (coins glowing, lit windows)
-  bool shadow = false;         // drop a blob shadow on the ground under the item
+  bool shadow = false;  // casts into the sun's shadow map (a small one also darkens the ground
+                        // it stands on)
+  // How the top of the item looks, worked out from the world position (SurfacePattern).
+  int pattern = 0;
+  // 0 drawn whole .. 1 gone: a dithered share of its pixels is left out (an occluder the camera
+  // looks through at the player).
+  float fade = 0;
+};
+
+// Looks for the tops of ground boxes, drawn in the mesh shader from world and box coordinates.
+enum class SurfacePattern : int {
+  Plain = 0,
+  Snow = 1,     // soft drifts and a sparse sparkle
+  Paving = 2,   // square stones with joints
+  Boards = 3,   // planks along x
+  Road = 4,     // packed snow with ruts along the long side and banked edges
+  Parking = 5,  // the road's look with painted bays along the far (+z) half
 };
 
 struct ModelData;
@@ -45,7 +61,23 @@ struct ModelDraw {
 struct LightDesc {
   Vec3 direction{0.3f, -1.0f, 0.45f};  // the way the sunlight travels
   Color color{1.0f, 0.97f, 0.9f, 1};
-  Color ambient{0.45f, 0.5f, 0.6f, 1};
+  Color ambient{0.45f, 0.5f, 0.6f, 1};  // from the sky, on faces looking up
+  // From below, on faces looking down (light off the snow); alpha 0: the same as `ambient`.
+  Color ground{0, 0, 0, 0};
+  float contact = 0;  // how much walls darken where they meet the ground (0..1)
+  // The shadow map covers what the camera sees up to this far (0: no shadow map).
+  float shadowDistance = 60;
+};
+
+// The sky behind everything and the distance fog that fades the world into it. Without `show`
+// the frame is cleared to FrameDesc::clear and nothing is fogged.
+struct SkyDesc {
+  bool show = false;
+  Color zenith{0.36f, 0.56f, 0.86f, 1};
+  Color horizon{0.80f, 0.87f, 0.95f, 1};  // also the fog's colour
+  Color glow{1.0f, 0.93f, 0.78f, 1};      // round the sun
+  float fogStart = 60, fogEnd = 330;
+  float fogMax = 0.85f;  // the farthest things keep a hint of their own colour
 };
 
 // A camera-facing round particle (snowflakes).
@@ -109,8 +141,9 @@ struct TextItem {
 struct FrameDesc {
   CameraDesc camera;
   LightDesc light;
+  SkyDesc sky;
   Color clear{0.75f, 0.85f, 0.95f, 1};
-  float groundY = 0;  // height of the ground that blob shadows fall on
+  float groundY = 0;  // height of the ground that contact shadows fall on
   std::vector<DrawItem> items;
   std::vector<ModelDraw> models;
   std::vector<Mat4> joints;      // the skinned models' joint matrices, model by model
@@ -136,6 +169,8 @@ struct RenderStats {
   int glyphs = 0;
   long paintTexels = 0;  // paint mask texels uploaded
   int models = 0;        // model instances drawn
+  int casters = 0;       // caster instances planned for the shadow map
+  int shadowPasses = 0;  // 1 when the shadow map was drawn again (its casters or place changed)
 };
 
 class Renderer {

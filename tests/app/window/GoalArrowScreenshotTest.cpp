@@ -45,6 +45,8 @@ TEST(GoalArrowScreenshot, TheGoalLineAndTheArrowTowardsAnOffScreenMarkerAreDrawn
 
   // Step 11 shows its marker after 4 s and its camera view until 7 s; then the follow camera.
   s.Run(7.5f);
+  // South-west of the plaza, the lot lies off the top right of the follow camera's view.
+  s.scene().Find("/Player")->transform().SetPosition({-45, 2.75f, -25});
   SceneView view;
   FrameDesc frame;
   for (int i = 0; i < 30; ++i) {  // the view's blend back to the follow camera settles

@@ -53,8 +53,9 @@ class DrawListTest : public ::testing::Test {
   // The batches as "pass/layer" (layer for screen passes, kind for meshes).
   std::vector<std::string> Plan() {
     planner_.Plan(frame_, 640, 360, &font_, plan_);
-    static const char* kPass[] = {"opaque",  "mirrored",         "models",    "paint",  "shadows",
-                                  "blended", "blended-mirrored", "particles", "shapes", "text"};
+    static const char* kPass[] = {"casters", "opaque",  "mirrored", "models",           "sky",
+                                  "paint",   "shadows", "blended",  "blended-mirrored", "particles",
+                                  "shapes",  "text"};
     static const char* kLayer[] = {"world", "screen", "overlay"};
     std::vector<std::string> out;
     for (const DrawBatch& b : plan_.batches) {
@@ -92,15 +93,52 @@ TEST_F(DrawListTest, PassesAndLayersComeInDrawingOrderWhateverTheFrameOrder) {
   frame_.items.push_back(Item(Primitive::Box, {0, 1, 2}));
   frame_.paint.push_back(Quad({0, -1, 3}, false));  // hidden: kept current, not drawn
   frame_.paint.push_back(Quad({0, -1, 3}));
+  frame_.sky.show = true;
 
   const std::vector<std::string> expected = {
-      "opaque",      "opaque",         "mirrored",     "paint",      "shadows",
-      "blended",     "particles",      "shapes/world", "text/world", "shapes/screen",
-      "text/screen", "shapes/overlay", "text/overlay"};
+      "casters",    "opaque",        "opaque",      "mirrored",       "sky",
+      "paint",      "shadows",       "blended",     "particles",      "shapes/world",
+      "text/world", "shapes/screen", "text/screen", "shapes/overlay", "text/overlay"};
   EXPECT_EQ(Plan(), expected);
   EXPECT_EQ(plan_.stats.drawCalls, static_cast<int>(expected.size()));
-  EXPECT_EQ(plan_.batches[3].first, 1u) << "a painted face's batch names its quad";
+  EXPECT_EQ(plan_.batches[5].first, 1u) << "a painted face's batch names its quad";
   EXPECT_EQ(plan_.stats.glyphs, 7 + 13 + 6 - 1) << "glyphs of the three lines (no space glyph)";
+}
+
+TEST_F(DrawListTest, CastersReachTheShadowMapOnScreenOrNotAndSmallOnesGetAContactBlob) {
+  // The camera at (0, 0, -5) looks along +z; the light falls straight down.
+  frame_.light.direction = {0, -1, 0};
+  frame_.light.shadowDistance = 30;
+  auto caster = [&](Primitive kind, Vec3 at, float scale, float alpha = 1) {
+    DrawItem d = Item(kind, at, alpha);
+    d.model = Mat4::TRS(at, Quat::Identity(), {scale, scale, scale});
+    d.shadow = true;
+    frame_.items.push_back(d);
+  };
+  caster(Primitive::Capsule, {0, 1, 2}, 0.5f);              // a person on screen
+  caster(Primitive::Box, {0, 1, -6}, 0.5f);                 // a post behind the camera
+  caster(Primitive::Box, {4, 3, 6}, 8.0f);                  // a building
+  caster(Primitive::Sphere, {0, 5, 3}, 0.5f, 0.5f);         // see-through: casts nothing
+  caster(Primitive::Box, {400, 5, 0}, 1.0f);                // far outside the map
+  frame_.items.push_back(Item(Primitive::Box, {1, 0, 2}));  // casts nothing
+  Plan();
+  ASSERT_TRUE(plan_.shadowed);
+  int casters = 0;
+  for (const DrawBatch& b : plan_.batches)
+    if (b.pass == DrawPass::ShadowCasters) casters += static_cast<int>(b.count);
+  EXPECT_EQ(casters, 3) << "the person, the post behind the camera and the building";
+  EXPECT_EQ(plan_.stats.casters, 3);
+  EXPECT_EQ(plan_.casterInstances.size(), 3u * kCasterFloats);
+  // Contact blobs under the small grounded casters only (the person and the post), not under
+  // the building, whose own shadow reads well enough.
+  ASSERT_EQ(plan_.shadows.size(), 2u * kShadowFloats);
+  EXPECT_FLOAT_EQ(plan_.shadows[1], 2.0f);
+  EXPECT_FLOAT_EQ(plan_.shadows[kShadowFloats + 1], -6.0f);
+
+  frame_.light.shadowDistance = 0;  // no shadow map: no caster batch
+  Plan();
+  EXPECT_FALSE(plan_.shadowed);
+  for (const DrawBatch& b : plan_.batches) EXPECT_NE(b.pass, DrawPass::ShadowCasters);
 }
 
 TEST_F(DrawListTest, ShadowsOfALayerGoUnderEveryLineOfIt) {

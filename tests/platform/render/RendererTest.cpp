@@ -188,22 +188,81 @@ TEST_F(RendererTest, ItemsOutsideTheViewAreSkippedButOverlappingOnesDrawn) {
   EXPECT_LT(p.r, 5);
 }
 
-TEST_F(RendererTest, BlobShadowDarkensTheGroundOnlyUnderCasters) {
+TEST_F(RendererTest, CastersShadowTheGroundWhereTheSunlightFallsAndOthersDoNot) {
   frame_.camera.position = {0, 6, -8};
   frame_.camera.rotation = Quat::LookRotation(Vec3{0, 0, 0} - frame_.camera.position);
-  frame_.light.direction = {0.2f, -1, 0.3f};
+  frame_.light.direction = Vec3{0.2f, -1, 0.3f}.Normalized();
   frame_.groundY = 0;
   frame_.items.push_back(Item(Primitive::Plane, {0, 0, 0}, {0.9f, 0.9f, 0.95f, 1}, 2));
   DrawItem caster = Item(Primitive::Sphere, {-2, 2.5f, 0}, {1, 0, 0, 1});
   caster.shadow = true;
   frame_.items.push_back(caster);
-  frame_.items.push_back(Item(Primitive::Sphere, {2, 2.5f, 0}, {1, 0, 0, 1}));  // no shadow
+  frame_.items.push_back(Item(Primitive::Sphere, {2, 2.5f, 0}, {1, 0, 0, 1}));  // casts none
   Draw();
-  Pixel under = AtWorld({-2, 0, 0});
-  Pixel bare = AtWorld({2, 0, 0});
+  // Along the sunlight from each sphere's centre down to the ground (2.5 below).
+  const Vec3 drop{0.2f * 2.5f, -2.5f, 0.3f * 2.5f};
+  Pixel shaded = AtWorld(Vec3{-2, 2.5f, 0} + drop);
+  Pixel bare = AtWorld(Vec3{2, 2.5f, 0} + drop);
   Pixel open = AtWorld({0, 0, -3});
-  EXPECT_LT(under.r, bare.r - 40) << "no shadow under the caster";
-  EXPECT_NEAR(bare.r, open.r, 3) << "shadow under an item that casts none";
+  Pixel straightUnder = AtWorld({-2, 0, -1.2f});
+  EXPECT_LT(shaded.r, bare.r - 40) << "no shadow where the caster's sunlight lands";
+  EXPECT_NEAR(bare.r, open.r, 3) << "a shadow from an item that casts none";
+  EXPECT_NEAR(straightUnder.r, open.r, 3) << "the shadow is not a blob under the item";
+  // The lit top of the caster is not shadowed by itself (no acne).
+  Pixel top = AtWorld({-2, 2.95f, -0.2f});
+  EXPECT_GT(top.r, 200);
+}
+
+TEST_F(RendererTest, AFadedItemLetsADitheredShareOfWhatIsBehindShowThrough) {
+  DrawItem back = Item(Primitive::Box, {0, 0, 3}, {0, 0, 1, 1}, 4);
+  DrawItem front = Item(Primitive::Box, {0, 0, 0}, {1, 0, 0, 1});
+  for (float fade : {0.0f, 0.5f, 1.0f}) {
+    SCOPED_TRACE(fade);
+    frame_.items.clear();
+    front.fade = fade;
+    frame_.items.push_back(front);
+    frame_.items.push_back(back);
+    Draw();
+    float cx = 0, cy = 0;
+    ASSERT_TRUE(WorldToScreen(frame_.camera, {0, 0, -0.5f}, w_, h_, cx, cy));
+    int red = 0, blue = 0;
+    for (int y = -8; y < 8; ++y)
+      for (int x = -8; x < 8; ++x) {
+        Pixel p = At(cx + static_cast<float>(x), cy + static_cast<float>(y));
+        red += p.r > 150 && p.b < 60;
+        blue += p.b > 150 && p.r < 60;
+      }
+    EXPECT_EQ(red + blue, 256) << "every pixel is one or the other, never a blend";
+    EXPECT_EQ(blue, static_cast<int>(fade * 256)) << "the faded share shows what is behind";
+  }
+}
+
+TEST_F(RendererTest, TheSkyIsAGradientWithAGlowRoundTheSunAndTheFarWorldFadesIntoIt) {
+  frame_.sky.show = true;
+  frame_.sky.zenith = {0.2f, 0.4f, 0.9f, 1};
+  frame_.sky.horizon = {0.85f, 0.9f, 0.95f, 1};
+  frame_.sky.fogStart = 20;
+  frame_.sky.fogEnd = 200;
+  frame_.sky.fogMax = 1;
+  frame_.camera.position = {0, 2, 0};
+  frame_.camera.rotation = Quat::Euler(-20, 0, 0);               // looking a little up
+  frame_.light.direction = Vec3{-0.6f, -0.3f, -1}.Normalized();  // the sun ahead, to the right
+  frame_.items.push_back(Item(Primitive::Box, {-6, 2, 15}, {0.1f, 0.1f, 0.1f, 1}));
+  frame_.items.push_back(Item(Primitive::Box, {40, 2, 190}, {0.1f, 0.1f, 0.1f, 1}, 20));
+  Draw();
+  Pixel high = At(static_cast<float>(w_) * 0.1f, 2);
+  Pixel low = At(static_cast<float>(w_) * 0.1f, static_cast<float>(h_) - 2);
+  EXPECT_LT(high.r, low.r - 30) << "bluer overhead than at the horizon";
+  float sx = 0, sy = 0;
+  ASSERT_TRUE(WorldToScreen(frame_.camera, frame_.camera.position - frame_.light.direction * 50, w_,
+                            h_, sx, sy));
+  Pixel glow = At(sx, sy);
+  Pixel away = At(static_cast<float>(w_) * 0.1f, sy);
+  EXPECT_GT(glow.r + glow.g + glow.b, away.r + away.g + away.b + 40) << "a glow round the sun";
+  Pixel nearBox = AtWorld({-6, 2, 14.5f});
+  Pixel farBox = AtWorld({40, 2, 180});
+  EXPECT_LT(nearBox.r, 60) << "near things keep their colour";
+  EXPECT_GT(farBox.r, 150) << "far things melt into the horizon";
 }
 
 TEST_F(RendererTest, ParticlesFaceTheCameraAndAreRound) {

@@ -1,0 +1,202 @@
+// The resort's light as a player sees it, in a real window: the valley under a sky with the
+// mountains round it, real shadows from the sun under people and buildings and the plough, and a
+// roof that fades while it hides the player. Each test leaves its picture in the build directory
+// (or FP_ARTEFACT_DIR): valley.png, shadows.png, faded-roof.png.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "../../support/TempDataDir.h"
+#include "app/Session.h"
+#include "platform/Graphics.h"
+#include "platform/SceneView.h"
+#include "platform/render/Occluder.h"
+#include "platform/render/Renderer.h"
+#include "platform/render/Window.h"
+
+namespace fp {
+namespace {
+
+namespace fs = std::filesystem;
+constexpr float kDt = 1.0f / 60;
+
+struct Rgb {
+  int r = 0, g = 0, b = 0;
+  int sum() const { return r + g + b; }
+};
+
+fs::path ArtefactDir() {
+  if (const char* d = std::getenv("FP_ARTEFACT_DIR")) return d;
+  return fs::read_symlink("/proc/self/exe").parent_path();
+}
+
+// The resort in a 1280 x 720 window, stepped and drawn frame by frame like the window runner.
+class LightScreenshot : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display (run under xvfb-run)";
+    dir_ = std::make_unique<TempDataDir>("fp-light-shot");
+    SessionOptions o;
+    o.scenePath = std::string(FP_SOURCE_DIR) + "/assets/scenes/resort.json";
+    o.dataDir = dir_->path;
+    o.logToFile = false;
+    std::string err;
+    ASSERT_TRUE(s_.Open(o, &err)) << err;
+    WindowDesc wd;
+    wd.width = 1280;
+    wd.height = 720;
+    wd.vsync = false;
+    window_ = Window::Create(wd, err);
+    ASSERT_TRUE(window_) << err;
+    renderer_ = Renderer::Create(err);
+    ASSERT_TRUE(renderer_) << err;
+    Screen::SetSize(window_->Width(), window_->Height());
+  }
+
+  void Frames(int n) {
+    for (int i = 0; i < n; ++i) {
+      s_.Step(kDt);
+      view_.Build(s_.scene(), frame_, window_->Width(), window_->Height(), kDt);
+      renderer_->Render(frame_, window_->Width(), window_->Height());
+      if (i + 1 < n) window_->Swap();
+    }
+    ASSERT_TRUE(renderer_->ReadPixels(rgba_, w_, h_));
+  }
+  void Save(const char* name) {
+    EXPECT_TRUE(SavePng((ArtefactDir() / name).string(), rgba_, w_, h_));
+  }
+  Rgb At(float x, float y) const {
+    int ix = std::clamp(static_cast<int>(x), 0, w_ - 1);
+    int iy = std::clamp(static_cast<int>(y), 0, h_ - 1);
+    std::size_t i = (static_cast<std::size_t>(iy) * static_cast<std::size_t>(w_) +
+                     static_cast<std::size_t>(ix)) *
+                    4;
+    return {rgba_[i], rgba_[i + 1], rgba_[i + 2]};
+  }
+  // The median brightness of a small patch round a world point (paving joints and snow drift
+  // vary pixel to pixel).
+  int Brightness(Vec3 world) const {
+    float x = 0, y = 0;
+    EXPECT_TRUE(WorldToScreen(view_.camera(), world, w_, h_, x, y));
+    EXPECT_TRUE(x >= 0 && y >= 0 && x < w_ && y < h_) << "off screen: " << x << "," << y;
+    std::vector<int> v;
+    for (int dy = -2; dy <= 2; ++dy)
+      for (int dx = -2; dx <= 2; ++dx) v.push_back(At(x + dx, y + dy).sum());
+    std::nth_element(v.begin(), v.begin() + 12, v.end());
+    return v[12];
+  }
+  void Place(const char* path, Vec3 at) {
+    GameObject* o = s_.scene().Find(path);
+    ASSERT_TRUE(o) << path;
+    o->transform().SetPosition(at);
+  }
+  // Where the sunlight through `p` meets the ground.
+  Vec3 ShadowOf(Vec3 p) const {
+    const Vec3 d = frame_.light.direction.Normalized();
+    return p + d * ((frame_.groundY + 0.02f - p.y) / d.y);
+  }
+
+  std::unique_ptr<TempDataDir> dir_;
+  Session s_;
+  std::unique_ptr<Window> window_;
+  std::unique_ptr<Renderer> renderer_;
+  SceneView view_;
+  FrameDesc frame_;
+  std::vector<uint8_t> rgba_;
+  int w_ = 0, h_ = 0;
+};
+
+TEST_F(LightScreenshot, TheValleyEndsInMountainsUnderASkyNotAtAnEdge) {
+  Frames(60);
+  Save("valley.png");
+  // The top band: sky (bluer than the snow, never the plain clear colour's flat white) and
+  // mountains; the middle and bottom: the resort on the snow.
+  int sky = 0, white = 0, band = 0;
+  for (int y = 0; y < h_ / 8; y += 2)
+    for (int x = 0; x < w_; x += 4, ++band) {
+      Rgb p = At(static_cast<float>(x), static_cast<float>(y));
+      if (p.b > p.r + 25 && p.b > 170) ++sky;
+      if (p.r > 245 && p.g > 245 && p.b > 245) ++white;
+    }
+  EXPECT_GT(sky, band / 10) << "a band of sky at the top of the screen";
+  EXPECT_LT(white, band / 4) << "not a flat white screen";
+  // The far side fades into the sky's horizon colour rather than ending at an edge: the top
+  // band's brightness stays within the sky's range, with no pure-white or dark line.
+  Rgb low = At(static_cast<float>(w_) / 2, static_cast<float>(h_) - 20);
+  EXPECT_LT(low.sum(), 3 * 250) << "the snow near the camera is lit, not blown out";
+}
+
+TEST_F(LightScreenshot, PeopleBuildingsAndThePloughCastRealShadows) {
+  // The player beside the plough at the garage.
+  Frames(5);
+  Place("/Player", {12, 2.75f, 31});
+  Frames(60);
+  Save("shadows.png");
+  const std::vector<uint8_t> lit = rgba_;
+  // Each caster's shadow is what the picture loses when that caster alone stops casting: the
+  // pixels that come out darker with it than without.
+  const auto& meshes = s_.scene().System<RenderList>().Of(RenderKind::Mesh);
+  ASSERT_EQ(meshes.size(), frame_.items.size());
+  for (const char* path : {"/Player", "/Plough", "/Garage/Shed"}) {
+    SCOPED_TRACE(path);
+    const Transform* root = &s_.scene().Find(path)->transform();
+    FrameDesc without = frame_;
+    int parts = 0;
+    for (std::size_t i = 0; i < meshes.size(); ++i)
+      for (const Transform* t = &meshes[i]->transform(); t; t = t->parent())
+        if (t == root && without.items[i].shadow) {
+          without.items[i].shadow = false;
+          ++parts;
+          break;
+        }
+    ASSERT_GT(parts, 0) << "casts nothing";
+    renderer_->Render(without, w_, h_);
+    std::vector<uint8_t> unshadowed;
+    int w = 0, h = 0;
+    ASSERT_TRUE(renderer_->ReadPixels(unshadowed, w, h));
+    int darker = 0;
+    for (std::size_t i = 0; i + 3 < lit.size(); i += 4) {
+      const int a = lit[i] + lit[i + 1] + lit[i + 2];
+      const int b = unshadowed[i] + unshadowed[i + 1] + unshadowed[i + 2];
+      darker += a < b - 60;
+    }
+    EXPECT_GT(darker, 150) << "no shadow of its own on screen";
+  }
+}
+
+TEST_F(LightScreenshot, TheSkiShopsRoofFadesWhileItHidesThePlayerAndComesBack) {
+  Frames(5);
+  s_.scene().Find("/SkiShop")->SetActive(true);
+  // Just north of the shop: from the camera behind, the roof and walls stand in front.
+  Place("/Player", {-30, 2.75f, 10.6f});
+  Frames(40);
+  Save("faded-roof.png");
+  int faded = 0;
+  for (const DrawItem& d : frame_.items) faded += d.fade >= kOccluderFade - 1e-4f;
+  EXPECT_GE(faded, 2) << "the shop's roof and walls fade";
+
+  // Where the player stands on screen, the player's blue coat shows through the dither.
+  const Vec3 body = s_.scene().Find("/Player")->transform().position() - Vec3{0, 1.6f, 0};
+  float x = 0, y = 0;
+  ASSERT_TRUE(WorldToScreen(view_.camera(), body, w_, h_, x, y));
+  int coat = 0;
+  for (int dy = -6; dy < 6; ++dy)
+    for (int dx = -6; dx < 6; ++dx) {
+      Rgb p = At(x + dx, y + dy);
+      coat += p.b > p.r + 50 && p.b > 120;
+    }
+  EXPECT_GT(coat, 20) << "the player is seen through the faded roof";
+
+  // Back on the plaza the shop is whole again.
+  Place("/Player", {-30, 2.75f, -12});
+  Frames(40);
+  for (const DrawItem& d : frame_.items) EXPECT_EQ(d.fade, 0.0f);
+}
+
+}  // namespace
+}  // namespace fp

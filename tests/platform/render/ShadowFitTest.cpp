@@ -1,0 +1,85 @@
+// Where the sun's shadow map lies (no GL needed): it covers what the camera sees up to the shadow
+// distance, and as the camera follows the player its texel grid keeps still, so shadow edges do
+// not crawl.
+#include "platform/render/ShadowFit.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace fp {
+namespace {
+
+constexpr float kAspect = 16.0f / 9.0f;
+const Vec3 kSun = Vec3{0.45f, -0.77f, 0.45f}.Normalized();
+
+CameraDesc PlayCamera(Vec3 at, float pitch = 22, float yaw = 0) {
+  CameraDesc c;
+  c.position = at;
+  c.rotation = Quat::Euler(pitch, yaw, 0);
+  c.fovY = 55;
+  c.zNear = 0.3f;
+  return c;
+}
+
+Vec3 Clip(const Mat4& m, Vec3 p) {
+  return m.TransformPoint(p);  // orthographic: w stays 1
+}
+
+TEST(ShadowFit, CoversTheViewUpToTheShadowDistanceWhereverTheCameraLooks) {
+  const float distance = 70;
+  const struct {
+    const char* what;
+    float pitch, yaw;
+  } cases[] = {{"across the valley", 22, 0},
+               {"steeply down", 60, 0},
+               {"turned", 22, 135},
+               {"up at the sky", -20, 40}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const CameraDesc cam = PlayCamera({3, 12, -30}, c.pitch, c.yaw);
+    const ShadowFit fit = FitShadow(cam, kAspect, kSun, distance, 2048);
+    const float ty = std::tan(cam.fovY * kDeg2Rad * 0.5f), tx = ty * kAspect;
+    for (float z : {cam.zNear, distance})
+      for (float sx : {-1.0f, 1.0f})
+        for (float sy : {-1.0f, 1.0f}) {
+          const Vec3 corner = cam.position + cam.rotation.Rotate({sx * tx * z, sy * ty * z, z});
+          const Vec3 p = Clip(fit.viewProj, corner);
+          EXPECT_LE(std::fabs(p.x), 1.0f + 1e-3f);
+          EXPECT_LE(std::fabs(p.y), 1.0f + 1e-3f);
+          EXPECT_GT(p.z, -1.0f);
+          EXPECT_LT(p.z, 1.0f);
+        }
+    // A caster well above the view, towards the sun, still lands in the map's depth range.
+    const Vec3 tower = fit.centre - kSun * (fit.radius + 60);
+    EXPECT_GT(Clip(fit.viewProj, tower).z, -1.0f);
+  }
+  // Its size depends on the view's shape, not where it looks.
+  EXPECT_FLOAT_EQ(FitShadow(PlayCamera({0, 12, 0}, 22, 0), kAspect, kSun, distance, 2048).radius,
+                  FitShadow(PlayCamera({0, 12, 0}, 70, 90), kAspect, kSun, distance, 2048).radius);
+}
+
+TEST(ShadowFit, AFollowingCameraMovesTheMapByWholeTexelsOnly) {
+  // A point fixed in the world keeps its place within a texel while the camera glides past it in
+  // small, uneven steps: the map moves under it by whole texels or not at all.
+  const Vec3 post{4.3f, 1.2f, 7.9f};
+  const int size = 2048;
+  float firstFrac[2] = {0, 0};
+  for (int step = 0; step < 40; ++step) {
+    const float s = static_cast<float>(step);
+    const CameraDesc cam = PlayCamera({0.037f * s, 12, -30 + 0.113f * s});
+    const ShadowFit fit = FitShadow(cam, kAspect, kSun, 70, size);
+    const Vec3 p = Clip(fit.viewProj, post);
+    const float tex[2] = {(p.x * 0.5f + 0.5f) * size, (p.y * 0.5f + 0.5f) * size};
+    for (int a = 0; a < 2; ++a) {
+      const float frac = tex[a] - std::floor(tex[a]);
+      if (step == 0) firstFrac[a] = frac;
+      float slid = frac - firstFrac[a];
+      slid -= std::round(slid);  // 0.99 and 0.01 are neighbours
+      EXPECT_NEAR(slid, 0.0f, 0.02f) << "the point slid within its texel at step " << step;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace fp
