@@ -64,6 +64,7 @@ GameObject& Scene::NewObject(std::string name, Transform* parent, bool isTemplat
   if (parent) {
     o.transform_.parent_ = parent;
     parent->children_.push_back(&o.transform_);
+    o.transform_.Invalidate();
     o.activeInHierarchy_ = !isTemplate && !isAsset && parent->gameObject().activeInHierarchy_;
   } else {
     if (isTemplate)
@@ -361,6 +362,7 @@ GameObject* Scene::CopyTree(const GameObject& src, Transform* parent,
     o.transform_.localPosition_ = s.transform_.localPosition_;
     o.transform_.localRotation_ = s.transform_.localRotation_;
     o.transform_.localScale_ = s.transform_.localScale_;
+    o.transform_.Invalidate();
     map.emplace_back(&s, &o);
     for (auto& c : s.components_) {
       if (!c->type().clone) continue;
@@ -372,6 +374,7 @@ GameObject* Scene::CopyTree(const GameObject& src, Transform* parent,
     if (next.copyParent) {
       o.transform_.parent_ = &next.copyParent->transform_;
       next.copyParent->transform_.children_.push_back(&o.transform_);
+      o.transform_.Invalidate();
     } else {
       root = &o;
     }
@@ -405,6 +408,7 @@ GameObject& Scene::InstantiateAt(const GameObject& original, Transform* parent,
   if (parent) {
     t.parent_ = parent;
     parent->children_.push_back(&t);
+    t.Invalidate();
   } else if (root->isTemplate_) {
     templateRoots_.push_back(root);
   } else {

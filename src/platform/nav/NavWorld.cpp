@@ -87,6 +87,13 @@ constexpr float kMinBrakeSpeed = 0.3f;    // braking never crawls slower than th
 constexpr float kProgressStep = 0.02f;    // getting this much closer to the end is progress
 constexpr float kStallTime = 0.5f;        // seconds without progress that end a walk near its end
 constexpr float kMaxCoordinate = 1.0e5f;  // metres from the origin
+// How every agent walks. An agent with nowhere to go (seated, waiting, parked) leaves out the
+// obstacle avoidance: with no wish to move, its sampled velocity is only a sidestep, and it is
+// the costliest part of the crowd's update. Walkers still steer round it.
+constexpr unsigned char kWalkFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS |
+                                     DT_CROWD_OPTIMIZE_TOPO | DT_CROWD_OBSTACLE_AVOIDANCE |
+                                     DT_CROWD_SEPARATION;
+constexpr unsigned char kStillFlags = kWalkFlags & ~DT_CROWD_OBSTACLE_AVOIDANCE;
 const Vec3 kDestinationExtent{2.0f, 4.0f, 2.0f};
 const Vec3 kRecoverExtent{6.0f, 2.0f, 6.0f};
 
@@ -542,8 +549,7 @@ struct NavWorld::Impl {
     cp.collisionQueryRange = cp.radius * 12.0f + 0.5f;
     cp.pathOptimizationRange = cp.radius * 30.0f + 2.0f;
     cp.separationWeight = 2.0f;
-    cp.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO |
-                     DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION;
+    cp.updateFlags = kWalkFlags;
     cp.obstacleAvoidanceType = 0;
     cp.queryFilterType = 0;
     cp.userData = nullptr;
@@ -699,9 +705,12 @@ struct NavWorld::Impl {
       const float brake = std::sqrt(2.0f * a.params.acceleration * left);
       speed = std::min(speed, std::max(brake, kMinBrakeSpeed));
     }
-    if (speed != ag->params.maxSpeed) {
+    const unsigned char flags =
+        ag->targetState == DT_CROWDAGENT_TARGET_NONE ? kStillFlags : kWalkFlags;
+    if (speed != ag->params.maxSpeed || flags != ag->params.updateFlags) {
       dtCrowdAgentParams cp = ag->params;
       cp.maxSpeed = speed;
+      cp.updateFlags = flags;
       crowd->updateAgentParameters(a.crowdIdx, &cp);
     }
   }
