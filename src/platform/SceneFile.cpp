@@ -908,7 +908,21 @@ SceneLoadResult LoadSceneFile(const std::string& path, Scene& scene) {
   }
   std::ostringstream ss;
   ss << in.rdbuf();
-  return LoadSceneText(ss.str(), path, scene);
+  NavigationSystem& nav = scene.System<NavigationSystem>();
+  nav.SetBakedFile(BakedNavigationPath(path));
+  SceneLoadResult r = LoadSceneText(ss.str(), path, scene);
+  if (r.ok && nav.baked() == NavigationSystem::Baked::Refused)
+    r.warnings.push_back("navigation: " + nav.bakedFile() + " " + nav.bakedRefusal() +
+                         "; the mesh is built at every start: run frostpeak bake-nav " + path);
+  return r;
+}
+
+std::string BakedNavigationPath(const std::string& scenePath) {
+  std::string p = scenePath;
+  const std::size_t slash = p.find_last_of('/');
+  const std::size_t dot = p.find_last_of('.');
+  if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) p.erase(dot);
+  return p + ".nav";
 }
 
 }  // namespace fp
