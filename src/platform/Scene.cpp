@@ -125,6 +125,7 @@ Component* Scene::FindObjectOfType(const TypeInfo& type) const {
 }
 
 void Scene::OnComponentAdded(Component& c) {
+  ++structure_;
   GameObject& o = c.gameObject();
   if (o.isTemplate_ || o.isAsset_) return;
   c.OnAttach();
@@ -218,6 +219,7 @@ void Scene::OnActiveChanged(GameObject& o) {
 }
 
 void Scene::OnParentChanged(Transform& t, Transform*) {
+  ++structure_;
   OnActiveChanged(t.gameObject());
 }
 
@@ -444,6 +446,7 @@ void Scene::Destroy(GameObject& object, float delay) {
 }
 
 void Scene::DestroyNow(GameObject& root) {
+  ++structure_;
   std::vector<GameObject*> order;
   std::vector<GameObject*> stack{&root};
   while (!stack.empty()) {
