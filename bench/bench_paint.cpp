@@ -130,8 +130,7 @@ void DriveRoute(Transform& plough, int frames, StepFn step) {
 // A minute of ploughing in a scene of the resort's painted ground alone: the valley (180 m by
 // 200 m at 4 texels per metre) and the two counted roads (8 per metre), and the plough's blade.
 // Every frame paints; the frames allocate nothing.
-void BM_PaintMinute(benchmark::State& state) {
-  const char* scene = R"({"objects": [
+const char* const kPaintGround = R"({"objects": [
     {"name": "Valley", "position": [0, -0.5, 0], "scale": [180, 1, 200], "components": [
       {"type": "PaintSurface", "density": 4}]},
     {"name": "WestRoad", "position": [-20, -0.02, -8], "scale": [14, 0.1, 6], "components": [
@@ -144,6 +143,9 @@ void BM_PaintMinute(benchmark::State& state) {
       {"name": "Blade0", "position": [0, -2.2, 2.2], "components": [
         {"type": "PaintBrush", "radius": 1.3, "color": [0.74, 0.78, 0.86], "layers": 1}]}]}
   ]})";
+
+void BM_PaintMinute(benchmark::State& state) {
+  const char* scene = kPaintGround;
   long frames = 0, allocs = 0;
   float north = 0;
   std::unique_ptr<Scene> owned;  // torn down outside the timed part
@@ -171,6 +173,30 @@ void BM_PaintMinute(benchmark::State& state) {
   state.counters["northCleared"] = north;
 }
 BENCHMARK(BM_PaintMinute)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The same ground with the plough parked: a minute of frames in which the blade never moves. It
+// stamped its disc on the first frame; after that the paint phase stamps nothing.
+void BM_ParkedMinute(benchmark::State& state) {
+  std::unique_ptr<Scene> owned;
+  long allocs = 0, frames = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    owned = std::make_unique<Scene>();
+    Scene& s = *owned;
+    auto r = LoadSceneText(kPaintGround, "parked-minute", s);
+    if (!r.ok) state.SkipWithError(r.error.c_str());
+    s.Awake();
+    s.Frame(kFrame);
+    s.Frame(kFrame);
+    state.ResumeTiming();
+    const long before = gAllocations.load();
+    for (int f = 0; f < 60 * 60; ++f) s.Frame(kFrame);
+    allocs += gAllocations.load() - before;
+    frames += 60 * 60;
+  }
+  state.counters["allocs/frame"] = static_cast<double>(allocs) / static_cast<double>(frames);
+}
+BENCHMARK(BM_ParkedMinute)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // A minute of the real resort with the plough carried along the same route, with its brushes
 // painting (1) or switched off (0): the difference is what painting costs the whole game.

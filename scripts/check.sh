@@ -42,6 +42,15 @@ for f in assets/scenes/resort.json bench/scenes/busy_resort.json; do
   fi
 done
 
+echo "== the generated scenes' baked navigation meshes are committed"
+# check-scene below warns when one no longer fits its scene; `frostpeak bake-nav FILE` makes it.
+for f in assets/scenes/resort.json bench/scenes/busy_resort.json; do
+  if ! git ls-files --error-unmatch "${f%.json}.nav" >/dev/null 2>&1; then
+    echo "${f%.json}.nav is not committed: run $frostpeak bake-nav $f and commit it"
+    status=1
+  fi
+done
+
 echo "== check-scene on every committed scene"
 # A fixture scene beside its own models/ directory (tests/fixtures/model_demo) reads its models there.
 while IFS= read -r scene; do

@@ -6,8 +6,10 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <string>
+#include <vector>
 
 #include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
@@ -23,6 +25,7 @@
 #include "core/SaveSystem.h"
 #include "platform/Keyboard.h"
 #include "platform/Log.h"
+#include "platform/Navigation.h"
 #include "platform/Paint.h"
 #include "platform/SceneFile.h"
 #include "platform/Storage.h"
@@ -82,6 +85,41 @@ std::string Printable(std::string_view text) {
     }
   }
   return out;
+}
+
+// Builds each scene's navigation mesh from its walkable objects and writes it beside the scene
+// (BakedNavigationPath), where loading the scene finds it.
+int BakeNavigation(const std::vector<std::string>& files) {
+  for (const std::string& file : files) {
+    std::string text, error;
+    if (!ReadSceneFileText(file, text, error)) {
+      std::fprintf(stderr, "error: %s\n", error.c_str());
+      return 1;
+    }
+    Log::SetStderr(false);
+    Scene scene;
+    SceneLoadResult r = LoadSceneText(text, file, scene);
+    Log::SetStderr(true);
+    if (!r.ok) {
+      std::fprintf(stderr, "error: %s\n", r.error.c_str());
+      return 1;
+    }
+    const std::string bytes = scene.System<NavigationSystem>().Bake();
+    const std::string out = BakedNavigationPath(file);
+    if (bytes.empty()) {
+      std::printf("%s: no walkable objects, nothing to bake\n", file.c_str());
+      continue;
+    }
+    std::ofstream o(out, std::ios::binary | std::ios::trunc);
+    o.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    o.close();
+    if (!o) {
+      std::fprintf(stderr, "error: %s: cannot write the baked navigation mesh\n", out.c_str());
+      return 1;
+    }
+    std::printf("%s: %zu bytes\n", out.c_str(), bytes.size());
+  }
+  return 0;
 }
 
 // Shows the save, the preferences and the settings without changing anything: no directory is
@@ -229,6 +267,11 @@ int Dispatch(int argc, char** argv) {
   std::string checkFile;
   check->add_option("FILE", checkFile, "scene file")->required();
 
+  auto* bake =
+      app.add_subcommand("bake-nav", "build scenes' navigation meshes into files beside them");
+  std::vector<std::string> bakeFiles;
+  bake->add_option("FILE", bakeFiles, "scene files")->required();
+
   auto* save = app.add_subcommand("save", "inspect the save");
   auto* show = save->add_subcommand("show", "print the save file and preferences as JSON");
   std::string showDir;
@@ -269,6 +312,7 @@ int Dispatch(int argc, char** argv) {
   if (debugKeys) DebugKeys::enabled = true;
   Log::SetVerbose(verbose);
   if (*check) return CheckScene(checkFile);
+  if (*bake) return BakeNavigation(bakeFiles);
   if (*show) return SaveShow(showDir);
   StopSignal::Install();  // SIGTERM and SIGINT end a run with a save
   if (*autoplay) return RunAutoplay(ap);

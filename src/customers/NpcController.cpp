@@ -52,7 +52,12 @@ void NpcController::NpcCategorySelect(int categoryID) {
 
 bool NpcController::RoadOpen() const {
   if (!coffeRoad) return false;
-  const auto* counter = coffeRoad->GetComponent<PaintCoverageCounter>();
+  if (roadCounterOf_ != coffeRoad.get() || !roadCounter_) {
+    auto* found = coffeRoad->GetComponent<PaintCoverageCounter>();
+    roadCounter_ = found ? found->ref<PaintCoverageCounter>() : nullptr;
+    roadCounterOf_ = coffeRoad.get();
+  }
+  const PaintCoverageCounter* counter = roadCounter_.get();
   if (!counter || counter->contributions.empty()) return false;
   return counter->contributions.front().ratio >= kOpenRatio;
 }

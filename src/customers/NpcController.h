@@ -33,6 +33,7 @@
 namespace fp {
 
 class Collider;
+class PaintCoverageCounter;
 
 class NpcController : public Behaviour {
  public:
@@ -70,6 +71,10 @@ class NpcController : public Behaviour {
   bool RoadOpen() const;
   // Makes waypoint `index` of `list` current and tells whether the customer stands on it.
   bool AtWaypoint(const std::vector<Ref<Transform>>& list, int index);
+  // The road's counter, looked up again only when `coffeRoad` names another object (asked every
+  // frame by every waiting customer).
+  mutable Ref<PaintCoverageCounter> roadCounter_;
+  mutable const GameObject* roadCounterOf_ = nullptr;
 };
 
 }  // namespace fp

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
+#include <sstream>
 
 #include "platform/Log.h"
 #include "platform/Registry.h"
@@ -98,8 +100,7 @@ NavigationSystem::NavigationSystem(Scene& scene) : scene_(scene) {
   scene.AddFrameHook(Scene::kPhaseNavigation, [this](float dt) { Frame(dt); });
 }
 
-bool NavigationSystem::Build(std::string* error) {
-  NavGeometry g;
+bool NavigationSystem::Geometry(NavGeometry& g) const {
   int walkables = 0;
   for (NavWalkable* w : scene_.FindObjectsOfType<NavWalkable>()) {
     const Transform& t = w->transform();
@@ -108,13 +109,44 @@ bool NavigationSystem::Build(std::string* error) {
              t.rotation());
     ++walkables;
   }
-  if (walkables == 0) return true;
+  return walkables > 0;
+}
+
+bool NavigationSystem::Build(std::string* error) {
+  NavGeometry g;
+  baked_ = Baked::NotAsked;
+  bakedRefusal_.clear();
+  if (!Geometry(g)) return true;
+  if (!bakedFile_.empty()) {
+    const std::uint64_t digest = NavWorld::Digest(g, settings_);
+    std::ifstream in(bakedFile_, std::ios::binary);
+    if (!in) {
+      baked_ = Baked::Missing;
+      Log::Info("navigation mesh: no baked file " + bakedFile_ + "; built from the scene");
+    } else {
+      std::ostringstream bytes;
+      bytes << in.rdbuf();
+      if (scene_.navigation().LoadBaked(bytes.str(), digest, settings_, &bakedRefusal_)) {
+        baked_ = Baked::Loaded;
+        return true;
+      }
+      baked_ = Baked::Refused;
+      Log::Info("navigation mesh: " + bakedFile_ + " " + bakedRefusal_ +
+                "; built from the scene (frostpeak bake-nav makes it again)");
+    }
+  }
   std::string why;
   if (!scene_.navigation().Build(g, settings_, &why)) {
     if (error) *error = "the walkable objects yield no navigation mesh: " + why;
     return false;
   }
   return true;
+}
+
+std::string NavigationSystem::Bake() const {
+  NavGeometry g;
+  if (!Geometry(g)) return {};
+  return scene_.navigation().Bake(NavWorld::Digest(g, settings_));
 }
 
 void NavigationSystem::Add(NavMeshAgent& a) {

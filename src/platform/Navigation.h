@@ -92,7 +92,18 @@ class NavigationSystem : public SceneSystem {
   explicit NavigationSystem(Scene& scene);
   NavBuildSettings& settings() { return settings_; }
   // Builds the mesh from the scene's walkable objects; true (and no mesh) when there are none.
+  // With a baked file set, the mesh is loaded from it instead when it was baked from the same
+  // walkable geometry and settings; a missing, stale or damaged file is never trusted: the mesh
+  // is built and the log says why.
   bool Build(std::string* error);
+  void SetBakedFile(std::string path) { bakedFile_ = std::move(path); }
+  const std::string& bakedFile() const { return bakedFile_; }
+  // How the last Build went with the baked file.
+  enum class Baked { NotAsked, Loaded, Missing, Refused };
+  Baked baked() const { return baked_; }
+  const std::string& bakedRefusal() const { return bakedRefusal_; }
+  // The built mesh as a baked file's bytes (empty when there is no mesh).
+  std::string Bake() const;
   void Add(NavMeshAgent& a);
   void Remove(NavMeshAgent& a);
   void Add(NavMeshObstacle& o);
@@ -101,8 +112,12 @@ class NavigationSystem : public SceneSystem {
 
  private:
   void Join(NavMeshAgent& a);
+  bool Geometry(NavGeometry& g) const;
   Scene& scene_;
   NavBuildSettings settings_;
+  std::string bakedFile_;
+  Baked baked_ = Baked::NotAsked;
+  std::string bakedRefusal_;
   std::vector<NavMeshAgent*> agents_;
   std::vector<NavMeshObstacle*> obstacles_;
 };

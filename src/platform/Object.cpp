@@ -1,6 +1,7 @@
 #include "platform/Object.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "platform/Behaviour.h"
 #include "platform/Registry.h"
@@ -12,6 +13,31 @@ namespace fp {
 
 void Transform::Touch() {
   ++version_;
+  Invalidate();
+}
+
+void Transform::Invalidate() {
+  if (worldStale_) return;
+  worldStale_ = true;
+  for (Transform* c : children_) c->Invalidate();
+}
+
+void Transform::Recompute() const {
+  // The same arithmetic as walking the parents each time, so the cached pose is bit for bit the
+  // one worked out afresh.
+  static std::atomic<std::uint64_t> stamps{0};
+  if (parent_) {
+    const WorldPose& p = parent_->World();
+    world_.position = p.position + p.rotation.Rotate(Scale(p.scale, localPosition_));
+    world_.rotation = (p.rotation * localRotation_).Normalized();
+    world_.scale = Scale(p.scale, localScale_);
+  } else {
+    world_.position = localPosition_;
+    world_.rotation = localRotation_;
+    world_.scale = localScale_;
+  }
+  world_.stamp = stamps.fetch_add(1, std::memory_order_relaxed) + 1;
+  worldStale_ = false;
 }
 
 int Transform::GetSiblingIndex() const {
@@ -87,16 +113,6 @@ void Transform::SetLocalScale(Vec3 s) {
   Touch();
 }
 
-Vec3 Transform::position() const {
-  return parent_ ? parent_->TransformPoint(localPosition_) : localPosition_;
-}
-Quat Transform::rotation() const {
-  return parent_ ? (parent_->rotation() * localRotation_).Normalized() : localRotation_;
-}
-Vec3 Transform::lossyScale() const {
-  return parent_ ? Scale(parent_->lossyScale(), localScale_) : localScale_;
-}
-
 void Transform::SetPosition(Vec3 p) {
   localPosition_ = parent_ ? parent_->InverseTransformPoint(p) : p;
   Touch();
@@ -107,12 +123,14 @@ void Transform::SetRotation(Quat q) {
 }
 
 Vec3 Transform::TransformPoint(Vec3 local) const {
-  return position() + rotation().Rotate(Scale(lossyScale(), local));
+  const WorldPose& w = World();
+  return w.position + w.rotation.Rotate(Scale(w.scale, local));
 }
 
 Vec3 Transform::InverseTransformPoint(Vec3 world) const {
-  Vec3 d = rotation().Conjugate().Rotate(world - position());
-  Vec3 s = lossyScale();
+  const WorldPose& w = World();
+  Vec3 d = w.rotation.Conjugate().Rotate(world - w.position);
+  Vec3 s = w.scale;
   auto div = [](float a, float b) { return b != 0 ? a / b : 0.0f; };
   return {div(d.x, s.x), div(d.y, s.y), div(d.z, s.z)};
 }

@@ -72,9 +72,11 @@ class Transform {
   Vec3 localEulerAngles() const { return localRotation_.ToEuler(); }
   void SetLocalEulerAngles(Vec3 e) { SetLocalRotation(Quat::Euler(e)); }
 
-  Vec3 position() const;
-  Quat rotation() const;
-  Vec3 lossyScale() const;
+  // The world pose is worked out once after a change of this transform or of an ancestor and
+  // kept until the next one.
+  Vec3 position() const { return World().position; }
+  Quat rotation() const { return World().rotation; }
+  Vec3 lossyScale() const { return World().scale; }
   void SetPosition(Vec3 p);
   void SetRotation(Quat q);
   Vec3 eulerAngles() const { return rotation().ToEuler(); }
@@ -96,13 +98,30 @@ class Transform {
   // Bumped on every change of this transform's own local values or parent; lets engine systems
   // notice that something other than themselves moved an object.
   std::uint64_t version() const { return version_; }
+  // Changes whenever the world pose may have changed: after a change of this transform or of any
+  // ancestor (a new value each time the pose is worked out again, never one seen before).
+  std::uint64_t worldVersion() const { return World().stamp; }
   bool IsChildOf(const Transform* ancestor) const;  // true for itself too
   Transform* Find(std::string_view relativePath) const;
 
  private:
   friend class Scene;
   friend class GameObject;
+  struct WorldPose {
+    Vec3 position;
+    Quat rotation;
+    Vec3 scale{1, 1, 1};
+    std::uint64_t stamp = 0;
+  };
   void Touch();
+  // Marks the world pose of this transform and its descendants out of date. A transform whose pose
+  // is up to date has every ancestor's up to date too, so the walk stops at one already marked.
+  void Invalidate();
+  const WorldPose& World() const {
+    if (worldStale_) Recompute();
+    return world_;
+  }
+  void Recompute() const;
   GameObject* owner_;
   Transform* parent_ = nullptr;
   std::vector<Transform*> children_;
@@ -110,6 +129,8 @@ class Transform {
   Quat localRotation_{};
   Vec3 localScale_{1, 1, 1};
   std::uint64_t version_ = 0;
+  mutable WorldPose world_;
+  mutable bool worldStale_ = true;
 };
 
 // Anything attached to an object: engine components (colliders, agents, renderers) and behaviours.

@@ -25,6 +25,9 @@ class PaintSystem : public SceneSystem {
   std::vector<PaintSurface*> surfaces;
   std::vector<PaintBrush*> brushes;
   std::vector<PaintCoverageCounter*> counters;
+  // Bumped whenever what a brush standing still would paint may have changed: a texel of any
+  // surface, a surface's place, layer or activity, the list of surfaces.
+  std::uint64_t epoch = 1;
 
   template <typename T>
   static void Drop(std::vector<T*>& list, T* item) {
@@ -34,11 +37,33 @@ class PaintSystem : public SceneSystem {
  private:
   void Paint() {
     if (brushes.empty()) return;
-    for (PaintSurface* s : surfaces) {
-      s->placed_.valid = false;
-      if (s->isActiveAndEnabled() && s->Prepare()) s->placed_ = s->Place();
-    }
+    for (PaintSurface* s : surfaces) Place(*s);
     for (PaintBrush* b : brushes) PaintWith(*b);
+  }
+
+  // This frame's placement of a surface, worked out again only when its world pose, its face or
+  // its activity changed since the last frame.
+  void Place(PaintSurface& s) {
+    const bool live = s.isActiveAndEnabled() && s.Prepare();
+    if (!live) {
+      if (s.placedLive_) ++epoch;
+      s.placedLive_ = false;
+      s.placed_.valid = false;
+      return;
+    }
+    float half, top;
+    s.Face(half, top);
+    const std::uint64_t world = s.transform().worldVersion();
+    if (s.placedLive_ && world == s.placedWorld_ && half == s.placedHalf_ && top == s.placedTop_ &&
+        s.layer == s.placedLayer_)
+      return;
+    s.placed_ = s.Place();
+    s.placedLive_ = true;
+    s.placedWorld_ = world;
+    s.placedHalf_ = half;
+    s.placedTop_ = top;
+    s.placedLayer_ = s.layer;
+    ++epoch;
   }
 
   void PaintWith(PaintBrush& b) {
@@ -48,11 +73,27 @@ class PaintSystem : public SceneSystem {
     }
     const Vec3 now = b.transform().position();
     const float r = b.worldRadius();
+    // A brush that stamped a disc right here last frame, with nothing changed since on any
+    // surface, would change no texel: it stamps nothing (a parked plough costs nothing).
+    if (b.stroking_ && b.stampedStill_ && b.stampedEpoch_ == epoch && now == b.last_ &&
+        r == b.stampedRadius_ && b.layers == b.stampedLayers_ && b.reach == b.stampedReach_ &&
+        b.color.r == b.stampedColor_.r && b.color.g == b.stampedColor_.g &&
+        b.color.b == b.stampedColor_.b && b.color.a == b.stampedColor_.a)
+      return;
     const bool sweep = b.stroking_ && Distance(b.last_, now) <= b.maxStep;
     const Vec3 last = sweep ? b.last_ : now;
     b.last_ = now;
     b.stroking_ = true;
-    if (!(r > 0)) return;
+    b.stampedStill_ = last == now;
+    b.stampedRadius_ = r;
+    b.stampedLayers_ = b.layers;
+    b.stampedReach_ = b.reach;
+    b.stampedColor_ = b.color;
+    if (r > 0) StampAll(b, last, now, r);
+    b.stampedEpoch_ = epoch;
+  }
+
+  void StampAll(PaintBrush& b, Vec3 last, Vec3 now, float r) {
     const float loX = std::min(last.x, now.x) - r, hiX = std::max(last.x, now.x) + r;
     const float loZ = std::min(last.z, now.z) - r, hiZ = std::max(last.z, now.z) + r;
     const auto mask = static_cast<unsigned>(b.layers);
@@ -115,12 +156,18 @@ PaintSurface::PaintSurface(const PaintSurface& o)
 
 PaintSurface::~PaintSurface() {
   for (PaintCoverageCounter* c : counters_) c->surface_ = nullptr;
-  if (attached_) PaintSystem::Drop(scene().System<PaintSystem>().surfaces, this);
+  if (attached_) {
+    PaintSystem& system = scene().System<PaintSystem>();
+    PaintSystem::Drop(system.surfaces, this);
+    ++system.epoch;
+  }
 }
 
 void PaintSurface::OnAttach() {
   attached_ = true;
-  scene().System<PaintSystem>().surfaces.push_back(this);
+  system_ = &scene().System<PaintSystem>();
+  system_->surfaces.push_back(this);
+  ++system_->epoch;
   for (auto& c : gameObject().components())
     if (auto* counter = dynamic_cast<PaintCoverageCounter*>(c.get());
         counter && counter->attached_ && !counter->surface_) {
@@ -398,6 +445,7 @@ void PaintSurface::Clear() {
 
 void PaintSurface::Changed() {
   ++revision_;
+  if (system_) ++system_->epoch;
   for (PaintCoverageCounter* c : counters_) c->Refresh();
 }
 

@@ -41,6 +41,7 @@
 namespace fp {
 
 class PaintCoverageCounter;
+class PaintSystem;
 class Scene;
 
 // Mask texels: columns [x, x + width), rows [y, y + height).
@@ -141,7 +142,13 @@ class PaintSurface : public Component {
   std::uint64_t revision_ = 0;
   bool built_ = false, usable_ = false, warned_ = false, attached_ = false;
   std::vector<PaintCoverageCounter*> counters_;
-  Placement placed_;  // this frame's placement, kept by the paint phase
+  PaintSystem* system_ = nullptr;  // the live scene's paint phase, once attached
+  // This frame's placement, kept by the paint phase, and what it was worked out from.
+  Placement placed_;
+  bool placedLive_ = false;
+  std::uint64_t placedWorld_ = 0;
+  float placedHalf_ = 0, placedTop_ = 0;
+  int placedLayer_ = 0;
 };
 
 class PaintBrush : public Component {
@@ -172,6 +179,13 @@ class PaintBrush : public Component {
   Vec3 last_{};
   bool stroking_ = false;
   bool attached_ = false;
+  // The last stamp: a disc where the brush stands (not a sweep), with these settings, after which
+  // the paint phase stood at `stampedEpoch_`.
+  bool stampedStill_ = false;
+  float stampedRadius_ = 0, stampedReach_ = 0;
+  int stampedLayers_ = 0;
+  Color stampedColor_{};
+  std::uint64_t stampedEpoch_ = 0;
 };
 
 // Counts, per authored colour, the share of a surface that colour covers. Game code reads

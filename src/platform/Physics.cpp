@@ -148,29 +148,47 @@ void PhysicsSystem::Sync() {
   for (Collider* c : colliders_) {
     GameObject& o = c->gameObject();
     bool live = c->enabled() && o.activeInHierarchy() && !o.destroyed();
-    w.SetEnabled(c->id_, live);
+    // Only this sync tells the world about its colliders, so what it sent last is what the world
+    // holds: an unchanged collider is skipped without a look-up.
+    bool changed = false;
+    if (!c->liveKnown_ || live != c->liveSent_) {
+      w.SetEnabled(c->id_, live);
+      c->liveSent_ = live;
+      c->liveKnown_ = true;
+      changed = true;
+    }
     if (!live) continue;
     ShapeDesc s = c->Shape();
     if (!SameShape(s, c->lastShape_)) {
       w.SetShape(c->id_, s);
       c->lastShape_ = s;
+      changed = true;
     }
     if (c->isTrigger != c->lastTrigger_) {
       w.SetTrigger(c->id_, c->isTrigger);
       c->lastTrigger_ = c->isTrigger;
+      changed = true;
     }
     if (o.layer() != c->lastLayer_) {
       w.SetLayer(c->id_, o.layer());
       c->lastLayer_ = o.layer();
+      changed = true;
     }
-    GameObject* body = c->BodyObject();
-    std::uint32_t bodyId = body ? body->serial() : 0;
-    if (bodyId != c->lastBody_) {
-      w.SetBody(c->id_, bodyId);
-      c->lastBody_ = bodyId;
+    if (c->bodyStructure_ != scene_.structureVersion()) {
+      c->bodyStructure_ = scene_.structureVersion();
+      GameObject* body = c->BodyObject();
+      std::uint32_t bodyId = body ? body->serial() : 0;
+      if (bodyId != c->lastBody_) {
+        w.SetBody(c->id_, bodyId);
+        c->lastBody_ = bodyId;
+        changed = true;
+      }
     }
     const Transform& t = o.transform();
-    w.SetTransform(c->id_, t.position(), t.rotation(), t.lossyScale());
+    if (changed || t.worldVersion() != c->worldSent_) {
+      w.SetTransform(c->id_, t.position(), t.rotation(), t.lossyScale());
+      c->worldSent_ = t.worldVersion();
+    }
   }
 }
 

@@ -40,6 +40,11 @@ class Collider : public Component {
   bool lastTrigger_ = false;
   int lastLayer_ = -1;
   std::uint32_t lastBody_ = 0xffffffffu;
+  // What the last sync sent, so that an unchanged collider costs no look-up in the world: whether
+  // it was live, the scene structure its body was found in, the world pose's version.
+  bool liveSent_ = false, liveKnown_ = false;
+  std::uint64_t bodyStructure_ = 0;
+  std::uint64_t worldSent_ = 0;
 };
 
 class BoxCollider : public Collider {

@@ -64,6 +64,7 @@ GameObject& Scene::NewObject(std::string name, Transform* parent, bool isTemplat
   if (parent) {
     o.transform_.parent_ = parent;
     parent->children_.push_back(&o.transform_);
+    o.transform_.Invalidate();
     o.activeInHierarchy_ = !isTemplate && !isAsset && parent->gameObject().activeInHierarchy_;
   } else {
     if (isTemplate)
@@ -124,6 +125,7 @@ Component* Scene::FindObjectOfType(const TypeInfo& type) const {
 }
 
 void Scene::OnComponentAdded(Component& c) {
+  ++structure_;
   GameObject& o = c.gameObject();
   if (o.isTemplate_ || o.isAsset_) return;
   c.OnAttach();
@@ -217,6 +219,7 @@ void Scene::OnActiveChanged(GameObject& o) {
 }
 
 void Scene::OnParentChanged(Transform& t, Transform*) {
+  ++structure_;
   OnActiveChanged(t.gameObject());
 }
 
@@ -361,6 +364,7 @@ GameObject* Scene::CopyTree(const GameObject& src, Transform* parent,
     o.transform_.localPosition_ = s.transform_.localPosition_;
     o.transform_.localRotation_ = s.transform_.localRotation_;
     o.transform_.localScale_ = s.transform_.localScale_;
+    o.transform_.Invalidate();
     map.emplace_back(&s, &o);
     for (auto& c : s.components_) {
       if (!c->type().clone) continue;
@@ -372,6 +376,7 @@ GameObject* Scene::CopyTree(const GameObject& src, Transform* parent,
     if (next.copyParent) {
       o.transform_.parent_ = &next.copyParent->transform_;
       next.copyParent->transform_.children_.push_back(&o.transform_);
+      o.transform_.Invalidate();
     } else {
       root = &o;
     }
@@ -405,6 +410,7 @@ GameObject& Scene::InstantiateAt(const GameObject& original, Transform* parent,
   if (parent) {
     t.parent_ = parent;
     parent->children_.push_back(&t);
+    t.Invalidate();
   } else if (root->isTemplate_) {
     templateRoots_.push_back(root);
   } else {
@@ -440,6 +446,7 @@ void Scene::Destroy(GameObject& object, float delay) {
 }
 
 void Scene::DestroyNow(GameObject& root) {
+  ++structure_;
   std::vector<GameObject*> order;
   std::vector<GameObject*> stack{&root};
   while (!stack.empty()) {

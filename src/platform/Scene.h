@@ -79,6 +79,9 @@ class Scene {
   GameObject* Find(std::string_view path) const;
   const std::vector<Transform*>& roots() const { return roots_; }
   std::size_t objectCount() const { return objects_.size(); }
+  // Changes whenever a component joins the scene, an object changes parent or objects are
+  // destroyed: what engine systems that cache a walk of the hierarchy test it against.
+  std::uint64_t structureVersion() const { return structure_; }
 
   template <typename T>
   T* FindObjectOfType() const {
@@ -192,6 +195,7 @@ class Scene {
   bool inFixedStep_ = false;
   bool awoken_ = false;
   std::uint32_t nextSerial_ = 0;
+  std::uint64_t structure_ = 1;
 
   InputState input_;
   TaskScheduler tasks_;

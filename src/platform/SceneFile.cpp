@@ -900,31 +900,54 @@ SceneLoadResult LoadSceneText(const std::string& text, const std::string& name, 
   return r;
 }
 
-SceneLoadResult LoadSceneFile(const std::string& path, Scene& scene) {
-  SceneLoadResult r;
+bool ReadSceneFileText(const std::string& path, std::string& text, std::string& error) {
   std::error_code ec;
   const auto status = std::filesystem::status(path, ec);
   if (!ec && std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
-    r.error = path + ": not a regular file; a scene file must be one";
-    return r;
+    error = path + ": not a regular file; a scene file must be one";
+    return false;
   }
   std::ifstream in(path, std::ios::binary);
   if (!in) {
-    r.error = path + ": cannot open the scene file";
-    return r;
+    error = path + ": cannot open the scene file";
+    return false;
   }
-  // Read at most one byte past the limit: a file that grows while it is read is refused too.
-  std::string text;
+  // Read at most one block past the limit: a file that grows while it is read is refused too.
+  text.clear();
   char buf[1 << 16];
   while (in.read(buf, sizeof buf) || in.gcount() > 0) {
     text.append(buf, static_cast<std::size_t>(in.gcount()));
     if (text.size() > kMaxSceneFileBytes) {
-      r.error = path + ": the scene file is larger than " +
-                std::to_string(kMaxSceneFileBytes >> 20) + " MiB, the most a scene may be";
-      return r;
+      error = path + ": the scene file is larger than " + std::to_string(kMaxSceneFileBytes >> 20) +
+              " MiB, the most a scene may be";
+      return false;
     }
   }
-  return LoadSceneText(text, path, scene);
+  return true;
+}
+
+SceneLoadResult LoadSceneFile(const std::string& path, Scene& scene) {
+  std::string text, error;
+  if (!ReadSceneFileText(path, text, error)) {
+    SceneLoadResult r;
+    r.error = error;
+    return r;
+  }
+  NavigationSystem& nav = scene.System<NavigationSystem>();
+  nav.SetBakedFile(BakedNavigationPath(path));
+  SceneLoadResult r = LoadSceneText(text, path, scene);
+  if (r.ok && nav.baked() == NavigationSystem::Baked::Refused)
+    r.warnings.push_back("navigation: " + nav.bakedFile() + " " + nav.bakedRefusal() +
+                         "; the mesh is built at every start: run frostpeak bake-nav " + path);
+  return r;
+}
+
+std::string BakedNavigationPath(const std::string& scenePath) {
+  std::string p = scenePath;
+  const std::size_t slash = p.find_last_of('/');
+  const std::size_t dot = p.find_last_of('.');
+  if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) p.erase(dot);
+  return p + ".nav";
 }
 
 }  // namespace fp

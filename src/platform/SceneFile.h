@@ -62,7 +62,14 @@ struct SceneLoadResult {
 
 // Loads `path` into `scene` (which must be empty). On error the scene must be discarded.
 SceneLoadResult LoadSceneFile(const std::string& path, Scene& scene);
+// Reads a scene file's text within the limits above; false with the reason (naming the file).
+bool ReadSceneFileText(const std::string& path, std::string& text, std::string& error);
 SceneLoadResult LoadSceneText(const std::string& text, const std::string& name, Scene& scene);
+// The baked navigation mesh beside a scene file: the same path ending in .nav instead of .json.
+// LoadSceneFile loads the scene's mesh from it when it was baked from the scene's walkable
+// geometry and settings (`frostpeak bake-nav` writes it), and builds the mesh otherwise; a file
+// that is there but stale or damaged adds a warning.
+std::string BakedNavigationPath(const std::string& scenePath);
 
 // Runs the scene checks component types register with their fields (TypeBuilder::Check, see
 // platform/SceneCheck.h) on every live object, inactive ones included. LoadSceneText runs them

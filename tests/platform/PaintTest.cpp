@@ -379,6 +379,55 @@ TEST(PaintBrushes, AStrokeStartsAfreshAfterTheBrushWasAwayOrJumped) {
   }
 }
 
+// A brush standing still stamps nothing once it has painted where it stands, yet paints again
+// whatever changed under it.
+TEST(PaintBrushes, AStillBrushPaintsAgainWhatChangedUnderIt) {
+  struct Case {
+    const char* name;
+    void (*change)(Road& r);
+    Color paints;       // the colour the texel under the blade ends in
+    float edge = 0.4f;  // metres from the blade's centre that are painted too
+  };
+  const std::vector<Case> cases = {
+      {"nothing", [](Road&) {}, kRed},
+      {"the surface cleared", [](Road& r) { r.road->Clear(); }, kRed},
+      {"painted over in another colour",
+       [](Road& r) {
+         r.road->Stamp({-15, 0, 0}, 2.0f, r.road->ColorIndex(kBlue));
+       },
+       kRed},
+      {"the surface moved under it",
+       [](Road& r) {
+         r.road->transform().SetPosition({2, -0.05f, 0});
+       },
+       kRed},
+      {"the brush's colour changed",
+       [](Road& r) { r.blade->GetComponent<PaintBrush>()->color = kBlue; }, kBlue},
+      {"the brush grew",
+       [](Road& r) {
+         r.blade->transform().SetLocalScale({3, 1, 3});
+       },
+       kRed, 1.3f},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Road r(RoadScene());
+    for (int i = 0; i < 3; ++i) r.scene.Frame(kFrame);  // standing still at x = -15
+    c.change(r);
+    r.scene.Frame(kFrame);
+    r.scene.Frame(kFrame);
+    const int want = r.road->FindColor(c.paints);
+    ASSERT_GT(want, 0);
+    for (Vec3 at : {Vec3{-15, 0, 0}, Vec3{-15 + c.edge, 0, 0}, Vec3{-15, 0, -c.edge}}) {
+      float u = 0, v = 0;
+      ASSERT_TRUE(r.road->ToTexture(at, u, v));
+      const int x = static_cast<int>(u * static_cast<float>(r.road->width()));
+      const int y = static_cast<int>(v * static_cast<float>(r.road->height()));
+      EXPECT_EQ(r.road->At(x, y), want) << ToString(at);
+    }
+  }
+}
+
 TEST(PaintBrushes, CountersFollowTheirOwnSurfaceInCopiesAndAfterDestruction) {
   Road r(RoadScene());
   GameObject& copy = r.scene.Instantiate(*r.scene.Find("/Road"));

@@ -98,6 +98,28 @@ TEST(SceneTriggers, ColliderFollowsItsParentWhenOnlyTheParentMoves) {
   EXPECT_EQ(zr->Count("enter Crate"), 1) << "the crate is part of the cart's body";
 }
 
+// The collider sync skips colliders that did not change; a body that comes or goes with the
+// hierarchy (a body component added to a parent, a collider taken off its body) still reaches
+// the collision world.
+TEST(SceneTriggers, AColliderJoinsAndLeavesABodyAsTheHierarchyChanges) {
+  Scene scene;
+  Load(scene, R"({"objects": [
+    {"name": "Zone", "components": [
+      {"type": "BoxCollider", "size": [2, 2, 2], "isTrigger": true}, {"type": "SignalRecorder"}]},
+    {"name": "Cart", "children": [{"name": "Crate", "components": [{"type": "BoxCollider"}]}]}
+  ]})");
+  auto* zr = scene.Find("/Zone")->GetComponent<SignalRecorder>();
+  scene.Frame(kFrame * 2);
+  EXPECT_EQ(zr->Count("enter Crate"), 0) << "static scenery signals nothing";
+  scene.Find("/Cart")->AddComponent<Rigidbody>();
+  scene.Frame(kFrame * 2);
+  EXPECT_EQ(zr->Count("enter Crate"), 1) << "the crate is part of the cart's body now";
+  scene.Find("/Cart/Crate")->transform().SetParent(nullptr);
+  scene.Frame(kFrame * 2);
+  EXPECT_EQ(zr->Count("exit Crate"), 1) << "off the cart, the crate is scenery again";
+  EXPECT_EQ(zr->Count("enter Crate"), 1);
+}
+
 TEST(CharacterMoverInScene, SlidesAlongAWallAndIgnoresItsOwnChildren) {
   Scene scene;
   Load(scene, R"({"objects": [

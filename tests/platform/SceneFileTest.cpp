@@ -2,8 +2,15 @@
 // name the file, the object path and the field.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
+
+#include "platform/Log.h"
+#include "platform/Navigation.h"
+#include "platform/SceneFile.h"
 
 #include "EngineFixture.h"
 #include "Probes.h"
@@ -193,6 +200,80 @@ TEST(SceneFile, LaterTemplateMayHoldInstancesOfEarlierOnes) {
   EXPECT_EQ(car.GetComponent<AllFields>()->other.get(), &front);
   EXPECT_EQ(front.GetComponent<AllFields>()->other.get(), &front);
   EXPECT_EQ(front.GetComponent<AllFields>()->title, "w");
+}
+
+// A scene file's navigation mesh is loaded from the baked file beside it only when that was baked
+// from the scene's own walkable objects; otherwise it is built, and the log says why.
+TEST(SceneFile, TheNavigationMeshComesFromItsBakedFileOnlyWhenItFits) {
+  const auto dir =
+      std::filesystem::temp_directory_path() /
+      ("fp-bake-" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
+  std::filesystem::create_directories(dir);
+  struct Cleanup {
+    std::filesystem::path p;
+    ~Cleanup() {
+      std::error_code ec;
+      std::filesystem::remove_all(p, ec);
+    }
+  } cleanup{dir};
+  const std::string scenePath = (dir / "level.json").string();
+  const std::string navPath = BakedNavigationPath(scenePath);
+  EXPECT_EQ(navPath, (dir / "level.nav").string());
+  auto writeScene = [&](float size) {
+    std::ofstream(scenePath) << R"({"objects": [{"name": "Ground", "position": [0, -0.5, 0],
+      "components": [{"type": "NavWalkable", "size": [)"
+                             << size << R"(, 1, 10]}]}]})";
+  };
+  struct Load {
+    Scene scene;
+    SceneLoadResult r;
+    LogCapture log;
+    explicit Load(const std::string& path) { r = LoadSceneFile(path, scene); }
+    NavigationSystem& nav() { return scene.System<NavigationSystem>(); }
+    // Whether the mesh reaches x (the ground's east edge moves with its size).
+    bool Reaches(float x) {
+      auto p = scene.navigation().NearestPoint({x, 0, 0}, {0.2f, 1, 0.2f});
+      return p.has_value();
+    }
+  };
+  writeScene(10);
+  {
+    Load l(scenePath);  // nothing baked yet
+    ASSERT_TRUE(l.r.ok) << l.r.error;
+    EXPECT_EQ(l.nav().baked(), NavigationSystem::Baked::Missing);
+    EXPECT_TRUE(
+        l.log.Contains("navigation mesh: no baked file " + navPath + "; built from the scene"));
+    EXPECT_TRUE(l.r.warnings.empty());
+    EXPECT_TRUE(l.Reaches(4));
+    std::ofstream(navPath, std::ios::binary) << l.nav().Bake();
+  }
+  {
+    Load l(scenePath);
+    ASSERT_TRUE(l.r.ok) << l.r.error;
+    EXPECT_EQ(l.nav().baked(), NavigationSystem::Baked::Loaded);
+    EXPECT_TRUE(l.r.warnings.empty());
+    EXPECT_TRUE(l.Reaches(4));
+    EXPECT_FALSE(l.Reaches(9));
+  }
+  writeScene(20);  // the ground grew: the file is stale
+  {
+    Load l(scenePath);
+    ASSERT_TRUE(l.r.ok) << l.r.error;
+    EXPECT_EQ(l.nav().baked(), NavigationSystem::Baked::Refused);
+    EXPECT_TRUE(l.log.Contains("navigation mesh: " + navPath +
+                               " was baked from other walkable geometry or settings; built from "
+                               "the scene (frostpeak bake-nav makes it again)"));
+    ASSERT_EQ(l.r.warnings.size(), 1u);
+    EXPECT_NE(l.r.warnings[0].find("frostpeak bake-nav " + scenePath), std::string::npos);
+    EXPECT_TRUE(l.Reaches(9)) << "built from the scene as it is now";
+  }
+  std::filesystem::resize_file(navPath, 40);  // damaged
+  {
+    Load l(scenePath);
+    ASSERT_TRUE(l.r.ok) << l.r.error;
+    EXPECT_EQ(l.nav().baked(), NavigationSystem::Baked::Refused);
+    EXPECT_TRUE(l.Reaches(9));
+  }
 }
 
 }  // namespace

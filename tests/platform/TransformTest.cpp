@@ -1,6 +1,9 @@
 // Transforms: local and world values under rotated, scaled parents; reparenting; Euler angles.
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 #include "EngineFixture.h"
 
 namespace fp::test {
@@ -98,6 +101,86 @@ TEST_F(Transforms, FindWalksRelativePathsAndVersionCountsChanges) {
   auto v = child->version();
   child->SetLocalPosition({1, 1, 1});
   EXPECT_GT(child->version(), v);
+}
+
+// The world pose is kept between changes: every way of changing a transform or an ancestor must
+// reach the descendants' kept poses, and the kept pose is the one worked out afresh.
+TEST_F(Transforms, KeptWorldPosesFollowEveryChangeOfAnAncestor) {
+  Transform& leaf = scene.CreateObject("Leaf", child).transform();
+  GameObject& other = scene.CreateObject("Other");
+  other.transform().SetPosition({0, 5, 0});
+  leaf.SetLocalPosition({1, 0, 0});
+  child->SetLocalPosition({0, 0, 1});
+  // What the pose is, worked out afresh from the local values up the chain.
+  struct Pose {
+    Vec3 p;
+    Quat q;
+    Vec3 s;
+  };
+  struct Fresh {
+    static Pose Of(const Transform& t) {
+      if (!t.parent()) return {t.localPosition(), t.localRotation(), t.localScale()};
+      Pose a = Of(*t.parent());
+      return {a.p + a.q.Rotate(Scale(a.s, t.localPosition())),
+              (a.q * t.localRotation()).Normalized(), Scale(a.s, t.localScale())};
+    }
+  };
+  auto expected = [](const Transform& t) {
+    Pose f = Fresh::Of(t);
+    return std::pair(f.p, f.q);
+  };
+  struct Case {
+    const char* name;
+    void (*change)(Transform& parent, Transform& child, GameObject& other);
+  };
+  const std::vector<Case> cases = {
+      {"the root moved",
+       [](Transform& p, Transform&, GameObject&) {
+         p.SetPosition({-3, 1, 2});
+       }},
+      {"the root turned",
+       [](Transform& p, Transform&, GameObject&) {
+         p.SetEulerAngles({0, 45, 10});
+       }},
+      {"the root scaled",
+       [](Transform& p, Transform&, GameObject&) {
+         p.SetLocalScale({1, 3, 1});
+       }},
+      {"the middle moved",
+       [](Transform&, Transform& c, GameObject&) {
+         c.SetLocalPosition({2, 0, 0});
+       }},
+      {"the middle turned",
+       [](Transform&, Transform& c, GameObject&) {
+         c.Rotate({0, 30, 0});
+       }},
+      {"the middle reparented",
+       [](Transform&, Transform& c, GameObject& o) { c.SetParent(&o.transform()); }},
+      {"the new parent moved",
+       [](Transform&, Transform&, GameObject& o) {
+         o.transform().SetPosition({7, 7, 7});
+       }},
+      {"the middle reparented back, local values kept",
+       [](Transform& p, Transform& c, GameObject&) { c.SetParent(&p, false); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    (void)leaf.position();  // read, so that a kept pose exists to go stale
+    const auto before = leaf.worldVersion();
+    c.change(*parent, *child, other);
+    auto [p, q] = expected(leaf);
+    EXPECT_TRUE(Near(leaf.position(), p)) << ToString(leaf.position()) << " vs " << ToString(p);
+    EXPECT_TRUE(SameTurn(leaf.rotation(), q));
+    EXPECT_NE(leaf.worldVersion(), before);
+  }
+  // A copy of a tree placed under a parent takes that parent's pose.
+  GameObject& copy = scene.Instantiate(child->gameObject(), parent);
+  EXPECT_TRUE(Near(copy.transform().Find("Leaf")->position(),
+                   expected(*copy.transform().Find("Leaf")).first));
+  // Nothing changed: the kept pose and its version stay.
+  const auto v = leaf.worldVersion();
+  (void)leaf.rotation();
+  EXPECT_EQ(leaf.worldVersion(), v);
 }
 
 TEST_F(Transforms, LookAtAndRotate) {

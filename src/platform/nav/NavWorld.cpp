@@ -87,6 +87,13 @@ constexpr float kMinBrakeSpeed = 0.3f;    // braking never crawls slower than th
 constexpr float kProgressStep = 0.02f;    // getting this much closer to the end is progress
 constexpr float kStallTime = 0.5f;        // seconds without progress that end a walk near its end
 constexpr float kMaxCoordinate = 1.0e5f;  // metres from the origin
+// How every agent walks. An agent with nowhere to go (seated, waiting, parked) leaves out the
+// obstacle avoidance: with no wish to move, its sampled velocity is only a sidestep, and it is
+// the costliest part of the crowd's update. Walkers still steer round it.
+constexpr unsigned char kWalkFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS |
+                                     DT_CROWD_OPTIMIZE_TOPO | DT_CROWD_OBSTACLE_AVOIDANCE |
+                                     DT_CROWD_SEPARATION;
+constexpr unsigned char kStillFlags = kWalkFlags & ~DT_CROWD_OBSTACLE_AVOIDANCE;
 const Vec3 kDestinationExtent{2.0f, 4.0f, 2.0f};
 const Vec3 kRecoverExtent{6.0f, 2.0f, 6.0f};
 
@@ -542,8 +549,7 @@ struct NavWorld::Impl {
     cp.collisionQueryRange = cp.radius * 12.0f + 0.5f;
     cp.pathOptimizationRange = cp.radius * 30.0f + 2.0f;
     cp.separationWeight = 2.0f;
-    cp.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO |
-                     DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION;
+    cp.updateFlags = kWalkFlags;
     cp.obstacleAvoidanceType = 0;
     cp.queryFilterType = 0;
     cp.userData = nullptr;
@@ -699,9 +705,12 @@ struct NavWorld::Impl {
       const float brake = std::sqrt(2.0f * a.params.acceleration * left);
       speed = std::min(speed, std::max(brake, kMinBrakeSpeed));
     }
-    if (speed != ag->params.maxSpeed) {
+    const unsigned char flags =
+        ag->targetState == DT_CROWDAGENT_TARGET_NONE ? kStillFlags : kWalkFlags;
+    if (speed != ag->params.maxSpeed || flags != ag->params.updateFlags) {
       dtCrowdAgentParams cp = ag->params;
       cp.maxSpeed = speed;
+      cp.updateFlags = flags;
       crowd->updateAgentParameters(a.crowdIdx, &cp);
     }
   }
@@ -768,6 +777,15 @@ struct NavWorld::Impl {
   bool MakeMesh(const BuildInput& in, LayerList& layers, std::string& error);
   bool MakeTileCache(const BuildInput& in, int maxTiles, LayerList& layers, std::string& error);
   bool MakeNavMesh(const BuildInput& in, int maxTiles, int tileBits, std::string& error);
+  bool InitTileCache(const dtTileCacheParams& tcp, std::string& error);
+  bool InitNavMesh(const dtNavMeshParams& mp, int tw, int th, std::string& error);
+  bool LoadBaked(const std::string& bytes, std::uint64_t digest, const NavBuildSettings& s,
+                 std::string& why);
+
+  // How the mesh was laid out, for a bake.
+  dtTileCacheParams cacheParams{};
+  dtNavMeshParams meshParams{};
+  int tilesX = 0, tilesZ = 0;
   bool MakeQueryAndCrowd(std::string& error);
 };
 
@@ -820,11 +838,7 @@ bool NavWorld::Impl::MakeTileCache(const BuildInput& in, int maxTiles, LayerList
   tcp.maxSimplificationError = in.cfg.maxSimplificationError;
   tcp.maxTiles = maxTiles;
   tcp.maxObstacles = kMaxObstacles;
-  cache.reset(dtAllocTileCache());
-  if (!cache || dtStatusFailed(cache->init(&tcp, &alloc, &compressor, &meshProcess))) {
-    error = "nav build: the tile cache could not be set up";
-    return false;
-  }
+  if (!InitTileCache(tcp, error)) return false;
   for (LayerData& l : layers.layers) {
     if (dtStatusFailed(cache->addTile(l.data, l.size, DT_COMPRESSEDTILE_FREE_DATA, nullptr))) {
       error = "nav build: the tile cache is full";
@@ -832,6 +846,16 @@ bool NavWorld::Impl::MakeTileCache(const BuildInput& in, int maxTiles, LayerList
     }
     l.data = nullptr;  // owned by the cache now
   }
+  return true;
+}
+
+bool NavWorld::Impl::InitTileCache(const dtTileCacheParams& tcp, std::string& error) {
+  cache.reset(dtAllocTileCache());
+  if (!cache || dtStatusFailed(cache->init(&tcp, &alloc, &compressor, &meshProcess))) {
+    error = "nav build: the tile cache could not be set up";
+    return false;
+  }
+  cacheParams = tcp;
   return true;
 }
 
@@ -845,13 +869,21 @@ bool NavWorld::Impl::MakeNavMesh(const BuildInput& in, int maxTiles, int tileBit
   mp.tileHeight = in.tileWorld;
   mp.maxTiles = maxTiles;
   mp.maxPolys = 1 << (22 - tileBits);
+  return InitNavMesh(mp, in.tw, in.th, error);
+}
+
+// The navigation mesh made from the tile cache's layers, tile by tile.
+bool NavWorld::Impl::InitNavMesh(const dtNavMeshParams& mp, int tw, int th, std::string& error) {
   mesh.reset(dtAllocNavMesh());
   if (!mesh || dtStatusFailed(mesh->init(&mp))) {
     error = "nav build: the navigation mesh could not be set up";
     return false;
   }
-  for (int ty = 0; ty < in.th; ++ty)
-    for (int tx = 0; tx < in.tw; ++tx) cache->buildNavMeshTilesAt(tx, ty, mesh.get());
+  meshParams = mp;
+  tilesX = tw;
+  tilesZ = th;
+  for (int ty = 0; ty < th; ++ty)
+    for (int tx = 0; tx < tw; ++tx) cache->buildNavMeshTilesAt(tx, ty, mesh.get());
 
   int polys = 0;
   const dtNavMesh* cmesh = mesh.get();
@@ -861,6 +893,200 @@ bool NavWorld::Impl::MakeNavMesh(const BuildInput& in, int maxTiles, int tileBit
   }
   if (polys == 0) {
     error = "nav build: the geometry yields no walkable polygon";
+    return false;
+  }
+  return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Baked meshes: the tile cache's layers and the layout, so that a level loads its mesh instead of
+// rasterising it. The layers are what a build makes; the tiles, polygons and everything else are
+// made from them exactly as after a build.
+//
+// File layout (native byte order, as every field is read back on the machine kind that wrote it):
+// "FPNAVMSH", format, digest of the geometry and settings, the tile cache's and the mesh's
+// parameters, the tile grid, the layer count, each layer's size, packed size and packed bytes,
+// and a checksum of everything before it.
+
+namespace {
+
+constexpr char kBakeMagic[8] = {'F', 'P', 'N', 'A', 'V', 'M', 'S', 'H'};
+// Bumped whenever what a build makes or how it is written changes.
+constexpr std::uint32_t kBakeFormat = 1;
+constexpr std::int32_t kMaxBakedLayerBytes = 16 * 1024 * 1024;
+
+struct Hash {
+  std::uint64_t h = 14695981039346656037ull;  // FNV-1a
+  void Add(const void* p, std::size_t n) {
+    const auto* b = static_cast<const unsigned char*>(p);
+    for (std::size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 1099511628211ull;
+  }
+  template <typename T>
+  void Add(const T& v) {
+    Add(&v, sizeof v);
+  }
+};
+
+struct BakeWriter {
+  std::string out;
+  void Bytes(const void* p, std::size_t n) { out.append(static_cast<const char*>(p), n); }
+  template <typename T>
+  void Put(const T& v) {
+    Bytes(&v, sizeof v);
+  }
+};
+
+struct BakeReader {
+  const std::string& in;
+  std::size_t at = 0;
+  bool Bytes(void* p, std::size_t n) {
+    if (in.size() - at < n) return false;
+    std::memcpy(p, in.data() + at, n);
+    at += n;
+    return true;
+  }
+  template <typename T>
+  bool Get(T& v) {
+    return Bytes(&v, sizeof v);
+  }
+};
+
+// Layers are mostly long runs of equal bytes (flat ground, one area), so each is stored run-length
+// coded: a control byte c < 128 is followed by c + 1 bytes as they are; c >= 128 by one byte that
+// repeats c - 125 times (3 to 130).
+void Pack(const unsigned char* p, std::size_t n, std::string& out) {
+  std::size_t i = 0;
+  while (i < n) {
+    std::size_t run = 1;
+    while (i + run < n && run < 130 && p[i + run] == p[i]) ++run;
+    if (run >= 3) {
+      out.push_back(static_cast<char>(run + 125));
+      out.push_back(static_cast<char>(p[i]));
+      i += run;
+      continue;
+    }
+    // Literal bytes up to the next run of three.
+    std::size_t lit = 0;
+    while (i + lit < n && lit < 128) {
+      if (i + lit + 2 < n && p[i + lit] == p[i + lit + 1] && p[i + lit] == p[i + lit + 2]) break;
+      ++lit;
+    }
+    out.push_back(static_cast<char>(lit - 1));
+    out.append(reinterpret_cast<const char*>(p + i), lit);
+    i += lit;
+  }
+}
+
+// Reads `packed` bytes of Pack's output into exactly `n` bytes at `out`.
+bool Unpack(BakeReader& r, std::size_t packed, unsigned char* out, std::size_t n) {
+  if (r.in.size() - r.at < packed) return false;
+  const auto* p = reinterpret_cast<const unsigned char*>(r.in.data() + r.at);
+  const unsigned char* end = p + packed;
+  std::size_t o = 0;
+  while (p < end) {
+    const unsigned c = *p++;
+    if (c < 128) {
+      const std::size_t lit = c + 1;
+      if (static_cast<std::size_t>(end - p) < lit || n - o < lit) return false;
+      std::memcpy(out + o, p, lit);
+      p += lit;
+      o += lit;
+    } else {
+      const std::size_t run = c - 125;
+      if (p == end || n - o < run) return false;
+      std::memset(out + o, *p++, run);
+      o += run;
+    }
+  }
+  r.at += packed;
+  return o == n;
+}
+
+}  // namespace
+
+bool NavWorld::Impl::LoadBaked(const std::string& bytes, std::uint64_t digest,
+                               const NavBuildSettings& s, std::string& why) {
+  Reset();
+  settings = s;
+  if (bytes.size() < sizeof kBakeMagic + sizeof(std::uint64_t)) {
+    why = "is too short to hold a navigation mesh";
+    return false;
+  }
+  Hash sum;
+  sum.Add(bytes.data(), bytes.size() - sizeof(std::uint64_t));
+  std::uint64_t stored = 0;
+  std::memcpy(&stored, bytes.data() + bytes.size() - sizeof stored, sizeof stored);
+  char magic[8];
+  std::uint32_t format = 0;
+  std::uint64_t made = 0;
+  BakeReader r{bytes};
+  if (!r.Bytes(magic, sizeof magic) || std::memcmp(magic, kBakeMagic, sizeof magic) != 0 ||
+      !r.Get(format) || format != kBakeFormat) {
+    why = "is not a navigation mesh of this version";
+    return false;
+  }
+  if (stored != sum.h) {
+    why = "is damaged (its checksum does not match)";
+    return false;
+  }
+  if (!r.Get(made) || made != digest) {
+    why = "was baked from other walkable geometry or settings";
+    return false;
+  }
+  dtTileCacheParams tcp{};
+  dtNavMeshParams mp{};
+  std::int32_t tw = 0, th = 0, count = 0;
+  if (!r.Get(tcp) || !r.Get(mp) || !r.Get(tw) || !r.Get(th) || !r.Get(count) || tw < 1 || th < 1 ||
+      tw > kMaxGridTiles / th || count < 1 || count > tcp.maxTiles ||
+      tcp.maxTiles > (1 << kMaxTileBits) || mp.maxTiles != tcp.maxTiles) {
+    why = "has a layout out of range";
+    return false;
+  }
+  std::string error;
+  if (!InitTileCache(tcp, error)) {
+    why = "cannot be loaded: " + error;
+    return false;
+  }
+  for (std::int32_t i = 0; i < count; ++i) {
+    std::int32_t size = 0, packed = 0;
+    if (!r.Get(size) || !r.Get(packed) ||
+        size < static_cast<std::int32_t>(sizeof(dtTileCacheLayerHeader)) ||
+        size > kMaxBakedLayerBytes || packed < 2 ||
+        bytes.size() - r.at < static_cast<std::size_t>(packed)) {
+      why = "has a layer out of range";
+      Reset();
+      return false;
+    }
+    auto* data = static_cast<unsigned char*>(dtAlloc(size, DT_ALLOC_PERM));
+    if (!data) {
+      why = "cannot be loaded: out of memory";
+      Reset();
+      return false;
+    }
+    if (!Unpack(r, static_cast<std::size_t>(packed), data, static_cast<std::size_t>(size))) {
+      dtFree(data);
+      why = "has a layer that does not unpack";
+      Reset();
+      return false;
+    }
+    dtTileCacheLayerHeader header;
+    std::memcpy(&header, data, sizeof header);
+    if (header.tx < 0 || header.ty < 0 || header.tx >= tw || header.ty >= th ||
+        dtStatusFailed(cache->addTile(data, size, DT_COMPRESSEDTILE_FREE_DATA, nullptr))) {
+      dtFree(data);
+      why = "has a layer the tile cache does not take";
+      Reset();
+      return false;
+    }
+  }
+  if (r.at != bytes.size() - sizeof(std::uint64_t)) {
+    why = "has bytes after its last layer";
+    Reset();
+    return false;
+  }
+  if (!InitNavMesh(mp, tw, th, error) || !MakeQueryAndCrowd(error)) {
+    why = "cannot be loaded: " + error;
+    Reset();
     return false;
   }
   return true;
@@ -895,6 +1121,62 @@ bool NavWorld::Build(const NavGeometry& geometry, const NavBuildSettings& settin
 
 bool NavWorld::Built() const {
   return impl_->Built();
+}
+
+std::uint64_t NavWorld::Digest(const NavGeometry& g, const NavBuildSettings& s) {
+  Hash h;
+  h.Add(kBakeFormat);
+  h.Add(static_cast<std::uint32_t>(DT_TILECACHE_VERSION));
+  h.Add(static_cast<std::uint32_t>(DT_NAVMESH_VERSION));
+  for (float f :
+       {s.agentRadius, s.agentHeight, s.agentClimb, s.agentMaxSlope, s.cellSize, s.cellHeight})
+    h.Add(f);
+  h.Add(s.tileSize);
+  h.Add(g.vertices.size());
+  if (!g.vertices.empty()) h.Add(g.vertices.data(), g.vertices.size() * sizeof(Vec3));
+  h.Add(g.indices.size());
+  if (!g.indices.empty()) h.Add(g.indices.data(), g.indices.size() * sizeof(int));
+  return h.h;
+}
+
+std::string NavWorld::Bake(std::uint64_t digest) const {
+  const Impl& m = *impl_;
+  if (!m.Built()) return {};
+  BakeWriter w;
+  w.Bytes(kBakeMagic, sizeof kBakeMagic);
+  w.Put(kBakeFormat);
+  w.Put(digest);
+  w.Put(m.cacheParams);
+  w.Put(m.meshParams);
+  w.Put(static_cast<std::int32_t>(m.tilesX));
+  w.Put(static_cast<std::int32_t>(m.tilesZ));
+  const dtTileCache& cache = *m.cache;
+  std::int32_t count = 0;
+  for (int i = 0; i < cache.getTileCount(); ++i) count += cache.getTile(i)->header != nullptr;
+  w.Put(count);
+  // In the order the build added them, so the loaded cache and mesh are laid out alike.
+  for (int i = 0; i < cache.getTileCount(); ++i) {
+    const dtCompressedTile* t = cache.getTile(i);
+    if (!t->header) continue;
+    std::string packed;
+    Pack(t->data, static_cast<std::size_t>(t->dataSize), packed);
+    w.Put(static_cast<std::int32_t>(t->dataSize));
+    w.Put(static_cast<std::int32_t>(packed.size()));
+    w.out += packed;
+  }
+  Hash sum;
+  sum.Add(w.out.data(), w.out.size());
+  w.Put(sum.h);
+  return std::move(w.out);
+}
+
+bool NavWorld::LoadBaked(const std::string& bytes, std::uint64_t digest,
+                         const NavBuildSettings& settings, std::string* why) {
+  std::string reason;
+  if (impl_->LoadBaked(bytes, digest, settings, reason)) return true;
+  impl_->Reset();
+  SetError(why, std::move(reason));
+  return false;
 }
 
 NavObstacleId NavWorld::AddBoxObstacle(Vec3 center, Vec3 halfExtents, float yRotationDegrees) {

@@ -74,6 +74,18 @@ class NavWorld {
   bool Build(const NavGeometry& geometry, const NavBuildSettings& settings, std::string* error);
   bool Built() const;
 
+  // Baked meshes: what a build made, kept in a file so that a level loads its mesh instead of
+  // building it. `Digest` names the geometry and settings a mesh is made from (and the format of
+  // the bake); `Bake` returns the built mesh as bytes stamped with it (empty when not built);
+  // `LoadBaked` replaces the world with a baked mesh, the same as a build of that geometry with
+  // those settings would make, but only when `digest` matches the stamp and the bytes are whole:
+  // otherwise it returns false with the reason in *why (a phrase about the file) and leaves the
+  // world unbuilt.
+  static std::uint64_t Digest(const NavGeometry& geometry, const NavBuildSettings& settings);
+  std::string Bake(std::uint64_t digest) const;
+  bool LoadBaked(const std::string& bytes, std::uint64_t digest, const NavBuildSettings& settings,
+                 std::string* why);
+
   // Obstacles carve the mesh while present, grown by the mesh's agent radius so that agents keep
   // clear of them. A change is not in effect at once: Update() rebuilds one touched tile per call,
   // UpdateObstacles() rebuilds all of them now. Obstacles cannot move; remove and add again.

@@ -238,6 +238,66 @@ struct ClosestRay : btCollisionWorld::RayResultCallback {
   }
 };
 
+// A collider whose bounds the ray passes through, found by the broadphase: where the ray enters
+// its bounds, and the order in which the broadphase came to it.
+struct RayCandidate {
+  float enter;
+  int visit;
+  btCollisionObject* object;
+};
+
+// The broadphase's walk of the ray, set up exactly as btCollisionWorld::rayTest sets up its own,
+// collecting the colliders the layer mask and the inside test let through.
+struct RayCandidates : btBroadphaseRayCallback {
+  Vec3 origin, invDir;
+  float length;
+  btCollisionWorld::RayResultCallback& filter;
+  std::vector<RayCandidate>& out;
+  RayCandidates(const btVector3& from, const btVector3& to, Vec3 o, Vec3 d, float len,
+                btCollisionWorld::RayResultCallback& f, std::vector<RayCandidate>& list)
+      : origin(o), length(len), filter(f), out(list) {
+    btVector3 rayDir = to - from;
+    rayDir.normalize();
+    m_rayDirectionInverse[0] =
+        rayDir[0] == btScalar(0.0) ? btScalar(BT_LARGE_FLOAT) : btScalar(1.0) / rayDir[0];
+    m_rayDirectionInverse[1] =
+        rayDir[1] == btScalar(0.0) ? btScalar(BT_LARGE_FLOAT) : btScalar(1.0) / rayDir[1];
+    m_rayDirectionInverse[2] =
+        rayDir[2] == btScalar(0.0) ? btScalar(BT_LARGE_FLOAT) : btScalar(1.0) / rayDir[2];
+    m_signs[0] = m_rayDirectionInverse[0] < 0.0;
+    m_signs[1] = m_rayDirectionInverse[1] < 0.0;
+    m_signs[2] = m_rayDirectionInverse[2] < 0.0;
+    m_lambda_max = rayDir.dot(to - from);
+    invDir = {1.0f / d.x, 1.0f / d.y, 1.0f / d.z};
+  }
+  bool process(const btBroadphaseProxy* proxy) override {
+    auto* p = const_cast<btBroadphaseProxy*>(proxy);
+    if (!RayFilter::Accept(filter, p, origin)) return true;
+    out.push_back({RayEntersBox(origin, invDir, length, p->m_aabbMin, p->m_aabbMax),
+                   static_cast<int>(out.size()),
+                   static_cast<btCollisionObject*>(p->m_clientObject)});
+    return true;
+  }
+};
+
+// The exact test of one collider, on its own: its nearest hit along the whole ray.
+struct OneRay : btCollisionWorld::RayResultCallback {
+  std::optional<btCollisionWorld::LocalRayResult> result;
+  btVector3 normal;
+  bool normalInWorld = false;
+  btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool inWorld) override {
+    if (r.m_hitFraction >= m_closestHitFraction) return m_closestHitFraction;
+    m_closestHitFraction = r.m_hitFraction;
+    m_collisionObject = r.m_collisionObject;
+    normal = r.m_hitNormalLocal;
+    normalInWorld = inWorld;
+    result = r;
+    result->m_hitNormalLocal = normal;
+    result->m_localShapeInfo = nullptr;
+    return m_closestHitFraction;
+  }
+};
+
 struct AllRays : btCollisionWorld::RayResultCallback {
   Vec3 origin, dir;
   float length;
@@ -293,6 +353,7 @@ struct PhysicsWorld::Impl {
 
   std::unordered_map<ColliderId, std::unique_ptr<Collider>> colliders;
   ColliderId nextId = 1;
+  std::vector<RayCandidate> rayCandidates;  // kept between rays, so a ray allocates nothing
   // Overlapping trigger pairs of the last step and of this one, sorted by (a, b).
   std::vector<PairKey> previous, current;
   // The exact test's answer for every candidate pair of the last step, sorted by key, with the
@@ -498,9 +559,41 @@ std::optional<RayHit> PhysicsWorld::Raycast(Vec3 origin, Vec3 dir, float maxDist
   Vec3 d = dir.Normalized();
   if (d.SqrLength() == 0 || !(maxDistance > 0) || layerMask == 0) return std::nullopt;
   float length = std::min(maxDistance, kMaxQueryDistance);
-  ClosestRay cb(origin, d, length, layerMask);
-  impl_->world.rayTest(ToBt(origin), ToBt(origin + d * length), cb);
-  return cb.hit;
+  // The colliders whose bounds the ray meets, nearest bounds first: once a hit is nearer than
+  // the next bounds, nothing further can be nearer, so most rays test one or two shapes exactly.
+  // The answer is the one walking the broadphase in its own order gives: the nearest hit, and of
+  // hits equally near the one the broadphase comes to first.
+  const btVector3 from = ToBt(origin), to = ToBt(origin + d * length);
+  ClosestRay filter(origin, d, length, layerMask);
+  std::vector<RayCandidate>& list = impl_->rayCandidates;
+  list.clear();
+  RayCandidates walk(from, to, origin, d, length, filter, list);
+  impl_->broadphase.rayTest(from, to, walk);
+  std::sort(list.begin(), list.end(), [](const RayCandidate& a, const RayCandidate& b) {
+    return a.enter != b.enter ? a.enter < b.enter : a.visit < b.visit;
+  });
+  btTransform fromT, toT;
+  fromT.setIdentity();
+  fromT.setOrigin(from);
+  toT.setIdentity();
+  toT.setOrigin(to);
+  std::optional<RayHit> best;
+  float bestFraction = 1;
+  int bestVisit = 0;
+  for (const RayCandidate& c : list) {
+    if (best && c.enter > bestFraction * length) break;
+    OneRay one;
+    RayFilter::Setup(one, layerMask);
+    btCollisionWorld::rayTestSingle(fromT, toT, c.object, c.object->getCollisionShape(),
+                                    c.object->getWorldTransform(), one);
+    if (!one.result) continue;
+    const float f = one.result->m_hitFraction;
+    if (best && (f > bestFraction || (f == bestFraction && c.visit > bestVisit))) continue;
+    bestFraction = f;
+    bestVisit = c.visit;
+    best = MakeHit(origin, d, length, *one.result, one.normalInWorld);
+  }
+  return best;
 }
 
 void PhysicsWorld::RaycastAll(Vec3 origin, Vec3 dir, float maxDistance, std::uint32_t layerMask,

@@ -727,4 +727,99 @@ TEST(NavFollow, FollowerCaughtUpStaysArrivedWhileTargetBarelyMoves) {
 }
 
 }  // namespace
+// ---------------------------------------------------------------------------------------------
+// Baked meshes
+
+// The same walk on two worlds, frame by frame: every position equal.
+void ExpectSameWalks(NavWorld& a, NavWorld& b) {
+  const Vec3 from{-10, 0, 2}, to{10, 0, -2};
+  std::vector<Vec3> ca, cb;
+  EXPECT_EQ(a.FindPath(from, to, ca), b.FindPath(from, to, cb));
+  ASSERT_EQ(ca.size(), cb.size());
+  for (std::size_t i = 0; i < ca.size(); ++i) EXPECT_EQ(ca[i], cb[i]);
+  // Two agents crossing in the corridor, so that avoidance has work to do.
+  NavAgentId ia[2], ib[2];
+  const Vec3 starts[2] = {{-10, 0, 0}, {10, 0, 0}};
+  for (int k = 0; k < 2; ++k) {
+    ia[k] = a.AddAgent(starts[k], {});
+    ib[k] = b.AddAgent(starts[k], {});
+    ASSERT_TRUE(a.SetDestination(ia[k], starts[1 - k]));
+    ASSERT_TRUE(b.SetDestination(ib[k], starts[1 - k]));
+  }
+  for (int f = 0; f < 300; ++f) {
+    a.Update(kDt);
+    b.Update(kDt);
+    for (int k = 0; k < 2; ++k)
+      ASSERT_EQ(a.AgentPosition(ia[k]), b.AgentPosition(ib[k])) << "frame " << f;
+  }
+  EXPECT_GT(Dist2D(a.AgentPosition(ia[0]), starts[0]), 5.0f) << "the walk went somewhere";
+}
+
+TEST(NavBake, ALoadedMeshWalksAndCarvesExactlyLikeTheBuiltOne) {
+  const NavGeometry g = TwoRooms();
+  const std::uint64_t digest = NavWorld::Digest(g, NavBuildSettings{});
+  NavWorld built;
+  ASSERT_TRUE(BuildOrFail(built, g));
+  const std::string bytes = built.Bake(digest);
+  ASSERT_FALSE(bytes.empty());
+  NavWorld loaded;
+  std::string why;
+  ASSERT_TRUE(loaded.LoadBaked(bytes, digest, NavBuildSettings{}, &why)) << why;
+  EXPECT_EQ(loaded.Bake(digest), bytes) << "a loaded mesh bakes to the same bytes";
+  ExpectSameWalks(built, loaded);
+  // Obstacles carve the loaded mesh's tiles as they carve the built one's.
+  for (NavWorld* w : {&built, &loaded}) {
+    ASSERT_NE(w->AddBoxObstacle({0, 0.5f, 0}, {0.5f, 0.5f, 2.0f}), 0u);
+    w->UpdateObstacles();
+    std::vector<Vec3> corners;
+    EXPECT_FALSE(w->FindPath({-10, 0, 0}, {10, 0, 0}, corners));
+  }
+}
+
+TEST(NavBake, AStaleOrDamagedBakeIsNeverTrusted) {
+  const NavGeometry g = TwoRooms();
+  const std::uint64_t digest = NavWorld::Digest(g, NavBuildSettings{});
+  NavWorld built;
+  ASSERT_TRUE(BuildOrFail(built, g));
+  const std::string good = built.Bake(digest);
+  NavGeometry moved = TwoRooms();
+  moved.vertices[0].x += 0.01f;
+  NavBuildSettings wider;
+  wider.agentRadius = 0.5f;
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::uint64_t digest;
+    const char* why;
+  };
+  std::string flipped = good;
+  flipped[flipped.size() / 2] ^= 0x10;
+  std::string magic = good;
+  magic[0] = 'X';
+  const std::vector<Case> cases = {
+      {"other geometry", good, NavWorld::Digest(moved, NavBuildSettings{}), "other walkable"},
+      {"other settings", good, NavWorld::Digest(g, wider), "other walkable"},
+      {"empty", "", digest, "too short"},
+      {"cut short", good.substr(0, good.size() - 100), digest, ""},
+      {"a byte changed", flipped, digest, "damaged"},
+      {"bytes added", good + "xyz", digest, ""},
+      {"not a bake", magic, digest, "not a navigation mesh"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    NavWorld w;
+    std::string why;
+    EXPECT_FALSE(w.LoadBaked(c.bytes, c.digest, NavBuildSettings{}, &why));
+    EXPECT_NE(why.find(c.why), std::string::npos) << why;
+    EXPECT_FALSE(why.empty());
+    EXPECT_FALSE(w.Built());
+    EXPECT_EQ(w.AddAgent({-10, 0, 0}, {}), -1);
+  }
+  // A world that was built and then refused a bake holds no half of either.
+  NavWorld w;
+  ASSERT_TRUE(BuildOrFail(w, g));
+  EXPECT_FALSE(w.LoadBaked(flipped, digest, NavBuildSettings{}, nullptr));
+  EXPECT_FALSE(w.Built());
+}
+
 }  // namespace fp
