@@ -323,8 +323,10 @@ void ModelPass::DrawAll(const Program& stat, const Program& skin, const Mat4& vi
       }
       glDrawElementsInstanced(GL_TRIANGLES, gpu.indices, GL_UNSIGNED_INT, nullptr,
                               static_cast<GLsizei>(g.count));
-      ++drawCalls_;
-      instances_ += static_cast<int>(g.count);
+      if (light) {  // the counts are the view's; the shadow map's draws are its own
+        ++drawCalls_;
+        instances_ += static_cast<int>(g.count);
+      }
     }
   }
   bool skinUsed = false;
@@ -352,8 +354,10 @@ void ModelPass::DrawAll(const Program& stat, const Program& skin, const Mat4& vi
     const Gpu& gpu = gpu_[m.id];
     glBindVertexArray(gpu.vao);
     glDrawElements(GL_TRIANGLES, gpu.indices, GL_UNSIGNED_INT, nullptr);
-    ++drawCalls_;
-    ++instances_;
+    if (light) {
+      ++drawCalls_;
+      ++instances_;
+    }
   }
   glBindVertexArray(0);
 }

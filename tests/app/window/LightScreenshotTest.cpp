@@ -141,19 +141,29 @@ TEST_F(LightScreenshot, PeopleBuildingsAndThePloughCastRealShadows) {
   // Each caster's shadow is what the picture loses when that caster alone stops casting: the
   // pixels that come out darker with it than without.
   const auto& meshes = s_.scene().System<RenderList>().Of(RenderKind::Mesh);
+  const auto& models = s_.scene().System<RenderList>().Of(RenderKind::Model);
   ASSERT_EQ(meshes.size(), frame_.items.size());
+  ASSERT_EQ(models.size(), frame_.models.size()) << "every model is drawn";
   for (const char* path : {"/Player", "/Plough", "/Garage/Shed"}) {
     SCOPED_TRACE(path);
     const Transform* root = &s_.scene().Find(path)->transform();
     FrameDesc without = frame_;
     int parts = 0;
+    auto under = [&](const RenderComponent& c) {
+      for (const Transform* t = &c.transform(); t; t = t->parent())
+        if (t == root) return true;
+      return false;
+    };
     for (std::size_t i = 0; i < meshes.size(); ++i)
-      for (const Transform* t = &meshes[i]->transform(); t; t = t->parent())
-        if (t == root && without.items[i].shadow) {
-          without.items[i].shadow = false;
-          ++parts;
-          break;
-        }
+      if (without.items[i].shadow && under(*meshes[i])) {
+        without.items[i].shadow = false;
+        ++parts;
+      }
+    for (std::size_t i = 0; i < models.size(); ++i)
+      if (without.models[i].castShadow && under(*models[i])) {
+        without.models[i].castShadow = false;
+        ++parts;
+      }
     ASSERT_GT(parts, 0) << "casts nothing";
     renderer_->Render(without, w_, h_);
     std::vector<uint8_t> unshadowed;
@@ -178,7 +188,8 @@ TEST_F(LightScreenshot, TheSkiShopsRoofFadesWhileItHidesThePlayerAndComesBack) {
   Save("faded-roof.png");
   int faded = 0;
   for (const DrawItem& d : frame_.items) faded += d.fade >= kOccluderFade - 1e-4f;
-  EXPECT_GE(faded, 2) << "the shop's roof and walls fade";
+  for (const ModelDraw& d : frame_.models) faded += d.fade <= 1 - kOccluderFade + 1e-4f;
+  EXPECT_GE(faded, 1) << "the shop fades";
 
   // Where the player stands on screen, the player's blue coat shows through the dither.
   const Vec3 body = s_.scene().Find("/Player")->transform().position() - Vec3{0, 1.6f, 0};
@@ -196,6 +207,7 @@ TEST_F(LightScreenshot, TheSkiShopsRoofFadesWhileItHidesThePlayerAndComesBack) {
   Place("/Player", {-30, 2.75f, -12});
   Frames(40);
   for (const DrawItem& d : frame_.items) EXPECT_EQ(d.fade, 0.0f);
+  for (const ModelDraw& d : frame_.models) EXPECT_EQ(d.fade, 1.0f);
 }
 
 }  // namespace
