@@ -488,7 +488,9 @@ def marker(i, pos, zone=None):
     """A tutorial marker: a bobbing arrow over the next goal; `zone` is the tutorial zone that
     belongs to it, active only while the marker is shown."""
     children = [
-        shape("Arrow", CONE, (0, 5.2, 0), (1.0, -1.4, 1.0), MARKER, emission=[1, 0.45, 0, 0.6]),
+        # A glowing sign in the air: no shadow (it bobs, and would redraw the sun's map).
+        shape("Arrow", CONE, (0, 5.2, 0), (1.0, -1.4, 1.0), MARKER, shadow=False,
+              emission=[1, 0.45, 0, 0.6]),
         shape("Ring", CYLINDER, (0, 0.06, 0), (3.2, 0.03, 3.2), MARKER, shadow=False,
               emission=[1, 0.45, 0, 0.4]),
     ]

@@ -124,9 +124,11 @@ struct Frustum {
           for (float& v : std::span<float, 4>(q, 4)) v /= len;
       }
   }
-  bool SphereVisible(Vec3 c, float r) const {
-    for (const auto& q : p)
-      if (q[0] * c.x + q[1] * c.y + q[2] * c.z + q[3] < -r) return false;
+  // `planes` 6: the whole frustum; 4: its sides only (a shadow caster beyond the light's near
+  // or far plane still throws its shadow into the box).
+  bool SphereVisible(Vec3 c, float r, int planes = 6) const {
+    for (int i = 0; i < planes; ++i)
+      if (p[i][0] * c.x + p[i][1] * c.y + p[i][2] * c.z + p[i][3] < -r) return false;
     return true;
   }
 };
@@ -135,7 +137,7 @@ bool Mirrored(const Mat4& m) {
   return Dot(Column(m, 0), Cross(Column(m, 1), Column(m, 2))) < 0;
 }
 
-bool Visible(const Frustum& f, const ModelDraw& d) {
+bool Visible(const Frustum& f, const ModelDraw& d, int planes = 6) {
   const ModelData& m = *d.model;
   Vec3 centre = (m.boundsMin + m.boundsMax) * 0.5f;
   float r = (m.boundsMax - m.boundsMin).Length() * 0.5f;
@@ -143,7 +145,7 @@ bool Visible(const Frustum& f, const ModelDraw& d) {
   if (m.skinned()) r *= 1.5f;
   float scale = std::max(
       {Column(d.matrix, 0).Length(), Column(d.matrix, 1).Length(), Column(d.matrix, 2).Length()});
-  return f.SphereVisible(d.matrix.TransformPoint(centre), r * scale);
+  return f.SphereVisible(d.matrix.TransformPoint(centre), r * scale, planes);
 }
 
 }  // namespace
@@ -217,7 +219,7 @@ ModelPass::Gpu& ModelPass::Buffers(const ModelData& m) {
   return g;
 }
 
-void ModelPass::Prepare(const FrameDesc& frame, const Mat4& viewProj) {
+void ModelPass::Prepare(const FrameDesc& frame, const Mat4& viewProj, const Mat4* lightViewProj) {
   frame_ = &frame;
   viewProj_ = viewProj;
   drawCalls_ = instances_ = 0;
@@ -228,11 +230,12 @@ void ModelPass::Prepare(const FrameDesc& frame, const Mat4& viewProj) {
   instances_data_.clear();
   casterMatrices_.clear();
   const Frustum frustum(viewProj);
+  const Frustum light(lightViewProj ? *lightViewProj : viewProj);
   for (std::size_t i = 0; i < frame.models.size(); ++i) {
     const ModelDraw& d = frame.models[i];
     if (!d.model || d.model->vertices.empty() || !(d.fade > 0)) continue;
     Buffers(*d.model);
-    if (d.castShadow) {
+    if (d.castShadow && lightViewProj && Visible(light, d, 4)) {
       casters_.push_back(static_cast<std::uint32_t>(i));
       casterMatrices_.insert(casterMatrices_.end(), d.matrix.m, d.matrix.m + 16);
     }

@@ -32,12 +32,13 @@ class ModelPass {
   // Compiles the programs on the current GL context; false with the driver's message.
   bool Init(std::string& error);
   // Takes the frame's models for this frame: uploads any model not seen before, culls to the
-  // view, groups the static ones by model and uploads their instances. Call once a frame, before
-  // Draw or DrawDepth; `frame` must outlive them.
-  void Prepare(const FrameDesc& frame, const Mat4& viewProj);
+  // view (and the casters to the sides of the sun's shadow box, `lightViewProj`; none without
+  // one), groups the static ones by model and uploads their instances. Call once a frame,
+  // before Draw or DrawDepth; `frame` must outlive them.
+  void Prepare(const FrameDesc& frame, const Mat4& viewProj, const Mat4* lightViewProj);
   // Draws the prepared models, depth-tested and written.
   void Draw(const ShadingState& shading);
-  // Draws every prepared shadow caster (culling aside: all of them) into the bound depth target.
+  // Draws the prepared shadow casters into the bound depth target.
   void DrawDepth(const Mat4& lightViewProj);
 
   // Every prepared caster's matrix, 16 floats each in order: the shadow map is drawn again when

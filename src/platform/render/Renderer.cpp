@@ -578,7 +578,7 @@ void Renderer::Render(const FrameDesc& frame, int width, int height) {
   s.width = width;
   s.height = height;
   s.UploadPlan();
-  s.models.Prepare(frame, s.plan.viewProj);
+  s.models.Prepare(frame, s.plan.viewProj, s.plan.shadowed ? &s.plan.shadow.viewProj : nullptr);
   s.UpdateShading(frame);
   s.DrawShadowMap();
   s.BeginFrame(frame);

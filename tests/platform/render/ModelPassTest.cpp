@@ -172,7 +172,7 @@ TEST_F(ModelPassTest, DrawDepthDrawsEveryCasterIntoTheBoundDepthTarget) {
   shy.matrix = Mat4::TRS({1.5f, 0, 0}, Quat::Euler(-90, 0, 0), {1, 1, 1});
   shy.castShadow = false;
   frame_.models.push_back(shy);
-  pass.Prepare(frame_, lightViewProj);
+  pass.Prepare(frame_, lightViewProj, &lightViewProj);
   glViewport(0, 0, kSize, kSize);
   glClearDepth(1.0);
   glClear(GL_DEPTH_BUFFER_BIT);
