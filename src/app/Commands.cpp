@@ -241,6 +241,14 @@ int Dispatch(int argc, char** argv) {
   // A write past a file-size limit then fails (and is reported) instead of killing the game.
   Storage::IgnoreFileSizeSignal();
   CLI::App app{"Frostpeak: run a snowy mountain resort."};
+  app.footer(
+      "Files (in $XDG_DATA_HOME/Frostpeak/Frostpeak/, else ~/.local/share/Frostpeak/Frostpeak/,\n"
+      "or --data-dir): data (the save) and data.backup, prefs.json, settings.json, frostpeak.log.\n"
+      "Environment: XDG_DATA_HOME, HOME, FROSTPEAK_ASSETS (another assets folder), DISPLAY or\n"
+      "WAYLAND_DISPLAY (none: headless), SDL_AUDIODRIVER.\n"
+      "Exit codes: 0 done and saved, 1 error, 2 usage, 3 the final save failed, 4 another copy\n"
+      "uses the data directory, 130 or 143 stopped by SIGINT or SIGTERM after saving.\n"
+      "See frostpeak(6).");
   app.set_version_flag("--version", std::string("frostpeak ") + FP_VERSION);
   bool verbose = false;
   app.add_flag("--verbose", verbose, "show every log line on the terminal, not only warnings");
