@@ -163,6 +163,8 @@ struct Quat {
   }
   // Rotation whose forward (+z) looks along `forward`, with `up` as near to up as it can be.
   static Quat LookRotation(Vec3 forward, Vec3 up = Vec3::Up());
+  // The rotation whose matrix has the unit, orthogonal columns r, u, f (right, up, forward).
+  static Quat FromAxes(Vec3 r, Vec3 u, Vec3 f);
 };
 
 constexpr float Dot(Quat a, Quat b) {
@@ -205,8 +207,10 @@ inline Quat Quat::LookRotation(Vec3 forward, Vec3 up) {
   Vec3 r = Cross(up, f).Normalized();
   if (r.SqrLength() == 0) r = Cross(Vec3::Forward(), f).Normalized();  // looking straight up/down
   if (r.SqrLength() == 0) r = Vec3::Right();
-  Vec3 u = Cross(f, r);
-  // Matrix with columns r, u, f to quaternion.
+  return FromAxes(r, Cross(f, r), f);
+}
+
+inline Quat Quat::FromAxes(Vec3 r, Vec3 u, Vec3 f) {
   float m00 = r.x, m01 = u.x, m02 = f.x;
   float m10 = r.y, m11 = u.y, m12 = f.y;
   float m20 = r.z, m21 = u.z, m22 = f.z;

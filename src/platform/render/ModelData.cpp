@@ -109,28 +109,6 @@ Vec3 Column(const Mat4& m, int c) {
   return {m.at(0, c), m.at(1, c), m.at(2, c)};
 }
 
-Quat RotationOf(Vec3 r, Vec3 u, Vec3 f) {
-  float m00 = r.x, m01 = u.x, m02 = f.x;
-  float m10 = r.y, m11 = u.y, m12 = f.y;
-  float m20 = r.z, m21 = u.z, m22 = f.z;
-  float tr = m00 + m11 + m22;
-  Quat q;
-  if (tr > 0) {
-    float s = std::sqrt(tr + 1.0f) * 2;
-    q = {(m21 - m12) / s, (m02 - m20) / s, (m10 - m01) / s, 0.25f * s};
-  } else if (m00 > m11 && m00 > m22) {
-    float s = std::sqrt(1.0f + m00 - m11 - m22) * 2;
-    q = {0.25f * s, (m01 + m10) / s, (m02 + m20) / s, (m21 - m12) / s};
-  } else if (m11 > m22) {
-    float s = std::sqrt(1.0f + m11 - m00 - m22) * 2;
-    q = {(m01 + m10) / s, 0.25f * s, (m12 + m21) / s, (m02 - m20) / s};
-  } else {
-    float s = std::sqrt(1.0f + m22 - m00 - m11) * 2;
-    q = {(m02 + m20) / s, (m12 + m21) / s, 0.25f * s, (m10 - m01) / s};
-  }
-  return q.Normalized();
-}
-
 // Translation, rotation and scale of an affine matrix without shear.
 void Decompose(const Mat4& m, Vec3& t, Quat& r, Vec3& s) {
   t = Column(m, 3);
@@ -138,7 +116,7 @@ void Decompose(const Mat4& m, Vec3& t, Quat& r, Vec3& s) {
   s = {c0.Length(), c1.Length(), c2.Length()};
   if (Dot(c0, Cross(c1, c2)) < 0) s.x = -s.x;
   auto unit = [](Vec3 v, float l) { return std::fabs(l) > 1e-9f ? v / l : v; };
-  r = RotationOf(unit(c0, s.x), unit(c1, s.y), unit(c2, s.z));
+  r = Quat::FromAxes(unit(c0, s.x), unit(c1, s.y), unit(c2, s.z));
 }
 
 // ---- accessors ---------------------------------------------------------------------------------

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "../../support/TempDataDir.h"
+#include "ResortWindow.h"
 #include "app/Session.h"
 #include "platform/Graphics.h"
 #include "platform/SceneView.h"
@@ -22,54 +22,13 @@
 namespace fp {
 namespace {
 
-namespace fs = std::filesystem;
-constexpr float kDt = 1.0f / 60;
-
 struct Rgb {
   int r = 0, g = 0, b = 0;
   int sum() const { return r + g + b; }
 };
 
-fs::path ArtefactDir() {
-  if (const char* d = std::getenv("FP_ARTEFACT_DIR")) return d;
-  return fs::read_symlink("/proc/self/exe").parent_path();
-}
-
-// The resort in a 1280 x 720 window, stepped and drawn frame by frame like the window runner.
-class LightScreenshot : public ::testing::Test {
+class LightScreenshot : public ResortWindow {
  protected:
-  void SetUp() override {
-    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display (run under xvfb-run)";
-    dir_ = std::make_unique<TempDataDir>("fp-light-shot");
-    SessionOptions o;
-    o.scenePath = std::string(FP_SOURCE_DIR) + "/assets/scenes/resort.json";
-    o.dataDir = dir_->path;
-    o.logToFile = false;
-    std::string err;
-    ASSERT_TRUE(s_.Open(o, &err)) << err;
-    WindowDesc wd;
-    wd.width = 1280;
-    wd.height = 720;
-    wd.vsync = false;
-    window_ = Window::Create(wd, err);
-    ASSERT_TRUE(window_) << err;
-    renderer_ = Renderer::Create(err);
-    ASSERT_TRUE(renderer_) << err;
-    Screen::SetSize(window_->Width(), window_->Height());
-  }
-
-  void Frames(int n) {
-    for (int i = 0; i < n; ++i) {
-      s_.Step(kDt);
-      view_.Build(s_.scene(), frame_, window_->Width(), window_->Height(), kDt);
-      renderer_->Render(frame_, window_->Width(), window_->Height());
-      if (i + 1 < n) window_->Swap();
-    }
-    ASSERT_TRUE(renderer_->ReadPixels(rgba_, w_, h_));
-  }
-  void Save(const char* name) {
-    EXPECT_TRUE(SavePng((ArtefactDir() / name).string(), rgba_, w_, h_));
-  }
   Rgb At(float x, float y) const {
     int ix = std::clamp(static_cast<int>(x), 0, w_ - 1);
     int iy = std::clamp(static_cast<int>(y), 0, h_ - 1);
@@ -100,15 +59,6 @@ class LightScreenshot : public ::testing::Test {
     const Vec3 d = frame_.light.direction.Normalized();
     return p + d * ((frame_.groundY + 0.02f - p.y) / d.y);
   }
-
-  std::unique_ptr<TempDataDir> dir_;
-  Session s_;
-  std::unique_ptr<Window> window_;
-  std::unique_ptr<Renderer> renderer_;
-  SceneView view_;
-  FrameDesc frame_;
-  std::vector<uint8_t> rgba_;
-  int w_ = 0, h_ = 0;
 };
 
 TEST_F(LightScreenshot, TheValleyEndsInMountainsUnderASkyNotAtAnEdge) {
