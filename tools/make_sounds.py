@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Synthesises Frostpeak's sounds into assets/sounds/ (mono, 22050 Hz, 16-bit WAV).
+"""Synthesises Frostpeak's sounds into assets/sounds/ (mono, 22050 Hz, 16-bit WAV; the music at
+11025 Hz).
 
 Every sound is made here from sine waves, noise and envelopes, so the game ships no recorded or
 downloaded audio. The output is the same on every run (fixed random seeds). Loops (the plough's
@@ -102,15 +103,21 @@ def normalise(buf, peak):
     return [v * peak / top for v in buf]
 
 
-def write(name, buf, peak=0.8):
+def write(name, buf, peak=0.8, half_rate=False):
+    """Writes a WAV file. `half_rate` stores it at half the rate (each pair of samples averaged,
+    which also filters off what the lower rate cannot hold): the minute-long music stays small."""
+    rate = RATE
+    if half_rate:
+        buf = [(buf[i] + buf[i + 1]) * 0.5 for i in range(0, len(buf) - 1, 2)]
+        rate = RATE // 2
     buf = normalise(buf, peak)
     path = os.path.join(OUT, name + ".wav")
     with wave.open(path, "wb") as w:
         w.setnchannels(1)
         w.setsampwidth(2)
-        w.setframerate(RATE)
+        w.setframerate(rate)
         w.writeframes(b"".join(struct.pack("<h", int(max(-1.0, min(1.0, v)) * 32767)) for v in buf))
-    print(f"{path}: {len(buf) / RATE:.2f} s")
+    print(f"{path}: {len(buf) / rate:.2f} s")
 
 
 def note(semitones_from_a4):
@@ -383,7 +390,7 @@ def main():
     os.makedirs(OUT, exist_ok=True)
     for name, make in SOUNDS.items():
         write(name, make(), PEAKS.get(name, 0.8))
-    write("music_winter", music_winter(), 0.55)
+    write("music_winter", music_winter(), 0.55, half_rate=True)
 
 
 if __name__ == "__main__":

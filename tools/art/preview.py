@@ -63,10 +63,10 @@ def pose_at(arm, action, frame):
         arm.animation_data.nla_tracks.remove(t)
 
 
-def load(spec, offset):
-    path, clip, frame = spec, None, 0.0
-    if "@" in spec:
-        path, rest = spec.split("@", 1)
+def load(item, offset):
+    path, clip, frame = item, None, 0.0
+    if "@" in item:
+        path, rest = item.split("@", 1)
         clip, _, f = rest.partition(":")
         frame = float(f) if f else 0.0
     before_obs = set(bpy.data.objects)
@@ -124,8 +124,8 @@ def main():
     scene.render.filepath = out
 
     obs, x, spacing = [], 0.0, None
-    for spec in models:
-        new = load(spec, 0.0)
+    for item in models:
+        new = load(item, 0.0)
         for o in new:
             if o.parent is None:
                 o.rotation_mode = "XYZ"
