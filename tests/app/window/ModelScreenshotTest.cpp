@@ -1,7 +1,7 @@
 // The resort's people and machines as a player sees them, in a real window: the player
 // mid-stride, carrying cups, the plough with a load, and the resort from the playing camera (the
-// seated customer is in tests/e2e, which plays to it). Each test checks that the model is posed
-// as the game says and leaves its picture in the build directory (or FP_ARTEFACT_DIR):
+// seated customer has a test of its own, which plays to it). Each test checks that the model is
+// posed as the game says and leaves its picture in the build directory (or FP_ARTEFACT_DIR):
 // player-walk.png, player-carry.png, plough-load.png, resort.png.
 #include <gtest/gtest.h>
 

@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "../support/TempDataDir.h"
-#include "ResortDriver.h"
+#include "../../e2e/ResortDriver.h"
+#include "../../support/TempDataDir.h"
 #include "customers/NpcNavMesh.h"
 #include "platform/Animator.h"
 #include "platform/SceneView.h"
