@@ -10,27 +10,13 @@
 #include <nlohmann/json.hpp>
 #include <regex>
 
+#include "Invoke.h"
 #include "app/Commands.h"
 
 namespace fp {
 namespace {
 
 namespace fs = std::filesystem;
-
-struct RunResult {
-  int rc;
-  std::string out, err;
-};
-
-RunResult Invoke(std::vector<std::string> args) {
-  args.insert(args.begin(), "frostpeak");
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  testing::internal::CaptureStdout();
-  testing::internal::CaptureStderr();
-  int rc = RunMain(static_cast<int>(argv.size()), argv.data());
-  return {rc, testing::internal::GetCapturedStdout(), testing::internal::GetCapturedStderr()};
-}
 
 class CommandLine : public testing::Test {
  protected:

@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "../support/TempDataDir.h"
+#include "Invoke.h"
 #include "app/Commands.h"
 #include "core/SaveSystem.h"
 #include "platform/SceneFile.h"
@@ -26,21 +27,6 @@ namespace fp {
 namespace {
 
 namespace fs = std::filesystem;
-
-struct RunResult {
-  int rc;
-  std::string out, err;
-};
-
-RunResult Invoke(std::vector<std::string> args) {
-  args.insert(args.begin(), "frostpeak");
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  testing::internal::CaptureStdout();
-  testing::internal::CaptureStderr();
-  int rc = RunMain(static_cast<int>(argv.size()), argv.data());
-  return {rc, testing::internal::GetCapturedStdout(), testing::internal::GetCapturedStderr()};
-}
 
 // A run in a child process that the test may signal. `afterMs` >= 0 sends `sig` that long after
 // the start (a kill -9 when the child has already ended is harmless).
