@@ -19,7 +19,7 @@ struct Place {
   std::size_t repeats = 0;  // written again since its last line reached the outputs
   double since = 0;         // game time of that line
 };
-using PlaceKey = std::tuple<const char*, std::uint_least32_t, std::uint_least32_t>;
+using PlaceKey = std::tuple<const char*, unsigned>;
 
 constexpr double kRepeatReportSeconds = 60;
 
@@ -115,19 +115,18 @@ LogState::~LogState() {
 
 }  // namespace
 
-void Log::Info(std::string_view text, std::source_location where) {
+void Log::Info(std::string_view text, LogPlace where) {
   Write(LogLevel::Info, text, where);
 }
-void Log::Warning(std::string_view text, std::source_location where) {
+void Log::Warning(std::string_view text, LogPlace where) {
   Write(LogLevel::Warning, text, where);
 }
 
-void Log::Write(LogLevel level, std::string_view text, std::source_location where) {
+void Log::Write(LogLevel level, std::string_view text, LogPlace where) {
   LogState& s = State();
   if (level == LogLevel::Warning) ++s.warnings;
   if (s.capture) s.capture->lines.push_back({level, std::string(text)});
-  auto [it, fresh] =
-      s.places.try_emplace(PlaceKey{where.file_name(), where.line(), where.column()});
+  auto [it, fresh] = s.places.try_emplace(PlaceKey{where.file, where.line});
   Place& p = it->second;
   if (!fresh && p.level == level && p.text == text) {
     ++p.repeats;

@@ -13,7 +13,6 @@
 #pragma once
 
 #include <cstddef>
-#include <source_location>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,14 +26,23 @@ struct LogLine {
   std::string text;
 };
 
+// Where in the code a line is written (its file and line): the default argument takes the
+// caller's place. (clang 14 with GCC 12's library has no std::source_location, so the builtins
+// both compilers have stand in.)
+struct LogPlace {
+  const char* file = "";
+  unsigned line = 0;
+  static constexpr LogPlace Here(const char* file = __builtin_FILE(),
+                                 unsigned line = __builtin_LINE()) {
+    return {file, line};
+  }
+};
+
 class Log {
  public:
-  static void Info(std::string_view text,
-                   std::source_location where = std::source_location::current());
-  static void Warning(std::string_view text,
-                      std::source_location where = std::source_location::current());
-  static void Write(LogLevel level, std::string_view text,
-                    std::source_location where = std::source_location::current());
+  static void Info(std::string_view text, LogPlace where = LogPlace::Here());
+  static void Warning(std::string_view text, LogPlace where = LogPlace::Here());
+  static void Write(LogLevel level, std::string_view text, LogPlace where = LogPlace::Here());
   // The game time the repeats are measured in (the scene sets it every frame).
   static void SetGameTime(double seconds);
   // Writes the counts of the repeats held back so far (before a file is closed or handed over).
