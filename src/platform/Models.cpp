@@ -1,5 +1,6 @@
 #include "platform/Models.h"
 
+#include <cctype>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -35,6 +36,18 @@ Cache& TheCache() {
   return cache;
 }
 
+// A model is named by its file in the models folder: letters, digits, '_' and '-' only, so that a
+// scene's name can never reach a file outside that folder.
+bool ValidName(const std::string& name) {
+  if (name.empty() || name.size() > 128) return false;
+  for (char ch : name)
+    if (!std::isalnum(static_cast<unsigned char>(ch)) && ch != '_' && ch != '-') return false;
+  return true;
+}
+constexpr const char* kBadName =
+    "a model's name may hold only letters, digits, '_' and '-' (the file's name in the models "
+    "folder, without .glb)";
+
 std::string PathLocked(const Cache& c, const std::string& name) {
   std::string dir = c.dir.empty() ? AssetPath("models") : c.dir;
   return dir + "/" + name + ".glb";
@@ -55,8 +68,8 @@ const ModelData* Load(const std::string& name, std::string* error) {
   if (it == c.models.end()) {
     Cache::Entry e;
     auto data = std::make_unique<ModelData>();
-    std::string err;
-    if (LoadModelFile(PathLocked(c, name), *data, err)) {
+    std::string err = ValidName(name) ? "" : kBadName;
+    if (err.empty() && LoadModelFile(PathLocked(c, name), *data, err)) {
       data->name = name;
       data->id = c.nextId++;
       e.data = std::move(data);
@@ -77,8 +90,8 @@ const ModelInfo* Info(const std::string& name, std::string* error) {
   if (it == c.infos.end()) {
     Cache::InfoEntry e;
     auto info = std::make_unique<ModelInfo>();
-    std::string err;
-    if (ReadModelInfo(PathLocked(c, name), *info, err))
+    std::string err = ValidName(name) ? "" : kBadName;
+    if (err.empty() && ReadModelInfo(PathLocked(c, name), *info, err))
       e.info = std::move(info);
     else
       e.error = err;

@@ -144,6 +144,10 @@ TEST_F(ModelAnimator, SceneChecksNameMissingModelsAndClips) {
        R"({"objects":[{"name":"Sign","components":[{"type":"ModelRenderer","model":"garbage"}]}]})",
        {"/Sign: ModelRenderer.model 'garbage' cannot be read: " + path +
         "garbage.glb: the file is truncated (8 bytes)"}},
+      {"a name that would leave the models folder",
+       R"({"objects":[{"name":"Sign","components":[{"type":"ModelRenderer","model":"../bar"}]}]})",
+       {"/Sign: ModelRenderer.model '../bar' cannot be read: a model's name may hold only "
+        "letters, digits, '_' and '-' (the file's name in the models folder, without .glb)"}},
       {"clip not in the model",
        R"({"objects":[{"name":"Door","components":[
           {"type":"Animator","states":[{"name":"Open","clip":"Open"}]},
