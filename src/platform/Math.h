@@ -259,6 +259,8 @@ struct Mat4 {
   static Mat4 Identity() { return {}; }
   float& at(int row, int col) { return m[col * 4 + row]; }
   float at(int row, int col) const { return m[col * 4 + row]; }
+  // The first three rows of column `col`: an axis of the transform (0..2) or its origin (3).
+  Vec3 Column(int col) const { return {at(0, col), at(1, col), at(2, col)}; }
 
   Mat4 operator*(const Mat4& o) const {
     Mat4 r;

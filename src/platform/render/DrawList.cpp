@@ -13,10 +13,6 @@ float Clamp01(float v) {
   return v > 0 ? (v < 1 ? v : 1) : 0;
 }  // NaN becomes 0
 
-Vec3 Column(const Mat4& m, int c) {
-  return {m.at(0, c), m.at(1, c), m.at(2, c)};
-}
-
 // Bounding sphere of each primitive in its own space: centre height and radius.
 struct Bound {
   float cy, radius;
@@ -145,8 +141,8 @@ void FramePlanner::QueueMeshes(const FrameDesc& frame, DrawList& out) {
   for (const DrawItem& it : frame.items) {
     auto k = static_cast<std::size_t>(it.mesh);
     if (k >= static_cast<std::size_t>(kPrimitiveCount)) continue;
-    Vec3 p = Column(it.model, 3);
-    Vec3 c0 = Column(it.model, 0), c1 = Column(it.model, 1), c2 = Column(it.model, 2);
+    Vec3 p = it.model.Column(3);
+    Vec3 c0 = it.model.Column(0), c1 = it.model.Column(1), c2 = it.model.Column(2);
     float scale = std::max({c0.Length(), c1.Length(), c2.Length()});
     Vec3 centre = p + c1 * kBounds[k].cy;
     if (it.shadow) {
@@ -261,8 +257,8 @@ void FramePlanner::AddModelBatch(const FrameDesc& frame, DrawList& out) {
   if (frame.models.empty()) return;
   for (const ModelDraw& d : frame.models) {
     if (!d.castShadow || !d.model) continue;
-    Vec3 p = Column(d.matrix, 3);
-    Vec3 c0 = Column(d.matrix, 0), c2 = Column(d.matrix, 2);
+    Vec3 p = d.matrix.Column(3);
+    Vec3 c0 = d.matrix.Column(0), c2 = d.matrix.Column(2);
     const ModelData& m = *d.model;
     float ext = std::max({std::fabs(m.boundsMin.x), std::fabs(m.boundsMax.x),
                           std::fabs(m.boundsMin.z), std::fabs(m.boundsMax.z)});

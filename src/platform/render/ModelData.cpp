@@ -105,14 +105,10 @@ Mat4 MirrorMat(const float* colMajor) {
   return r;
 }
 
-Vec3 Column(const Mat4& m, int c) {
-  return {m.at(0, c), m.at(1, c), m.at(2, c)};
-}
-
 // Translation, rotation and scale of an affine matrix without shear.
 void Decompose(const Mat4& m, Vec3& t, Quat& r, Vec3& s) {
-  t = Column(m, 3);
-  Vec3 c0 = Column(m, 0), c1 = Column(m, 1), c2 = Column(m, 2);
+  t = m.Column(3);
+  Vec3 c0 = m.Column(0), c1 = m.Column(1), c2 = m.Column(2);
   s = {c0.Length(), c1.Length(), c2.Length()};
   if (Dot(c0, Cross(c1, c2)) < 0) s.x = -s.x;
   auto unit = [](Vec3 v, float l) { return std::fabs(l) > 1e-9f ? v / l : v; };
@@ -458,7 +454,7 @@ class Builder {
     Mat4 place = skinned ? Mat4::Identity() : global_[static_cast<std::size_t>(node)];
     int rigid = skinned ? -1 : JointAbove(node);
     float still = static_cast<float>(out_.stillSlot());
-    Vec3 c0 = Column(place, 0), c1 = Column(place, 1), c2 = Column(place, 2);
+    Vec3 c0 = place.Column(0), c1 = place.Column(1), c2 = place.Column(2);
     Vec3 cof0 = Cross(c1, c2), cof1 = Cross(c2, c0), cof2 = Cross(c0, c1);
     bool mirrored = Dot(c0, cof0) < 0;
     auto first = static_cast<std::uint32_t>(out_.vertices.size());

@@ -108,10 +108,6 @@ void VertexAttrib(GLuint loc, int n, int at) {
   glVertexAttribDivisor(loc, 0);
 }
 
-Vec3 Column(const Mat4& m, int c) {
-  return {m.at(0, c), m.at(1, c), m.at(2, c)};
-}
-
 struct Frustum {
   float p[6][4];
   explicit Frustum(const Mat4& vp) {
@@ -134,7 +130,7 @@ struct Frustum {
 };
 
 bool Mirrored(const Mat4& m) {
-  return Dot(Column(m, 0), Cross(Column(m, 1), Column(m, 2))) < 0;
+  return Dot(m.Column(0), Cross(m.Column(1), m.Column(2))) < 0;
 }
 
 bool Visible(const Frustum& f, const ModelDraw& d, int planes = 6) {
@@ -144,7 +140,7 @@ bool Visible(const Frustum& f, const ModelDraw& d, int planes = 6) {
   // Skinned limbs may reach past their rest bounds: allow for it.
   if (m.skinned()) r *= 1.5f;
   float scale = std::max(
-      {Column(d.matrix, 0).Length(), Column(d.matrix, 1).Length(), Column(d.matrix, 2).Length()});
+      {d.matrix.Column(0).Length(), d.matrix.Column(1).Length(), d.matrix.Column(2).Length()});
   return f.SphereVisible(d.matrix.TransformPoint(centre), r * scale, planes);
 }
 
