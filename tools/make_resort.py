@@ -987,8 +987,11 @@ def build():
          "area": [120, 2, 120]}]))
 
     # Ground and roads.
-    ground = [snow_surface(walkable("Valley", (0, 0, 0), (180, 1, 200), SNOW, pattern=PAT_SNOW),
-                           4)]
+    # The valley's snow is painted by the blades but never loaded: on layer 7 the plough fills
+    # only on the snowed-in roads, so a load is the snow of a stretch of road, not of the drive
+    # out of the garage.
+    ground = [snow_surface(walkable("Valley", (0, 0, 0), (180, 1, 200), SNOW, layer=LAYER_NO_SNOW,
+                                    pattern=PAT_SNOW), 4)]
     ground.append(walkable("Plaza", (0, 0.02, -10), (30, 0.1, 30), PLAZA, tag="NpcRoad",
                            layer=LAYER_NO_SNOW, pattern=PAT_PAVING))
     o.append(obj("Ground", children=ground))

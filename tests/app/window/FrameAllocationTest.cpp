@@ -141,17 +141,20 @@ TEST_F(FrameAllocation, WindowFramesWhileThePloughPaintsAllocateNothing) {
   for (; i < 600 && !(PlayerMovement::Instance && PlayerMovement::Instance->vehicleBool); ++i)
     Frame(i, w, h, renderer.get(), window.get());
   ASSERT_TRUE(PlayerMovement::Instance->vehicleBool) << "the timeline boards the plough";
-  // On until the load is full (while it fills, each frame lays a new area of cleared ground to
-  // draw) and the tutorial has moved on, with room in the frame for the objects the drive still
-  // adds now and then, so that what is counted is the frames' own work.
-  for (int end = i + 600; i < end && SnowSell::Instance->snowCount < 100; ++i)
-    Frame(i, w, h, renderer.get(), window.get());
-  ASSERT_EQ(SnowSell::Instance->snowCount, 100) << "the load is full";
   // The drive goes through the coffee road's gate, which sends that road's first customers: a
   // one-off that makes new objects, so the counting starts after it.
   for (int end = i + 600; i < end && !SpawnManager::Instance->coffeController; ++i)
     Frame(i, w, h, renderer.get(), window.get());
   ASSERT_TRUE(SpawnManager::Instance->coffeController) << "the drive opens the coffee gate";
+  ASSERT_GT(SnowSell::Instance->snowCount, 0) << "the plough loaded snow on the road";
+  // On until the load has stopped growing (full, or the plough is off the snowed-in roads: while
+  // it fills, each frame lays a new area of cleared ground), with room in the frame for the
+  // objects the drive still adds now and then, so that what is counted is the frames' own work.
+  for (int end = i + 600, last = -1, same = 0; i < end && same < 60; ++i) {
+    Frame(i, w, h, renderer.get(), window.get());
+    same = SnowSell::Instance->snowCount == last ? same + 1 : 0;
+    last = SnowSell::Instance->snowCount;
+  }
   frame_.items.reserve(frame_.items.size() * 2);
   for (int end = i + kWarmUp; i < end; ++i) Frame(i, w, h, renderer.get(), window.get());
   long made = 0, uploaded = 0;
