@@ -195,6 +195,7 @@ def bar(name, pos, world=True, anchor=None, box=(120, 16), color=(0.3, 0.9, 0.4)
 
 # The three pine models and their heights: tall and slim, round and full, small.
 PINES = [("pine_a", 6.0), ("pine_b", 5.0), ("pine_c", 3.2)]
+PINE_FAR = 32
 
 
 def pine(name, x, z, h=6.0, kind=None):
@@ -203,8 +204,10 @@ def pine(name, x, z, h=6.0, kind=None):
         kind = sum(ord(ch) for ch in name) % len(PINES)
     model_name, height = PINES[kind]
     s = h / height
+    # Beyond PINE_FAR metres from the camera, and in the sun's shadow map, its lower-detail twin.
+    tree = model(model_name) | {"farModel": model_name + "_far", "farDistance": PINE_FAR}
     return obj(name, pos=(x, 0, z), rot=(0, (sum(ord(ch) for ch in name) * 47) % 360, 0),
-               children=[prop("Tree", model_name, scale=(s, s, s))])
+               children=[obj("Tree", scale=(s, s, s), comps=[tree])])
 
 
 def chalet(name, pos, size, wall=WOOD, roof=ROOF_RED, rot=0, door=True, look=None):

@@ -254,6 +254,8 @@ FP_REGISTER_TYPE(MeshRenderer) {
 
 FP_REGISTER_TYPE(ModelRenderer) {
   t.Field("model", &ModelRenderer::model);
+  t.Field("farModel", &ModelRenderer::farModel);
+  t.Field("farDistance", &ModelRenderer::farDistance);
   t.Field("castShadow", &ModelRenderer::castShadow);
   t.Field("receiveShadow", &ModelRenderer::receiveShadow);
   t.Field("color", &ModelRenderer::color);
@@ -267,6 +269,9 @@ FP_REGISTER_TYPE(ModelRenderer) {
     std::string error;
     if (!Models::Info(self.model, &error))
       out.push_back(ctx.path() + ": ModelRenderer.model '" + self.model +
+                    "' cannot be read: " + error);
+    if (!self.farModel.empty() && !Models::Info(self.farModel, &error))
+      out.push_back(ctx.path() + ": ModelRenderer.farModel '" + self.farModel +
                     "' cannot be read: " + error);
   });
 }

@@ -165,12 +165,18 @@ class ModelRenderer : public RenderComponent, public ShapeLook {
   ModelRenderer(const ModelRenderer& o)
       : RenderComponent(o),
         model(o.model),
+        farModel(o.farModel),
+        farDistance(o.farDistance),
         castShadow(o.castShadow),
         receiveShadow(o.receiveShadow),
         color(o.color),
         emissionColor(o.emissionColor),
         blendShapes(o.blendShapes) {}
   std::string model;  // asset name without ".glb", e.g. "person_player"
+  // A lower-detail model of a still (unskinned) one, e.g. "pine_a_far" (empty: none): shown
+  // once the camera is more than `farDistance` metres away, and casting the shadow always.
+  std::string farModel;
+  float farDistance = 30;
   bool castShadow = true;
   bool receiveShadow = true;
   Color color{1, 1, 1, 1};

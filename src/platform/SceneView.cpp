@@ -135,6 +135,10 @@ void SceneView::AddModels(const RenderList& list, FrameDesc& frame) {
     modelSources_.push_back(&m);
     ModelDraw d;
     d.model = data;
+    if (!m.farModel.empty() && !data->skinned()) {
+      d.far = Models::Load(m.farModel);
+      d.farDistance = m.farDistance;
+    }
     d.matrix = m.transform().localToWorld();
     if (!m.blendShapes.empty()) d.matrix = d.matrix * BlendScale(m.blendShapes);
     d.color = m.color;

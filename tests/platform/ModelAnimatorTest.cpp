@@ -148,6 +148,11 @@ TEST_F(ModelAnimator, SceneChecksNameMissingModelsAndClips) {
        R"({"objects":[{"name":"Sign","components":[{"type":"ModelRenderer","model":"../bar"}]}]})",
        {"/Sign: ModelRenderer.model '../bar' cannot be read: a model's name may hold only "
         "letters, digits, '_' and '-' (the file's name in the models folder, without .glb)"}},
+      {"a far model that is not there",
+       R"({"objects":[{"name":"Tree","components":[
+          {"type":"ModelRenderer","model":"bar","farModel":"bar_far"}]}]})",
+       {"/Tree: ModelRenderer.farModel 'bar_far' cannot be read: " + path +
+        "bar_far.glb: cannot open the file"}},
       {"clip not in the model",
        R"({"objects":[{"name":"Door","components":[
           {"type":"Animator","states":[{"name":"Open","clip":"Open"}]},

@@ -33,6 +33,10 @@ MODELS = {
     "pine_a": ((2.9, 2.9, 6.0), "base", (100, 1500), None),
     "pine_b": ((3.7, 3.7, 5.0), "base", (100, 1500), None),
     "pine_c": ((2.0, 2.0, 3.2), "base", (100, 1500), None),
+    # The far twins: the same size in a third of the triangles or fewer.
+    "pine_a_far": ((2.9, 2.9, 6.0), "base", (60, 200), None),
+    "pine_b_far": ((3.7, 3.7, 5.0), "base", (60, 200), None),
+    "pine_c_far": ((2.0, 2.0, 3.2), "base", (60, 200), None),
     "rock_a": ((2.1, 1.4, 1.4), "base", (60, 800), None),
     "rock_b": ((2.0, 1.3, 1.0), "base", (60, 800), None),
     "fence": ((2.7, 0.3, 1.1), "base", (60, 800), None),

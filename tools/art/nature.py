@@ -1,9 +1,12 @@
 """Trees and rocks around the resort: snowy pines in three shapes and two snow-capped rocks.
 
-    blender -b -t 1 --factory-startup --python tools/art/nature.py -- OUT.glb KIND VARIANT
+    blender -b -t 1 --factory-startup --python tools/art/nature.py -- OUT.glb KIND VARIANT [far]
 
 KIND pine (VARIANT a: tall and slim, b: round and full, c: small) or rock (a: one boulder,
-b: a pair). Origins are at the base: a pine's at its trunk's foot.
+b: a pair). Origins are at the base: a pine's at its trunk's foot. `far` makes a pine's
+lower-detail twin, for the distance and the sun's shadow map: the same tiers with five
+branches a round instead of nine, no undersides, no caps inside the tiers and no snow at
+the foot.
 """
 
 import math
@@ -15,8 +18,9 @@ import common as c  # noqa: E402
 from mathutils import Vector  # noqa: E402
 
 
-def tier(r, h, z, col, points=9, jag=0.8, twist=0.0):
-    """A cone of branches: a star-shaped rim (branch tips and gaps) rising to a tip."""
+def tier(r, h, z, col, points=9, jag=0.8, twist=0.0, under=True):
+    """A cone of branches: a star-shaped rim (branch tips and gaps) rising to a tip, closed
+    underneath unless `under` is false."""
     ring = []
     for i in range(points * 2):
         a = twist + math.pi * i / points
@@ -26,11 +30,12 @@ def tier(r, h, z, col, points=9, jag=0.8, twist=0.0):
     centre = Vector((0, 0, z + 0.1 * h))
     n = len(ring)
     faces = [[ring[i], ring[(i + 1) % n], tip] for i in range(n)]
-    faces += [[centre, ring[(i + 1) % n], ring[i]] for i in range(n)]
+    if under:
+        faces += [[centre, ring[(i + 1) % n], ring[i]] for i in range(n)]
     return c.Part(faces, col)
 
 
-def snow_band(r, h, z, top, bottom, points=9, twist=0.0):
+def snow_band(r, h, z, top, bottom, points=9, twist=0.0, cap=True):
     """Snow lying on a tier between `top` and `bottom` (shares of the way from its tip to its
     rim): the cone's surface a little proud of it, the lower edge dripping unevenly, so the
     green branch tips show below it."""
@@ -44,7 +49,8 @@ def snow_band(r, h, z, top, bottom, points=9, twist=0.0):
             rr = r * share * 1.06 * (jag if out is low else 1.0)
             out.append(Vector((rr * math.cos(a), rr * math.sin(a), z + h * (1 - share) + 0.03)))
     faces = [[low[i], low[(i + 1) % n], up[(i + 1) % n], up[i]] for i in range(n)]
-    faces.append(list(up))
+    if cap:  # inside the tier, seen only where the band ends at its tip
+        faces.append(list(up))
     return c.Part(faces, "snow")
 
 
@@ -56,10 +62,11 @@ PINES = {
 }
 
 
-def pine(variant):
+def pine(variant, far=False):
     height, radius, tiers, trunk = PINES[variant]
-    parts = [c.cylinder(0.22 if variant != "c" else 0.16, trunk + 0.4, "wood_dark", n=7,
-                        smooth=False, top_scale=0.7)]
+    points = 5 if far else 9
+    parts = [c.cylinder(0.22 if variant != "c" else 0.16, trunk + 0.4, "wood_dark",
+                        n=5 if far else 7, smooth=False, top_scale=0.7, caps=not far)]
     crown = height - trunk
     # Tiers overlap: each starts below the previous one's top, smaller and higher up.
     z = trunk
@@ -71,12 +78,14 @@ def pine(variant):
             h = height - z
         twist = 0.35 * i
         col = "pine" if i % 2 == 0 else "pine_dark"
-        parts.append(tier(r, h, z, col, twist=twist))
+        parts.append(tier(r, h, z, col, points=points, twist=twist, under=not far))
         if i < tiers - 1:
-            parts.append(snow_band(r, h, z, 0.5, 0.8, twist=twist))
+            parts.append(snow_band(r, h, z, 0.5, 0.8, points=points, twist=twist, cap=not far))
         else:
-            parts.append(snow_band(r, h, z, 0.04, 0.55, twist=twist))
+            parts.append(snow_band(r, h, z, 0.04, 0.55, points=points, twist=twist))
         z += h * (0.55 if variant != "b" else 0.5)
+    if far:
+        return parts
     # A little snow at the foot of the trunk.
     parts.append(c.lumpy_sphere(0.55 if variant != "c" else 0.4, "snow", scale=(1, 1, 0.25),
                                 rings=3, segments=10, amp=0.15, seed=2, z_min=0.0))
@@ -105,9 +114,11 @@ def rocks(variant):
 
 def main():
     out = c.out_path()
-    kind, variant = sys.argv[sys.argv.index("--") + 2:][:2]
+    args = sys.argv[sys.argv.index("--") + 2:]
+    kind, variant = args[:2]
+    far = args[2:3] == ["far"]
     c.reset()
-    parts = pine(variant) if kind == "pine" else rocks(variant)
+    parts = pine(variant, far) if kind == "pine" else rocks(variant)
     name = {"pine": "Pine", "rock": "Rock"}[kind]
     c.point_colors(c.mesh_object(name, parts))
     c.export(out)

@@ -146,6 +146,16 @@ bool Visible(const Frustum& f, const ModelDraw& d, int planes = 6) {
 
 }  // namespace
 
+const ModelData& ViewModel(const ModelDraw& d, Vec3 eye) {
+  if (d.far && !d.model->skinned() && (eye - d.matrix.Column(3)).Length() > d.farDistance)
+    return *d.far;
+  return *d.model;
+}
+
+const ModelData& CasterModel(const ModelDraw& d) {
+  return d.far && !d.model->skinned() ? *d.far : *d.model;
+}
+
 ModelPass::~ModelPass() {
   for (Program* p : {&static_, &skinned_, &staticDepth_, &skinnedDepth_})
     if (p->id) glDeleteProgram(p->id);
@@ -230,33 +240,40 @@ void ModelPass::Prepare(const FrameDesc& frame, const Mat4& viewProj, const Mat4
   for (std::size_t i = 0; i < frame.models.size(); ++i) {
     const ModelDraw& d = frame.models[i];
     if (!d.model || d.model->vertices.empty() || !(d.fade > 0)) continue;
-    Buffers(*d.model);
+    if (d.far && d.far->vertices.empty()) continue;
+    const auto index = static_cast<std::uint32_t>(i);
     if (d.castShadow && lightViewProj && Visible(light, d, 4)) {
-      casters_.push_back(static_cast<std::uint32_t>(i));
+      const ModelData& m = CasterModel(d);
+      Buffers(m);
+      casters_.push_back({index, &m});
       casterMatrices_.insert(casterMatrices_.end(), d.matrix.m, d.matrix.m + 16);
     }
-    if (Visible(frustum, d)) visible_.push_back(static_cast<std::uint32_t>(i));
+    if (Visible(frustum, d)) {
+      const ModelData& m = ViewModel(d, frame.camera.position);
+      Buffers(m);
+      visible_.push_back({index, &m});
+    }
   }
   // Static models first, grouped by model and winding; skinned ones after, one by one.
-  auto order = [&](std::uint32_t a, std::uint32_t b) {
-    const ModelData& ma = *frame.models[a].model;
-    const ModelData& mb = *frame.models[b].model;
+  auto order = [&](const Entry& a, const Entry& b) {
+    const ModelData& ma = *a.model;
+    const ModelData& mb = *b.model;
     if (ma.skinned() != mb.skinned()) return !ma.skinned();
     if (ma.id != mb.id) return ma.id < mb.id;
-    bool fa = Mirrored(frame.models[a].matrix), fb = Mirrored(frame.models[b].matrix);
+    bool fa = Mirrored(frame.models[a.index].matrix), fb = Mirrored(frame.models[b.index].matrix);
     if (fa != fb) return fb;
-    return a < b;
+    return a.index < b.index;
   };
   std::sort(visible_.begin(), visible_.end(), order);
   std::sort(casters_.begin(), casters_.end(), order);
-  auto group = [&](const std::vector<std::uint32_t>& list, std::vector<Group>& out) {
-    for (std::uint32_t i : list) {
-      const ModelDraw& d = frame.models[i];
-      if (d.model->skinned()) break;
+  auto group = [&](const std::vector<Entry>& list, std::vector<Group>& out) {
+    for (const Entry& e : list) {
+      const ModelDraw& d = frame.models[e.index];
+      if (e.model->skinned()) break;
       std::size_t at = instances_data_.size() / kInstanceFloats;
       bool mirrored = Mirrored(d.matrix);
-      if (out.empty() || out.back().model != d.model->id || out.back().mirrored != mirrored)
-        out.push_back({d.model->id, mirrored, at, 0});
+      if (out.empty() || out.back().model != e.model->id || out.back().mirrored != mirrored)
+        out.push_back({e.model->id, mirrored, at, 0});
       ++out.back().count;
       instances_data_.insert(instances_data_.end(), d.matrix.m, d.matrix.m + 16);
       instances_data_.insert(
@@ -297,7 +314,7 @@ void ModelPass::DrawDepth(const Mat4& lightViewProj) {
 }
 
 void ModelPass::DrawAll(const Program& stat, const Program& skin, const Mat4& viewProj,
-                        const std::vector<std::uint32_t>& list, const std::vector<Group>& groups,
+                        const std::vector<Entry>& list, const std::vector<Group>& groups,
                         const ShadingState* light) {
   const FrameDesc& frame = *frame_;
   auto use = [&](const Program& p) {
@@ -329,9 +346,9 @@ void ModelPass::DrawAll(const Program& stat, const Program& skin, const Mat4& vi
     }
   }
   bool skinUsed = false;
-  for (std::uint32_t i : list) {
-    const ModelDraw& d = frame.models[i];
-    const ModelData& m = *d.model;
+  for (const Entry& e : list) {
+    const ModelDraw& d = frame.models[e.index];
+    const ModelData& m = *e.model;
     if (!m.skinned()) continue;
     if (!skinUsed) use(skin);
     skinUsed = true;

@@ -22,6 +22,12 @@
 
 namespace fp {
 
+// The model a draw shows from `eye`: its `far` model once `eye` is beyond its farDistance (from
+// the draw's origin), its own nearer. Skinned models have no far model.
+const ModelData& ViewModel(const ModelDraw& d, Vec3 eye);
+// The model a draw casts its shadow with: the far one wherever it has one.
+const ModelData& CasterModel(const ModelDraw& d);
+
 class ModelPass {
  public:
   ModelPass() = default;
@@ -57,6 +63,10 @@ class ModelPass {
     GLint viewProj = -1;
     GLint joints = -1, model = -1, color = -1, emission = -1, params = -1;
   };
+  struct Entry {
+    std::uint32_t index;     // into frame->models
+    const ModelData* model;  // the draw's own or its far model
+  };
   struct Group {
     std::uint32_t model;  // index into gpu_ by model id
     bool mirrored;        // the instances' matrices mirror them: the other winding faces out
@@ -66,7 +76,7 @@ class ModelPass {
   Gpu& Buffers(const ModelData& m);
   bool Link(Program& p, bool skinned, bool depth, std::string& error);
   void DrawAll(const Program& stat, const Program& skin, const Mat4& viewProj,
-               const std::vector<std::uint32_t>& list, const std::vector<Group>& groups,
+               const std::vector<Entry>& list, const std::vector<Group>& groups,
                const ShadingState* light);
 
   Program static_, skinned_, staticDepth_, skinnedDepth_;
@@ -75,7 +85,7 @@ class ModelPass {
   const FrameDesc* frame_ = nullptr;
   Mat4 viewProj_;
   Mat4 restJoints_[kMaxModelJoints + 1];
-  std::vector<std::uint32_t> visible_, casters_;  // indices into frame->models
+  std::vector<Entry> visible_, casters_;
   std::vector<float> instances_data_;
   std::vector<float> casterMatrices_;
   std::vector<Group> groups_, casterGroups_;

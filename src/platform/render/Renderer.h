@@ -47,9 +47,13 @@ struct ModelData;
 // skinned ones one draw each, skinned in the vertex shader with their joint matrices.
 struct ModelDraw {
   const ModelData* model = nullptr;  // from the model cache; valid for the process
-  Mat4 matrix;                       // model space to world
-  Color color{1, 1, 1, 1};           // times the model's own colours
-  Color emission{0, 0, 0, 0};        // rgb x a added after lighting
+  // A lower-detail model of a static one (or null): drawn once the camera is farther than
+  // `farDistance` from the draw's origin, and into the sun's shadow map at any distance.
+  const ModelData* far = nullptr;
+  float farDistance = 0;
+  Mat4 matrix;                 // model space to world
+  Color color{1, 1, 1, 1};     // times the model's own colours
+  Color emission{0, 0, 0, 0};  // rgb x a added after lighting
   // The first of the model's joints.size() + 1 matrices in FrameDesc::joints; -1 draws a skinned
   // model in its rest pose.
   int jointFirst = -1;

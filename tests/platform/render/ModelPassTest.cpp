@@ -193,5 +193,61 @@ TEST_F(ModelPassTest, DrawDepthDrawsEveryCasterIntoTheBoundDepthTarget) {
   EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
+// A still model's lower-detail twin: in the view beyond its distance, in the shadow map always;
+// a skinned model keeps its own.
+TEST(ModelLodTest, TheFarModelShowsBeyondItsDistanceAndAlwaysCasts) {
+  ModelData near, far, skinned;
+  far.id = 1;
+  skinned.joints.resize(1);
+  ASSERT_TRUE(skinned.skinned());
+  struct Case {
+    const char* what;
+    ModelData* model;
+    ModelData* far;
+    float eyeAt;  // metres from the draw's origin, along x
+    ModelData* view;
+    ModelData* casts;
+  } cases[] = {
+      {"near, with a twin", &near, &far, 5, &near, &far},
+      {"far, with a twin", &near, &far, 12, &far, &far},
+      {"on the distance", &near, &far, 10, &near, &far},
+      {"far, no twin", &near, nullptr, 50, &near, &near},
+      {"skinned, far", &skinned, &far, 50, &skinned, &skinned},
+  };
+  for (const Case& c : cases) {
+    ModelDraw d;
+    d.model = c.model;
+    d.far = c.far;
+    d.farDistance = 10;
+    d.matrix = Mat4::TRS({2, 0, 3}, Quat::Identity(), {1, 1, 1});
+    EXPECT_EQ(&ViewModel(d, {2 + c.eyeAt, 0, 3}), c.view) << c.what;
+    EXPECT_EQ(&CasterModel(d), c.casts) << c.what;
+  }
+}
+
+// In the renderer: two copies of one model, one near the camera and one past its twin's distance,
+// draw as two models (two instanced draws); with the distance beyond both, as one.
+TEST_F(ModelPassTest, ACopyPastItsDistanceDrawsItsTwin) {
+  ModelData twin;
+  std::string err;
+  ASSERT_TRUE(ParseModel(test::StaticMarkerModel(), "marker_far.glb", twin, err)) << err;
+  twin.id = 3;
+  for (float distance : {6.0f, 40.0f}) {
+    frame_.models.clear();
+    for (float z : {0.0f, -12.0f}) {
+      ModelDraw d;
+      d.model = &marker_;
+      d.far = &twin;
+      d.farDistance = distance;
+      d.matrix = Mat4::TRS({0, -1, z}, Quat::Identity(), {1, 1, 1});
+      d.castShadow = false;
+      frame_.models.push_back(d);
+    }
+    Draw();
+    EXPECT_EQ(renderer_->LastStats().models, 2);
+    EXPECT_EQ(renderer_->LastStats().drawCalls, distance < 10 ? 2 : 1) << distance;
+  }
+}
+
 }  // namespace
 }  // namespace fp
