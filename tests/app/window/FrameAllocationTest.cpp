@@ -1,6 +1,5 @@
-// Steady frames allocate nothing: the scene view's frame build of the resort (headless), and the
-// build plus the renderer's draw in a real window (under Xvfb). The game's own step is left out
-// of the count; only the frame is measured.
+// Steady frames allocate nothing: the game's step with the scene view's frame build of the resort
+// (headless), and the step, the build and the renderer's draw in a real window (under Xvfb).
 #include "../../support/CountingAllocator.h"
 
 #include <gtest/gtest.h>
@@ -43,13 +42,13 @@ class FrameAllocation : public ::testing::Test {
     fall->Play();
   }
 
-  // One frame: the game steps (not counted), then the frame is built (and drawn) and counted.
+  // One whole frame, counted: the game's step, then the frame built (and drawn).
   long Frame(int i, int w, int h, Renderer* renderer, Window* window) {
-    session_.Step(kDt);
     // The stick is held and circles, as under a walking player's thumb.
     view_.joystick = {true, 200, 500, 200 + 60 * std::cos(i * 0.1f), 500 + 60 * std::sin(i * 0.1f),
                       80};
     long before = gAllocations.load();
+    session_.Step(kDt);
     view_.Build(session_.scene(), frame_, w, h, kDt);
     if (renderer) renderer->Render(frame_, w, h);
     long made = gAllocations.load() - before;
