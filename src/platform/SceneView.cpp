@@ -110,6 +110,7 @@ void SceneView::AddMeshes(const RenderList& list, FrameDesc& frame) {
   for (const RenderComponent* rc : meshes) {
     const auto& m = static_cast<const MeshRenderer&>(*rc);
     DrawItem d;
+    d.id = m.renderId();
     d.mesh = static_cast<Primitive>(std::clamp(m.mesh, 0, static_cast<int>(MeshKind::Quad)));
     d.model = m.transform().localToWorld();
     if (!m.blendShapes.empty()) d.model = d.model * BlendScale(m.blendShapes);
@@ -135,6 +136,7 @@ void SceneView::AddModels(const RenderList& list, FrameDesc& frame) {
     modelSources_.push_back(&m);
     ModelDraw d;
     d.model = data;
+    d.id = m.renderId();
     if (!m.farModel.empty() && !data->skinned()) {
       d.far = Models::Load(m.farModel);
       d.farDistance = m.farDistance;

@@ -76,6 +76,7 @@ void DrawList::Clear() {
   shadowed = false;
   meshInstances.clear();
   casterInstances.clear();
+  stillCasterFloats = 0;
   shadows.clear();
   particles.clear();
   uiShapes.clear();
@@ -123,8 +124,9 @@ void FramePlanner::ReserveLike(const FrameDesc& frame, DrawList& out) {
 void FramePlanner::FitShadowMap(const FrameDesc& frame, float aspect, DrawList& out) {
   if (frame.light.shadowDistance <= 0) return;
   out.shadowed = true;
+  // Moved in strides, so that the still casters' layer is kept while the camera follows.
   out.shadow = FitShadow(frame.camera, aspect, frame.light.direction, frame.light.shadowDistance,
-                         kShadowMapSize);
+                         kShadowMapSize, 120.0f, kShadowStep);
 }
 
 // Sorts the items into one queue per mesh kind and pass, culling what lies wholly outside the
@@ -135,6 +137,7 @@ void FramePlanner::QueueMeshes(const FrameDesc& frame, DrawList& out) {
   for (auto& kind : queues_)
     for (auto& pass : kind) pass.clear();
   for (auto& kind : casters_) kind.clear();
+  for (auto& kind : movingCasters_) kind.clear();
   const Frustum frustum(out.viewProj);
   const Frustum light(out.shadow.viewProj);
   const Vec3 viewDir = frame.camera.rotation.Normalized().Rotate({0, 0, 1});
@@ -148,7 +151,8 @@ void FramePlanner::QueueMeshes(const FrameDesc& frame, DrawList& out) {
     if (it.shadow) {
       if (out.shadowed && it.color.a >= 1.0f &&
           light.SphereVisible(centre, kBounds[k].radius * scale))
-        casters_[k].push_back(&it);
+        (stillness_.Frames(it.id, it.model) >= kStillFrames ? casters_ : movingCasters_)[k]
+            .push_back(&it);
       float extent = it.mesh == Primitive::Plane ? 5.0f : 0.5f;
       float r = extent * std::max(c0.Length(), c2.Length()) * 1.15f;
       float h = p.y - frame.groundY;
@@ -166,15 +170,23 @@ void FramePlanner::QueueMeshes(const FrameDesc& frame, DrawList& out) {
             : static_cast<uint8_t>(it.pattern > 0 && it.pattern < kFadedLook ? it.pattern : 0);
     queues_[k][pass].push_back({&it, Dot(centre - frame.camera.position, viewDir), look});
   }
+  stillness_.EndFrame();
 }
 
-// One depth-only batch per mesh kind that casts.
+// One depth-only batch per mesh kind that casts, still ones first.
 void FramePlanner::AddCasterBatches(DrawList& out) {
+  AddCasterBatches(casters_, DrawPass::ShadowCasters, out);
+  out.stillCasterFloats = out.casterInstances.size();
+  AddCasterBatches(movingCasters_, DrawPass::MovingShadowCasters, out);
+}
+
+void FramePlanner::AddCasterBatches(const std::vector<const DrawItem*> (&casters)[kPrimitiveCount],
+                                    DrawPass pass, DrawList& out) {
   for (int k = 0; k < kPrimitiveCount; ++k) {
-    const auto& queue = casters_[k];
+    const auto& queue = casters[k];
     if (queue.empty()) continue;
     DrawBatch b;
-    b.pass = DrawPass::ShadowCasters;
+    b.pass = pass;
     b.mesh = static_cast<Primitive>(k);
     b.first = out.casterInstances.size() / kCasterFloats;
     b.count = queue.size();

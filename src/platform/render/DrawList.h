@@ -10,20 +10,22 @@
 #include "platform/render/FontAtlas.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/ShadowFit.h"
+#include "platform/render/StillTracker.h"
 
 namespace fp {
 
 // The passes of a frame, in drawing order. A new kind of drawable (e.g. a textured surface) gets a
 // pass of its own here, with its data in the DrawList.
 enum class DrawPass : uint8_t {
-  ShadowCasters,   // depth only, into the sun's shadow map (`casterInstances`)
-  OpaqueMeshes,    // depth-tested and written, near first
-  MirroredMeshes,  // the same, for models whose matrix mirrors them (other winding)
-  Models,          // the frame's models (FrameDesc::models), one batch drawn by the model pass
-  Sky,             // one full-screen triangle behind everything drawn so far
-  PaintMasks,      // painted faces over their boxes, one batch each (`first` is the quad's index)
-  Shadows,         // blob shadows on the ground, blended
-  BlendedMeshes,   // alpha below 1, far first, depth-tested but not written
+  ShadowCasters,        // depth only, into the sun's shadow map's still layer (`casterInstances`)
+  MovingShadowCasters,  // the same, for casters that moved lately: drawn over the still layer
+  OpaqueMeshes,         // depth-tested and written, near first
+  MirroredMeshes,       // the same, for models whose matrix mirrors them (other winding)
+  Models,               // the frame's models (FrameDesc::models), one batch drawn by the model pass
+  Sky,                  // one full-screen triangle behind everything drawn so far
+  PaintMasks,     // painted faces over their boxes, one batch each (`first` is the quad's index)
+  Shadows,        // blob shadows on the ground, blended
+  BlendedMeshes,  // alpha below 1, far first, depth-tested but not written
   BlendedMirroredMeshes,
   Particles,  // camera-facing billboards, blended, depth-tested
   UiShapes,   // screen space from here on: no depth test
@@ -61,6 +63,8 @@ struct DrawList {
   ShadowFit shadow;
   std::vector<DrawBatch> batches;  // in drawing order
   std::vector<float> meshInstances, casterInstances, shadows, particles, uiShapes, textVertices;
+  // The still casters' instances come first in `casterInstances`: this many floats of it.
+  std::size_t stillCasterFloats = 0;
   RenderStats stats;  // what the batches draw (draw calls, instances, glyphs)
 
   // Empties the plan, keeping its storage.
@@ -86,6 +90,8 @@ class FramePlanner {
   void FitShadowMap(const FrameDesc& frame, float aspect, DrawList& out);
   void QueueMeshes(const FrameDesc& frame, DrawList& out);
   void AddCasterBatches(DrawList& out);
+  void AddCasterBatches(const std::vector<const DrawItem*> (&casters)[kPrimitiveCount],
+                        DrawPass pass, DrawList& out);
   void AddSkyBatch(const FrameDesc& frame, DrawList& out);
   void SortQueues();
   void AddMeshBatches(std::size_t pass, DrawList& out);
@@ -102,7 +108,9 @@ class FramePlanner {
 
   const FontAtlas* font_ = nullptr;
   std::vector<Queued> queues_[kPrimitiveCount][kMeshPasses];
-  std::vector<const DrawItem*> casters_[kPrimitiveCount];
+  // The casters of each mesh kind that stood still for kStillFrames frames, and the rest.
+  std::vector<const DrawItem*> casters_[kPrimitiveCount], movingCasters_[kPrimitiveCount];
+  StillTracker stillness_;
   struct Placed {
     const TextItem* item;
     float x, y;  // top-left corner of the line box

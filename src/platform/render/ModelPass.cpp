@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 #include <span>
 
 #include "platform/render/GlProgram.h"
@@ -193,10 +194,12 @@ bool ModelPass::Init(std::string& error) {
     return false;
   glGenBuffers(1, &instanceVbo_);
   visible_.reserve(256);
-  casters_.reserve(256);
-  casterMatrices_.reserve(256 * 16);
+  for (Casters* c : {&still_, &moving_}) {
+    c->list.reserve(256);
+    c->groups.reserve(64);
+    c->signature.reserve(256 * 17);
+  }
   groups_.reserve(64);
-  casterGroups_.reserve(64);
   return true;
 }
 
@@ -230,11 +233,10 @@ void ModelPass::Prepare(const FrameDesc& frame, const Mat4& viewProj, const Mat4
   viewProj_ = viewProj;
   drawCalls_ = instances_ = 0;
   visible_.clear();
-  casters_.clear();
+  still_.Clear();
+  moving_.Clear();
   groups_.clear();
-  casterGroups_.clear();
   instances_data_.clear();
-  casterMatrices_.clear();
   const Frustum frustum(viewProj);
   const Frustum light(lightViewProj ? *lightViewProj : viewProj);
   for (std::size_t i = 0; i < frame.models.size(); ++i) {
@@ -245,8 +247,11 @@ void ModelPass::Prepare(const FrameDesc& frame, const Mat4& viewProj, const Mat4
     if (d.castShadow && lightViewProj && Visible(light, d, 4)) {
       const ModelData& m = CasterModel(d);
       Buffers(m);
-      casters_.push_back({index, &m});
-      casterMatrices_.insert(casterMatrices_.end(), d.matrix.m, d.matrix.m + 16);
+      const bool still = !d.model->skinned() && stillness_.Frames(d.id, d.matrix) >= kStillFrames;
+      Casters& layer = still ? still_ : moving_;
+      layer.list.push_back({index, &m});
+      layer.signature.push_back(static_cast<float>(m.id));
+      layer.signature.insert(layer.signature.end(), d.matrix.m, d.matrix.m + 16);
     }
     if (Visible(frustum, d)) {
       const ModelData& m = ViewModel(d, frame.camera.position);
@@ -264,8 +269,9 @@ void ModelPass::Prepare(const FrameDesc& frame, const Mat4& viewProj, const Mat4
     if (fa != fb) return fb;
     return a.index < b.index;
   };
+  stillness_.EndFrame();
   std::sort(visible_.begin(), visible_.end(), order);
-  std::sort(casters_.begin(), casters_.end(), order);
+  for (Casters* c : {&still_, &moving_}) std::sort(c->list.begin(), c->list.end(), order);
   auto group = [&](const std::vector<Entry>& list, std::vector<Group>& out) {
     for (const Entry& e : list) {
       const ModelDraw& d = frame.models[e.index];
@@ -283,7 +289,7 @@ void ModelPass::Prepare(const FrameDesc& frame, const Mat4& viewProj, const Mat4
     }
   };
   group(visible_, groups_);
-  group(casters_, casterGroups_);
+  for (Casters* c : {&still_, &moving_}) group(c->list, c->groups);
   if (!instances_data_.empty()) {
     glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
     auto bytes = static_cast<GLsizeiptr>(instances_data_.size() * sizeof(float));
@@ -310,7 +316,17 @@ void ModelPass::DrawDepth(const Mat4& lightViewProj) {
   glEnable(GL_DEPTH_TEST);
   glDepthMask(GL_TRUE);
   glDisable(GL_CULL_FACE);
-  DrawAll(staticDepth_, skinnedDepth_, lightViewProj, casters_, casterGroups_, nullptr);
+  DrawAll(staticDepth_, skinnedDepth_, lightViewProj, still_.list, still_.groups, nullptr);
+  DrawAll(staticDepth_, skinnedDepth_, lightViewProj, moving_.list, moving_.groups, nullptr);
+}
+
+void ModelPass::DrawDepth(const Mat4& lightViewProj, Layer layer) {
+  if (!frame_) return;
+  glEnable(GL_DEPTH_TEST);
+  glDepthMask(GL_TRUE);
+  glDisable(GL_CULL_FACE);
+  const Casters& c = layer == Layer::Still ? still_ : moving_;
+  DrawAll(staticDepth_, skinnedDepth_, lightViewProj, c.list, c.groups, nullptr);
 }
 
 void ModelPass::DrawAll(const Program& stat, const Program& skin, const Mat4& viewProj,

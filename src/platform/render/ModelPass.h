@@ -19,6 +19,7 @@
 #include "platform/render/ModelData.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/Shading.h"
+#include "platform/render/StillTracker.h"
 
 namespace fp {
 
@@ -44,12 +45,21 @@ class ModelPass {
   void Prepare(const FrameDesc& frame, const Mat4& viewProj, const Mat4* lightViewProj);
   // Draws the prepared models, depth-tested and written.
   void Draw(const ShadingState& shading);
-  // Draws the prepared shadow casters into the bound depth target.
+  // The shadow casters come in two layers: the still ones (unskinned, standing exactly where
+  // they stood for the last kStillFrames frames, known by ModelDraw::id) and the moving ones
+  // (the rest). The shadow map keeps its still layer while that layer's casters and its own
+  // place stay the same.
+  enum class Layer { Still, Moving };
+  // Draws the prepared shadow casters of one layer, or of both, into the bound depth target.
+  void DrawDepth(const Mat4& lightViewProj, Layer layer);
   void DrawDepth(const Mat4& lightViewProj);
 
-  // Every prepared caster's matrix, 16 floats each in order: the shadow map is drawn again when
-  // these change (an idle person's breathing alone does not redraw it).
-  const std::vector<float>& casterMatrices() const { return casterMatrices_; }
+  // A layer's casters as the shadow map sees them: per caster its model's id and its matrix
+  // (17 floats), in order. The layer is drawn again when this changes (an idle person's
+  // breathing alone does not change it).
+  const std::vector<float>& casterSignature(Layer layer) const {
+    return layer == Layer::Still ? still_.signature : moving_.signature;
+  }
   int drawCalls() const { return drawCalls_; }
   int instances() const { return instances_; }
 
@@ -85,10 +95,22 @@ class ModelPass {
   const FrameDesc* frame_ = nullptr;
   Mat4 viewProj_;
   Mat4 restJoints_[kMaxModelJoints + 1];
-  std::vector<Entry> visible_, casters_;
+  // Casters of one layer, their groups of instances and their signature.
+  struct Casters {
+    std::vector<Entry> list;
+    std::vector<Group> groups;
+    std::vector<float> signature;
+    void Clear() {
+      list.clear();
+      groups.clear();
+      signature.clear();
+    }
+  };
+  std::vector<Entry> visible_;
   std::vector<float> instances_data_;
-  std::vector<float> casterMatrices_;
-  std::vector<Group> groups_, casterGroups_;
+  Casters still_, moving_;
+  StillTracker stillness_;  // of the unskinned casters
+  std::vector<Group> groups_;
   int drawCalls_ = 0, instances_ = 0;
 };
 

@@ -22,6 +22,13 @@
 namespace fp {
 namespace {
 
+// `to` becomes a copy of `from`, growing only to `from`'s capacity (so steady frames allocate
+// nothing).
+void KeepCopy(std::vector<float>& to, const std::vector<float>& from) {
+  if (to.capacity() < from.capacity()) to.reserve(from.capacity());
+  to.assign(from.begin(), from.end());
+}
+
 // ---- shaders -----------------------------------------------------------------------------------
 
 constexpr const char* kMeshVsHead = R"(#version 330 core
@@ -394,7 +401,9 @@ struct Renderer::Impl {
   // What the map was last drawn from: it is drawn again only when its place or a caster changed.
   bool shadowDrawn = false;
   Mat4 drawnLightViewProj;
-  std::vector<float> drawnCasters, drawnModelCasters;
+  // What the shadow map's layers were last drawn with: the primitive casters' instances and the
+  // models' signatures, still and moving.
+  std::vector<float> drawnCasters, drawnMovingCasters, drawnStill, drawnMoving;
   ShadingState shading;  // this frame's light, for every lit pass
   RenderStats stats;
   // The frame's plan and its planner, kept between frames so steady play allocates nothing.
@@ -588,7 +597,8 @@ void Renderer::Render(const FrameDesc& frame, int width, int height) {
   bool first = true;
   DrawPass current = DrawPass::OpaqueMeshes;
   for (const DrawBatch& b : s.plan.batches) {
-    if (b.pass == DrawPass::ShadowCasters) continue;  // drawn into the map already
+    if (b.pass == DrawPass::ShadowCasters || b.pass == DrawPass::MovingShadowCasters)
+      continue;  // drawn into the map already
     if (first || b.pass != current) s.EnterPass(frame, b.pass);
     first = false;
     current = b.pass;
@@ -646,28 +656,48 @@ void Renderer::Impl::UpdateShading(const FrameDesc& frame) {
   shading.shadowBias = plan.shadow.texel * 1.5f;
 }
 
-// The sun's depth pass: every caster batch of the plan. More casters (models) are drawn between
-// the same Begin and End with shadowMap.lightViewProj(); a module that does so must also clear
-// `shadowDrawn` when its casters move, as the pass is skipped while nothing it knows changed.
+// The sun's depth pass, in two layers. The still layer (every caster batch of the plan and the
+// models that stand still) is drawn into the map's still copy only when the map moved or those
+// casters changed; each pass then starts from that copy and adds the moving models. Nothing is
+// drawn while nothing it knows changed.
 void Renderer::Impl::DrawShadowMap() {
   if (!plan.shadowed) return;
-  const std::vector<float>& modelCasters = models.casterMatrices();
-  if (shadowDrawn && drawnCasters == plan.casterInstances && drawnModelCasters == modelCasters &&
-      std::memcmp(drawnLightViewProj.m, plan.shadow.viewProj.m, sizeof(Mat4::m)) == 0)
-    return;
+  const std::vector<float>& still = models.casterSignature(ModelPass::Layer::Still);
+  const std::vector<float>& moving = models.casterSignature(ModelPass::Layer::Moving);
+  const auto stillEnd =
+      plan.casterInstances.begin() + static_cast<std::ptrdiff_t>(plan.stillCasterFloats);
+  const bool stillStale =
+      !shadowDrawn ||
+      !std::equal(drawnCasters.begin(), drawnCasters.end(), plan.casterInstances.begin(),
+                  stillEnd) ||
+      drawnStill != still ||
+      std::memcmp(drawnLightViewProj.m, plan.shadow.viewProj.m, sizeof(Mat4::m)) != 0;
+  const bool movingStale = !std::equal(drawnMovingCasters.begin(), drawnMovingCasters.end(),
+                                       stillEnd, plan.casterInstances.end()) ||
+                           drawnMoving != moving;
+  if (!stillStale && !movingStale) return;
   shadowDrawn = true;
-  drawnLightViewProj = plan.shadow.viewProj;
-  if (drawnCasters.capacity() < plan.casterInstances.capacity())
-    drawnCasters.reserve(plan.casterInstances.capacity());
-  drawnCasters.assign(plan.casterInstances.begin(), plan.casterInstances.end());
-  if (drawnModelCasters.capacity() < modelCasters.capacity())
-    drawnModelCasters.reserve(modelCasters.capacity());
-  drawnModelCasters.assign(modelCasters.begin(), modelCasters.end());
   ++stats.shadowPasses;
-  shadowMap.Begin(plan.shadow.viewProj);
+  if (stillStale) {
+    ++stats.stillShadowPasses;
+    drawnLightViewProj = plan.shadow.viewProj;
+    if (drawnCasters.capacity() < plan.casterInstances.capacity())
+      drawnCasters.reserve(plan.casterInstances.capacity());
+    drawnCasters.assign(plan.casterInstances.begin(), stillEnd);
+    KeepCopy(drawnStill, still);
+    shadowMap.BeginStill(plan.shadow.viewProj);
+    for (const struct DrawBatch& b : plan.batches)
+      if (b.pass == DrawPass::ShadowCasters) DrawCasters(b);
+    models.DrawDepth(plan.shadow.viewProj, ModelPass::Layer::Still);
+  }
+  if (drawnMovingCasters.capacity() < plan.casterInstances.capacity())
+    drawnMovingCasters.reserve(plan.casterInstances.capacity());
+  drawnMovingCasters.assign(stillEnd, plan.casterInstances.end());
+  KeepCopy(drawnMoving, moving);
+  shadowMap.BeginMoving();
   for (const struct DrawBatch& b : plan.batches)
-    if (b.pass == DrawPass::ShadowCasters) DrawCasters(b);
-  models.DrawDepth(plan.shadow.viewProj);
+    if (b.pass == DrawPass::MovingShadowCasters) DrawCasters(b);
+  models.DrawDepth(plan.shadow.viewProj, ModelPass::Layer::Moving);
   shadowMap.End(width, height);
 }
 
@@ -718,6 +748,7 @@ void Renderer::Impl::EnterPass(const FrameDesc& frame, DrawPass pass) {
       paint.Enter(plan.viewProj, shading);
       break;
     case DrawPass::ShadowCasters:
+    case DrawPass::MovingShadowCasters:
     case DrawPass::Sky:
       break;
     case DrawPass::Models:  // the model pass sets its own state
@@ -839,6 +870,7 @@ void Renderer::Impl::DrawBatch(const FrameDesc& frame, const struct DrawBatch& b
       break;
     }
     case DrawPass::ShadowCasters:
+    case DrawPass::MovingShadowCasters:
       break;
     case DrawPass::Sky:
       DrawSky(frame);

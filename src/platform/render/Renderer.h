@@ -18,6 +18,9 @@
 namespace fp {
 
 struct DrawItem {
+  // Which item this is from frame to frame (the drawing component's renderId; 0: unknown). The
+  // shadow map keeps the shadows of items that stand still, by this id.
+  std::uint64_t id = 0;
   Primitive mesh = Primitive::Box;
   Mat4 model;
   Color color;                 // alpha below 1 draws the item blended, after the opaque ones
@@ -51,6 +54,9 @@ struct ModelDraw {
   // `farDistance` from the draw's origin, and into the sun's shadow map at any distance.
   const ModelData* far = nullptr;
   float farDistance = 0;
+  // Which draw this is from frame to frame (the drawing component's renderId; 0: unknown). The
+  // shadow map keeps the shadows of unskinned models that stand still, by this id.
+  std::uint64_t id = 0;
   Mat4 matrix;                 // model space to world
   Color color{1, 1, 1, 1};     // times the model's own colours
   Color emission{0, 0, 0, 0};  // rgb x a added after lighting
@@ -175,6 +181,7 @@ struct RenderStats {
   int models = 0;        // model instances drawn
   int casters = 0;       // caster instances planned for the shadow map
   int shadowPasses = 0;  // 1 when the shadow map was drawn again (its casters or place changed)
+  int stillShadowPasses = 0;  // 1 when its layer of still casters was drawn again too
 };
 
 class Renderer {

@@ -6,7 +6,7 @@
 namespace fp {
 
 ShadowFit FitShadow(const CameraDesc& cam, float aspect, Vec3 toward, float distance, int size,
-                    float behind) {
+                    float behind, float step) {
   ShadowFit fit;
   const float n = std::max(cam.zNear, 0.01f);
   const float f = std::max(distance, n + 0.01f);
@@ -33,17 +33,33 @@ ShadowFit FitShadow(const CameraDesc& cam, float aspect, Vec3 toward, float dist
   up = Cross(fwd, right).Normalized();
 
   const int texels = std::max(size, 1);
-  fit.texel = 2.0f * r / static_cast<float>(texels);
-  // Snap the centre across the light to whole texels.
   float cx = Dot(right, centre), cy = Dot(up, centre), cz = Dot(fwd, centre);
-  cx = std::floor(cx / fit.texel) * fit.texel;
-  cy = std::floor(cy / fit.texel) * fit.texel;
-  const float zNear = cz - r - behind, zFar = cz + r;
+  // How far the map reaches from its centre and the stride it moves by: without a step, the
+  // sphere's radius and one texel; with one, a whole number of texels no longer than step x r,
+  // the centre in the middle of its cell, never more than half a stride from the sphere's, and
+  // the reach half a stride more than the radius (and a texel to spare).
+  float half = r, stride = 0;
+  if (step > 0 && texels > 2) {
+    // The radius in steps of 8 %, so that a camera changing its field of view (blending to
+    // another camera) moves the map now and then, not every frame.
+    r = std::pow(1.08f, std::ceil(std::log(std::max(r, 1e-3f)) / std::log(1.08f)));
+    fit.texel = 2.0f * r * (1.0f + 0.5f * step) / static_cast<float>(texels - 2);
+    half = 0.5f * fit.texel * static_cast<float>(texels);
+    stride = std::max(std::floor(step * r / fit.texel), 1.0f) * fit.texel;
+    cx = (std::floor(cx / stride) + 0.5f) * stride;
+    cy = (std::floor(cy / stride) + 0.5f) * stride;
+    cz = (std::floor(cz / stride) + 0.5f) * stride;
+  } else {
+    fit.texel = 2.0f * r / static_cast<float>(texels);
+    cx = std::floor(cx / fit.texel) * fit.texel;
+    cy = std::floor(cy / fit.texel) * fit.texel;
+  }
+  const float zNear = cz - half - behind, zFar = cz + half;
   fit.centre = right * cx + up * cy + fwd * cz;
   fit.radius = r;
 
   Mat4& m = fit.viewProj;
-  const float sx = 1.0f / r, sz = 2.0f / (zFar - zNear);
+  const float sx = 1.0f / half, sz = 2.0f / (zFar - zNear);
   const Vec3 rows[3] = {right * sx, up * sx, fwd * sz};
   const float offs[3] = {-cx * sx, -cy * sx, -(zFar + zNear) / (zFar - zNear)};
   for (int i = 0; i < 3; ++i) {

@@ -24,10 +24,40 @@ void main() {}
 }  // namespace
 
 ShadowMap::~ShadowMap() {
-  if (fbo_) glDeleteFramebuffers(1, &fbo_);
-  if (texture_) glDeleteTextures(1, &texture_);
+  for (GLuint f : {fbo_, stillFbo_})
+    if (f) glDeleteFramebuffers(1, &f);
+  for (GLuint t : {texture_, stillTexture_})
+    if (t) glDeleteTextures(1, &t);
   if (casterProg_) glDeleteProgram(casterProg_);
 }
+
+namespace {
+
+// A size x size depth target. Sixteen bits of depth: the light's box is some 250 m deep, so a
+// step is 4 mm, well inside the normal offset the shading chunk gives.
+bool MakeDepthTarget(int size, GLuint& texture, GLuint& fbo) {
+  glGenTextures(1, &texture);
+  glBindTexture(GL_TEXTURE_2D, texture);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, size, size, 0, GL_DEPTH_COMPONENT,
+               GL_UNSIGNED_SHORT, nullptr);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  glGenFramebuffers(1, &fbo);
+  glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, texture, 0);
+  glDrawBuffer(GL_NONE);
+  glReadBuffer(GL_NONE);
+  bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  return complete;
+}
+
+}  // namespace
 
 bool ShadowMap::Init(int size, std::string& error) {
   size_ = size;
@@ -37,48 +67,41 @@ bool ShadowMap::Init(int size, std::string& error) {
     return false;
   }
   casterViewProj_ = glGetUniformLocation(casterProg_, "uLightViewProj");
-  glGenTextures(1, &texture_);
-  glBindTexture(GL_TEXTURE_2D, texture_);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT,
-               GL_UNSIGNED_INT, nullptr);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
-  glBindTexture(GL_TEXTURE_2D, 0);
-  glGenFramebuffers(1, &fbo_);
-  glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
-  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, texture_, 0);
-  glDrawBuffer(GL_NONE);
-  glReadBuffer(GL_NONE);
-  bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-  glBindFramebuffer(GL_FRAMEBUFFER, 0);
-  if (!complete) {
+  if (!MakeDepthTarget(size, texture_, fbo_) || !MakeDepthTarget(size, stillTexture_, stillFbo_)) {
     error = "the shadow map's framebuffer is incomplete";
     return false;
   }
   return true;
 }
 
-void ShadowMap::Begin(const Mat4& lightViewProj) {
-  lightViewProj_ = lightViewProj;
-  glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+void ShadowMap::Bind(GLuint fbo) {
+  glBindFramebuffer(GL_FRAMEBUFFER, fbo);
   glViewport(0, 0, size_, size_);
   glDisable(GL_SCISSOR_TEST);
   glDisable(GL_BLEND);
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
   glDepthMask(GL_TRUE);
-  glClear(GL_DEPTH_BUFFER_BIT);
   // Both faces cast (planes and quads have only one); the slope-scaled offset keeps lit faces
   // from shadowing themselves, the normal offset in the shading chunk does the rest.
   glDisable(GL_CULL_FACE);
   glEnable(GL_POLYGON_OFFSET_FILL);
   glPolygonOffset(2.0f, 4.0f);
   glUseProgram(casterProg_);
-  glUniformMatrix4fv(casterViewProj_, 1, GL_FALSE, lightViewProj.m);
+  glUniformMatrix4fv(casterViewProj_, 1, GL_FALSE, lightViewProj_.m);
+}
+
+void ShadowMap::BeginStill(const Mat4& lightViewProj) {
+  lightViewProj_ = lightViewProj;
+  Bind(stillFbo_);
+  glClear(GL_DEPTH_BUFFER_BIT);
+}
+
+void ShadowMap::BeginMoving() {
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, stillFbo_);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, fbo_);
+  glBlitFramebuffer(0, 0, size_, size_, 0, 0, size_, size_, GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+  Bind(fbo_);
 }
 
 void ShadowMap::End(int width, int height) {

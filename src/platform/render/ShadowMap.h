@@ -1,7 +1,9 @@
-// The sun's shadow map: a depth texture drawn from the light each frame, between Begin and End.
-// The renderer draws the primitives that cast into it; another module can draw more casters
-// between the same Begin and End with the matrix it hands out. Lit shaders read it through the
-// shading chunk (Shading.h). (render/ only: it includes GL.)
+// The sun's shadow map: a depth texture drawn from the light, and a still copy of it. Casters
+// that do not move are drawn into the copy between BeginStill and BeginMoving; BeginMoving
+// starts the map from the copy, and the moving casters are drawn into it before End. A frame
+// with nothing still to redraw goes straight to BeginMoving. The renderer draws the primitives
+// that cast; another module draws more casters with the matrix it hands out. Lit shaders read
+// the map through the shading chunk (Shading.h). (render/ only: it includes GL.)
 #pragma once
 
 #include <epoxy/gl.h>
@@ -19,12 +21,15 @@ class ShadowMap {
   ShadowMap& operator=(const ShadowMap&) = delete;
   ~ShadowMap();
 
-  // A size x size depth texture with hardware comparison (sampler2DShadow, linear filtering).
+  // A size x size depth texture with hardware comparison (sampler2DShadow, linear filtering),
+  // and its still copy.
   bool Init(int size, std::string& error);
 
-  // Binds the map as the target and clears it: casters drawn now land in it. The depth pass has
-  // polygon offset on and face culling off. `lightViewProj` is the matrix casters draw with.
-  void Begin(const Mat4& lightViewProj);
+  // Binds the still copy as the target and clears it. The depth pass has polygon offset on and
+  // face culling off. `lightViewProj` is the matrix casters draw with.
+  void BeginStill(const Mat4& lightViewProj);
+  // Copies the still copy into the map and binds the map as the target, in the same state.
+  void BeginMoving();
   // Back to the default framebuffer with a viewport of width x height.
   void End(int width, int height);
 
@@ -37,7 +42,10 @@ class ShadowMap {
   const Mat4& lightViewProj() const { return lightViewProj_; }
 
  private:
-  GLuint fbo_ = 0, texture_ = 0, casterProg_ = 0;
+  // The depth pass's state on the bound target.
+  void Bind(GLuint fbo);
+
+  GLuint fbo_ = 0, texture_ = 0, stillFbo_ = 0, stillTexture_ = 0, casterProg_ = 0;
   GLint casterViewProj_ = -1;
   int size_ = 0;
   Mat4 lightViewProj_;

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/render/FontAtlas.h"
@@ -53,9 +55,9 @@ class DrawListTest : public ::testing::Test {
   // The batches as "pass/layer" (layer for screen passes, kind for meshes).
   std::vector<std::string> Plan() {
     planner_.Plan(frame_, 640, 360, &font_, plan_);
-    static const char* kPass[] = {"casters", "opaque",  "mirrored", "models",           "sky",
-                                  "paint",   "shadows", "blended",  "blended-mirrored", "particles",
-                                  "shapes",  "text"};
+    static const char* kPass[] = {
+        "casters", "moving-casters", "opaque",           "mirrored",  "models", "sky", "paint",
+        "shadows", "blended",        "blended-mirrored", "particles", "shapes", "text"};
     static const char* kLayer[] = {"world", "screen", "overlay"};
     std::vector<std::string> out;
     for (const DrawBatch& b : plan_.batches) {
@@ -95,10 +97,11 @@ TEST_F(DrawListTest, PassesAndLayersComeInDrawingOrderWhateverTheFrameOrder) {
   frame_.paint.push_back(Quad({0, -1, 3}));
   frame_.sky.show = true;
 
+  // (The casters are new this frame, so they are in the shadow map's moving layer.)
   const std::vector<std::string> expected = {
-      "casters",    "opaque",        "opaque",      "mirrored",       "sky",
-      "paint",      "shadows",       "blended",     "particles",      "shapes/world",
-      "text/world", "shapes/screen", "text/screen", "shapes/overlay", "text/overlay"};
+      "moving-casters", "opaque",        "opaque",      "mirrored",       "sky",
+      "paint",          "shadows",       "blended",     "particles",      "shapes/world",
+      "text/world",     "shapes/screen", "text/screen", "shapes/overlay", "text/overlay"};
   EXPECT_EQ(Plan(), expected);
   EXPECT_EQ(plan_.stats.drawCalls, static_cast<int>(expected.size()));
   EXPECT_EQ(plan_.batches[5].first, 1u) << "a painted face's batch names its quad";
@@ -125,7 +128,8 @@ TEST_F(DrawListTest, CastersReachTheShadowMapOnScreenOrNotAndSmallOnesGetAContac
   ASSERT_TRUE(plan_.shadowed);
   int casters = 0;
   for (const DrawBatch& b : plan_.batches)
-    if (b.pass == DrawPass::ShadowCasters) casters += static_cast<int>(b.count);
+    if (b.pass == DrawPass::ShadowCasters || b.pass == DrawPass::MovingShadowCasters)
+      casters += static_cast<int>(b.count);
   EXPECT_EQ(casters, 3) << "the person, the post behind the camera and the building";
   EXPECT_EQ(plan_.stats.casters, 3);
   EXPECT_EQ(plan_.casterInstances.size(), 3u * kCasterFloats);
@@ -138,7 +142,45 @@ TEST_F(DrawListTest, CastersReachTheShadowMapOnScreenOrNotAndSmallOnesGetAContac
   frame_.light.shadowDistance = 0;  // no shadow map: no caster batch
   Plan();
   EXPECT_FALSE(plan_.shadowed);
-  for (const DrawBatch& b : plan_.batches) EXPECT_NE(b.pass, DrawPass::ShadowCasters);
+  for (const DrawBatch& b : plan_.batches) {
+    EXPECT_NE(b.pass, DrawPass::ShadowCasters);
+    EXPECT_NE(b.pass, DrawPass::MovingShadowCasters);
+  }
+}
+
+// Casters that stood exactly still for kStillFrames plans go to the shadow map's still layer
+// (first in the instances), the rest to the moving one; a caster that moves leaves the still
+// layer at once and comes back once it has stood still again; one without an id never joins.
+TEST_F(DrawListTest, CastersThatStoodStillGoToTheStillLayer) {
+  frame_.light.direction = {0, -1, 0};
+  frame_.light.shadowDistance = 30;
+  auto caster = [&](std::uint64_t id, Vec3 at) {
+    DrawItem d = Item(Primitive::Box, at);
+    d.id = id;
+    d.shadow = true;
+    frame_.items.push_back(d);
+  };
+  caster(1, {0, 1, 2});   // a wall
+  caster(2, {2, 1, 2});   // a crate that will be pushed
+  caster(0, {-2, 1, 2});  // no id
+  auto layers = [&] {
+    Plan();
+    int still = 0, moving = 0;
+    for (const DrawBatch& b : plan_.batches) {
+      if (b.pass == DrawPass::ShadowCasters) still += static_cast<int>(b.count);
+      if (b.pass == DrawPass::MovingShadowCasters) moving += static_cast<int>(b.count);
+    }
+    EXPECT_EQ(plan_.stillCasterFloats, static_cast<std::size_t>(still) * kCasterFloats);
+    return std::pair(still, moving);
+  };
+  for (int i = 1; i < kStillFrames; ++i) EXPECT_EQ(layers(), std::pair(0, 3)) << "plan " << i;
+  EXPECT_EQ(layers(), std::pair(2, 1)) << "the wall and the crate have stood still long enough";
+  EXPECT_FLOAT_EQ(plan_.casterInstances[kCasterFloats + 12], 2.0f) << "the crate, still, second";
+  frame_.items[1].model = Mat4::TRS({2.5f, 1, 2}, Quat::Identity(), {1, 1, 1});
+  EXPECT_EQ(layers(), std::pair(1, 2)) << "the pushed crate moves at once";
+  EXPECT_FLOAT_EQ(plan_.casterInstances[kCasterFloats + 12], 2.5f) << "after the still wall";
+  for (int i = 1; i < kStillFrames; ++i) layers();
+  EXPECT_EQ(layers(), std::pair(2, 1)) << "and is still again";
 }
 
 TEST_F(DrawListTest, ShadowsOfALayerGoUnderEveryLineOfIt) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 
 namespace fp {
 namespace {
@@ -79,6 +80,48 @@ TEST(ShadowFit, AFollowingCameraMovesTheMapByWholeTexelsOnly) {
       EXPECT_NEAR(slid, 0.0f, 0.02f) << "the point slid within its texel at step " << step;
     }
   }
+}
+
+// A map that moves in strides: while the camera glides along, its matrix stays exactly the same
+// for metres at a time (what does not move need not be drawn again), it always covers the view,
+// and when it does move, a point fixed in the world moves by whole texels.
+TEST(ShadowFit, AMapWithAStrideKeepsItsMatrixForMetresAndStillCoversTheView) {
+  const float distance = 70, step = 0.5f;
+  const int size = 1536;
+  const Vec3 post{4.3f, 1.2f, 7.9f};
+  int moves = 0;
+  ShadowFit last;
+  for (int i = 0; i < 120; ++i) {
+    const float s = static_cast<float>(i);
+    const CameraDesc cam = PlayCamera({0.11f * s, 12 + 0.01f * s, -30 + 0.27f * s}, 22, 0.5f * s);
+    const ShadowFit fit = FitShadow(cam, kAspect, kSun, distance, size, 120, step);
+    const float ty = std::tan(cam.fovY * kDeg2Rad * 0.5f), tx = ty * kAspect;
+    for (float z : {cam.zNear, distance})
+      for (float sx : {-1.0f, 1.0f})
+        for (float sy : {-1.0f, 1.0f}) {
+          const Vec3 p =
+              Clip(fit.viewProj, cam.position + cam.rotation.Rotate({sx * tx * z, sy * ty * z, z}));
+          ASSERT_LE(std::fabs(p.x), 1.0f) << "step " << i;
+          ASSERT_LE(std::fabs(p.y), 1.0f) << "step " << i;
+          ASSERT_GT(p.z, -1.0f) << "step " << i;
+          ASSERT_LT(p.z, 1.0f) << "step " << i;
+        }
+    if (i > 0 && std::memcmp(fit.viewProj.m, last.viewProj.m, sizeof(Mat4::m)) != 0) {
+      ++moves;
+      const Vec3 a = Clip(last.viewProj, post), b = Clip(fit.viewProj, post);
+      for (float d : {(b.x - a.x) * 0.5f * size, (b.y - a.y) * 0.5f * size})
+        EXPECT_NEAR(d, std::round(d), 0.02f) << "moved by part of a texel at step " << i;
+    }
+    last = fit;
+  }
+  // 35 m of travel (and a turn): a handful of strides, not a move per frame.
+  EXPECT_GT(moves, 0);
+  EXPECT_LE(moves, 6);
+  // The stride costs a quarter of the texel density at most.
+  const ShadowFit plain = FitShadow(PlayCamera({0, 12, 0}), kAspect, kSun, distance, size);
+  const ShadowFit strided =
+      FitShadow(PlayCamera({0, 12, 0}), kAspect, kSun, distance, size, 120, step);
+  EXPECT_LT(strided.texel, plain.texel * 1.26f);
 }
 
 }  // namespace

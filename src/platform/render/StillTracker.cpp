@@ -1,0 +1,29 @@
+#include "platform/render/StillTracker.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace fp {
+
+int StillTracker::Frames(std::uint64_t id, const Mat4& m) {
+  if (id == 0) return 0;
+  auto it = std::lower_bound(seen_.begin(), seen_.end(), id,
+                             [](const Seen& s, std::uint64_t key) { return s.id < key; });
+  int frames = 1;
+  if (it != seen_.end() && it->id == id && std::memcmp(it->matrix.m, m.m, sizeof(Mat4::m)) == 0)
+    frames = it->frames + 1;
+  next_.push_back({id, m, frames});
+  return frames;
+}
+
+void StillTracker::EndFrame() {
+  // Drawn things come in id order, so this is most often sorted already.
+  if (!std::is_sorted(next_.begin(), next_.end(),
+                      [](const Seen& a, const Seen& b) { return a.id < b.id; }))
+    std::sort(next_.begin(), next_.end(), [](const Seen& a, const Seen& b) { return a.id < b.id; });
+  std::swap(seen_, next_);
+  next_.clear();
+  if (next_.capacity() < seen_.capacity()) next_.reserve(seen_.capacity());
+}
+
+}  // namespace fp

@@ -1,0 +1,34 @@
+// Which drawn things have stood exactly still, known by an id from frame to frame (no GL). The
+// shadow map keeps the shadows of things that stood still for kStillFrames frames in a layer it
+// draws again only when that layer changes.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "platform/Math.h"
+
+namespace fp {
+
+constexpr int kStillFrames = 30;
+
+class StillTracker {
+ public:
+  // How many frames in a row, this one included, the thing `id` has had the matrix `m`: 1 the
+  // first time it is seen and after every move, 0 for id 0 (never tracked). Once per thing per
+  // frame.
+  int Frames(std::uint64_t id, const Mat4& m);
+  // Ends the frame: what was not seen in it is forgotten.
+  void EndFrame();
+
+ private:
+  struct Seen {
+    std::uint64_t id;
+    Mat4 matrix;
+    int frames;
+  };
+  std::vector<Seen> seen_, next_;  // last frame's by id; this frame's so far
+};
+
+}  // namespace fp
