@@ -5,12 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "../../support/TestModels.h"
 #include "HiddenWindow.h"
 #include "platform/render/Camera.h"
 #include "platform/render/DrawList.h"
 #include "platform/render/ModelData.h"
 #include "platform/render/Pose.h"
+#include "platform/render/StillTracker.h"
 
 namespace fp {
 namespace {
@@ -191,6 +194,37 @@ TEST_F(ModelPassTest, DrawDepthDrawsEveryCasterIntoTheBoundDepthTarget) {
   EXPECT_LT(at({-1.5f, 0, -1.0f}), 1.0f) << "the caster is in the depth target";
   EXPECT_EQ(at({1.5f, 0, -1.0f}), 1.0f) << "a model that casts no shadow is left out";
   EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+// The shadow map's layers in the renderer: once a model has stood still for kStillFrames frames,
+// a walker's steps redraw only the moving layer over the kept still one; the still layer is drawn
+// again when a still model moves, and nothing at all while nothing moves.
+TEST_F(ModelPassTest, WalkersRedrawOnlyTheMovingLayerOfTheShadowMap) {
+  frame_.light.direction = Vec3{0.3f, -1, 0.2f}.Normalized();
+  frame_.light.shadowDistance = 20;
+  ModelDraw hut;
+  hut.model = &marker_;
+  hut.id = 7;
+  hut.matrix = Mat4::TRS({-1, -1, 0}, Quat::Identity(), {1, 1, 1});
+  ModelDraw walker = hut;
+  walker.id = 8;
+  auto frame = [&](float walkerX) {
+    frame_.models.clear();
+    walker.matrix = Mat4::TRS({walkerX, -1, 0}, Quat::Identity(), {1, 1, 1});
+    frame_.models.push_back(hut);
+    frame_.models.push_back(walker);
+    renderer_->Render(frame_, kW, kH);
+    const RenderStats& s = renderer_->LastStats();
+    return std::pair(s.shadowPasses, s.stillShadowPasses);
+  };
+  EXPECT_EQ(frame(1), std::pair(1, 1)) << "the first frame draws both";
+  for (int i = 2; i < kStillFrames; ++i) frame(1 + 0.01f * static_cast<float>(i));
+  EXPECT_EQ(frame(2), std::pair(1, 1)) << "frame 30: the hut joins the still layer";
+  EXPECT_EQ(frame(2.1f), std::pair(1, 0)) << "a step redraws the moving layer only";
+  EXPECT_EQ(frame(2.2f), std::pair(1, 0));
+  EXPECT_EQ(frame(2.2f), std::pair(0, 0)) << "nothing moved";
+  hut.matrix = Mat4::TRS({-1.5f, -1, 0}, Quat::Identity(), {1, 1, 1});
+  EXPECT_EQ(frame(2.2f), std::pair(1, 1)) << "the hut moved out of the still layer";
 }
 
 // A still model's lower-detail twin: in the view beyond its distance, in the shadow map always;
