@@ -118,6 +118,7 @@ void FramePlanner::ReserveLike(const FrameDesc& frame, DrawList& out) {
   Reserve(out.particles, frame.particles.capacity() * kParticleFloats);
   Reserve(out.uiShapes, frame.ui.capacity() * kUiFloats);
   if (out.batches.capacity() < 64) out.batches.reserve(64);
+  stillness_.Reserve(frame.items.capacity());
   if (placed_.capacity() < frame.texts.capacity()) placed_.reserve(frame.texts.capacity());
 }
 

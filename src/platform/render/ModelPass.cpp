@@ -237,6 +237,7 @@ void ModelPass::Prepare(const FrameDesc& frame, const Mat4& viewProj, const Mat4
   moving_.Clear();
   groups_.clear();
   instances_data_.clear();
+  stillness_.Reserve(frame.models.capacity());
   const Frustum frustum(viewProj);
   const Frustum light(lightViewProj ? *lightViewProj : viewProj);
   for (std::size_t i = 0; i < frame.models.size(); ++i) {

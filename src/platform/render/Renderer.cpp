@@ -22,13 +22,6 @@
 namespace fp {
 namespace {
 
-// `to` becomes a copy of `from`, growing only to `from`'s capacity (so steady frames allocate
-// nothing).
-void KeepCopy(std::vector<float>& to, const std::vector<float>& from) {
-  if (to.capacity() < from.capacity()) to.reserve(from.capacity());
-  to.assign(from.begin(), from.end());
-}
-
 // ---- shaders -----------------------------------------------------------------------------------
 
 constexpr const char* kMeshVsHead = R"(#version 330 core
@@ -676,24 +669,28 @@ void Renderer::Impl::DrawShadowMap() {
                                        stillEnd, plan.casterInstances.end()) ||
                            drawnMoving != moving;
   if (!stillStale && !movingStale) return;
+  // The copies grow with what they copy whichever layer is drawn, so that a rare still pass in
+  // steady play allocates nothing.
+  for (std::vector<float>* v : {&drawnCasters, &drawnMovingCasters})
+    if (v->capacity() < plan.casterInstances.capacity())
+      v->reserve(plan.casterInstances.capacity());
+  const std::size_t signatures = std::max(still.capacity(), moving.capacity());
+  for (std::vector<float>* v : {&drawnStill, &drawnMoving})
+    if (v->capacity() < signatures) v->reserve(signatures);
   shadowDrawn = true;
   ++stats.shadowPasses;
   if (stillStale) {
     ++stats.stillShadowPasses;
     drawnLightViewProj = plan.shadow.viewProj;
-    if (drawnCasters.capacity() < plan.casterInstances.capacity())
-      drawnCasters.reserve(plan.casterInstances.capacity());
     drawnCasters.assign(plan.casterInstances.begin(), stillEnd);
-    KeepCopy(drawnStill, still);
+    drawnStill.assign(still.begin(), still.end());
     shadowMap.BeginStill(plan.shadow.viewProj);
     for (const struct DrawBatch& b : plan.batches)
       if (b.pass == DrawPass::ShadowCasters) DrawCasters(b);
     models.DrawDepth(plan.shadow.viewProj, ModelPass::Layer::Still);
   }
-  if (drawnMovingCasters.capacity() < plan.casterInstances.capacity())
-    drawnMovingCasters.reserve(plan.casterInstances.capacity());
   drawnMovingCasters.assign(stillEnd, plan.casterInstances.end());
-  KeepCopy(drawnMoving, moving);
+  drawnMoving.assign(moving.begin(), moving.end());
   shadowMap.BeginMoving();
   for (const struct DrawBatch& b : plan.batches)
     if (b.pass == DrawPass::MovingShadowCasters) DrawCasters(b);

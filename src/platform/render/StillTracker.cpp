@@ -23,7 +23,12 @@ void StillTracker::EndFrame() {
     std::sort(next_.begin(), next_.end(), [](const Seen& a, const Seen& b) { return a.id < b.id; });
   std::swap(seen_, next_);
   next_.clear();
-  if (next_.capacity() < seen_.capacity()) next_.reserve(seen_.capacity());
+  Reserve(seen_.capacity());
+}
+
+void StillTracker::Reserve(std::size_t n) {
+  if (seen_.capacity() < n) seen_.reserve(n);
+  if (next_.capacity() < n) next_.reserve(n);
 }
 
 }  // namespace fp

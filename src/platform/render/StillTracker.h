@@ -21,6 +21,8 @@ class StillTracker {
   int Frames(std::uint64_t id, const Mat4& m);
   // Ends the frame: what was not seen in it is forgotten.
   void EndFrame();
+  // Room for `n` things a frame (a frame that grows within it allocates nothing).
+  void Reserve(std::size_t n);
 
  private:
   struct Seen {
