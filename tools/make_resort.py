@@ -116,18 +116,30 @@ def mesh(kind=BOX, color=SNOW, shadow=True, emission=None):
     return c
 
 
-def model(name, shadow=True, color=None):
-    """A model from assets/models/ (made by the Blender scripts in tools/art/)."""
+def model(name, shadow=True, color=None, far=None):
+    """A model from assets/models/ (made by the Blender scripts in tools/art/); with `far`, its
+    lower-detail twin "<name>_far" takes over beyond that many metres from the camera, and
+    casts its shadow always."""
     c = {"type": "ModelRenderer", "model": name, "castShadow": shadow}
     if color:
         c["color"] = color
+    if far:
+        c["farModel"] = name + "_far"
+        c["farDistance"] = far
     return c
 
 
-def prop(name, model_name, pos=(0, 0, 0), rot=None, scale=None, shadow=True, **kw):
+def prop(name, model_name, pos=(0, 0, 0), rot=None, scale=None, shadow=True, far=None, **kw):
     """A visible model with nothing else on it. Models face +z; the resort's buildings face
     south (-z), so most stand turned round (rot y 180)."""
-    return obj(name, pos=pos, rot=rot, scale=scale, comps=[model(model_name, shadow)], **kw)
+    return obj(name, pos=pos, rot=rot, scale=scale, comps=[model(model_name, shadow, far=far)],
+               **kw)
+
+
+# Beyond these distances from the camera (metres) people and pines are drawn by their
+# lower-detail twins. The playing camera stands about 21 m from the player.
+PERSON_FAR = 30
+PINE_FAR = 32
 
 
 # The clips of the people's shared rig, and how long each lasts (tools/art/person.py).
@@ -195,7 +207,6 @@ def bar(name, pos, world=True, anchor=None, box=(120, 16), color=(0.3, 0.9, 0.4)
 
 # The three pine models and their heights: tall and slim, round and full, small.
 PINES = [("pine_a", 6.0), ("pine_b", 5.0), ("pine_c", 3.2)]
-PINE_FAR = 32
 
 
 def pine(name, x, z, h=6.0, kind=None):
@@ -204,10 +215,8 @@ def pine(name, x, z, h=6.0, kind=None):
         kind = sum(ord(ch) for ch in name) % len(PINES)
     model_name, height = PINES[kind]
     s = h / height
-    # Beyond PINE_FAR metres from the camera, and in the sun's shadow map, its lower-detail twin.
-    tree = model(model_name) | {"farModel": model_name + "_far", "farDistance": PINE_FAR}
     return obj(name, pos=(x, 0, z), rot=(0, (sum(ord(ch) for ch in name) * 47) % 360, 0),
-               children=[obj("Tree", scale=(s, s, s), comps=[tree])])
+               children=[prop("Tree", model_name, scale=(s, s, s), far=PINE_FAR)])
 
 
 def chalet(name, pos, size, wall=WOOD, roof=ROOF_RED, rot=0, door=True, look=None):
@@ -271,7 +280,7 @@ def templates():
         shape("Print", BOX, (0, 0.02, 0), (0.28, 0.02, 0.5), SNOW_SHADE, shadow=False)])
 
     # Six looks on one rig: the customer's body poses whichever is shown.
-    looks = [prop(f"Look{i}", f"person_{k}") for i, k in enumerate("abcdef")]
+    looks = [prop(f"Look{i}", f"person_{k}", far=PERSON_FAR) for i, k in enumerate("abcdef")]
     customer = obj("Customer", tag="Npc", layer=2, comps=[
         {"type": "NavMeshAgent", "speed": 4.0, "acceleration": 10, "angularSpeed": 360,
          "radius": 0.45, "height": 2.0, "stoppingDistance": 0.1},
@@ -433,7 +442,7 @@ def coffee_road(scene):
         # A hiker with a backpack, waiting or walking the trail in the same idle stance.
         obj("Body", comps=[{"type": "Animator", "states": [
             {"name": "Idle", "length": IDLE_CLIP, "clip": "Idle"}]}], children=[
-            prop("Look", "person_d"),
+            prop("Look", "person_d", far=PERSON_FAR),
             shape("Pack", BOX, (0, 1.15, -0.42), (0.55, 0.6, 0.3), [0.3, 0.5, 0.35])]),
         bubble("OrderBubble", "Coffee?", [0.35, 0.2, 0.12], 110, active=False),
         bubble("WaitBubble", "Clear the trail!", [0.2, 0.3, 0.6], 190),
@@ -1142,7 +1151,7 @@ def build():
              "rightFootprintTransform": "./RightFoot", "leftFootprintPrefab": "@Footprint",
              "rightFootprintPrefab": "@Footprint"},
         ], children=[
-            prop("Look", "person_player"),
+            prop("Look", "person_player", far=PERSON_FAR),
             # Under the boots.
             obj("LeftFoot", pos=(-0.125, 0, 0)),
             obj("RightFoot", pos=(0.125, 0, 0)),

@@ -173,8 +173,9 @@ class ModelRenderer : public RenderComponent, public ShapeLook {
         emissionColor(o.emissionColor),
         blendShapes(o.blendShapes) {}
   std::string model;  // asset name without ".glb", e.g. "person_player"
-  // A lower-detail model of a still (unskinned) one, e.g. "pine_a_far" (empty: none): shown
-  // once the camera is more than `farDistance` metres away, and casting the shadow always.
+  // A lower-detail twin, e.g. "pine_a_far" (empty: none; a skinned model's on the same rig, as
+  // "person_a_far" is person_a's): shown once the camera is more than `farDistance` metres
+  // away, and casting the shadow always.
   std::string farModel;
   float farDistance = 30;
   bool castShadow = true;

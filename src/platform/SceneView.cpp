@@ -137,7 +137,7 @@ void SceneView::AddModels(const RenderList& list, FrameDesc& frame) {
     ModelDraw d;
     d.model = data;
     d.id = m.renderId();
-    if (!m.farModel.empty() && !data->skinned()) {
+    if (!m.farModel.empty()) {
       d.far = Models::Load(m.farModel);
       d.farDistance = m.farDistance;
     }

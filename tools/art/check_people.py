@@ -185,6 +185,8 @@ class PeopleTest(unittest.TestCase):
         names = set(PEOPLE)
         self.assertIn("person_player", names)
         self.assertTrue({f"person_{c}" for c in "abcdef"} <= names, sorted(names))
+        # Each with its far twin on the same rig (checked with the others below).
+        self.assertTrue({f"{n}_far" for n in names if not n.endswith("_far")} <= names)
 
     def test_every_look_shares_the_rig_and_the_clips_exactly(self):
         base = PEOPLE["person_player"]
@@ -293,7 +295,9 @@ class PeopleTest(unittest.TestCase):
                 xs = [p[0] for p in attrs["POSITION"]]
                 self.assertAlmostEqual(max(xs) + min(xs), 0.0, delta=0.05)
                 tris = len(g.read(prim["indices"])) // 3
-                self.assertTrue(1500 <= tris <= 3000, tris)
+                # A far twin (person_*_far) has half the segments: under half the triangles.
+                lo, hi = (600, 1400) if name.endswith("_far") else (1500, 3000)
+                self.assertTrue(lo <= tris <= hi, tris)
                 self.assertLess(g.size, 300 * 1024)
                 # The face, coat, hat, boots... each in its own colour.
                 colours = {tuple(c) for c in attrs["COLOR_0"]}

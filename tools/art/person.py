@@ -1,10 +1,12 @@
 """The resort's people: the player and the customers, one chibi build on one shared rig with one
 set of clips, dressed in a look chosen on the command line:
 
-    blender -b -t 1 --factory-startup --python tools/art/person.py -- OUT.glb LOOK [key=value ...]
+    blender -b -t 1 --factory-startup --python tools/art/person.py -- OUT.glb LOOK [far] [key=value ...]
 
 LOOK is one of LOOKS below (player, a .. f); key=value pairs override a look's fields (colours
-are palette names or #rrggbb), e.g. `coat=#88ccee hat=earflap`.
+are palette names or #rrggbb), e.g. `coat=#88ccee hat=earflap`. `far` makes the look's
+lower-detail twin for the distance and the sun's shadow map: every round part with half the
+segments and rings, on the same rig with the same clips, so one pose drives either.
 
 The person stands 2.0 m tall to the top of the hat (the game scales the player by 1.2), with the
 origin between the boots on the ground and the face towards -Y. Each part is bound whole to one
@@ -125,10 +127,20 @@ def bones():
 # ---------------------------------------------------------------------------------------------
 # Shapes that people need beyond common's.
 
+# The share of the segments and rings round parts get: 1, or 0.5 for a far twin.
+DETAIL = 1.0
+
+
+def seg(n, least):
+    """`n` segments at this DETAIL, never fewer than `least`."""
+    return max(least, int(round(n * DETAIL)))
+
+
 
 def lathe(profile, colr, n=16, m=Matrix.Identity(4), smooth=True, bone=None):
     """A surface of revolution about local Z from (radius, z) pairs, bottom to top; a radius of
     0 closes that end with a fan."""
+    n = seg(n, 5)
     rings = []
     for r, z in profile:
         rings.append([Vector((r * math.cos(2 * math.pi * j / n), r * math.sin(2 * math.pi * j / n),
@@ -154,6 +166,7 @@ def lathe(profile, colr, n=16, m=Matrix.Identity(4), smooth=True, bone=None):
 def torus(big, small, colr, n=16, m_ring=6, m=Matrix.Identity(4), arc=2 * math.pi, bone=None,
           smooth=True):
     """A ring about local Z (or an arc of one, from angle 0, with open ends)."""
+    n, m_ring = seg(n, 5), seg(m_ring, 3)
     closed = arc >= 2 * math.pi - 1e-6
     steps = n if closed else n + 1
     grid = []
@@ -190,8 +203,8 @@ def limb(head, tail, r0, r1, colr, bone, n=8):
 
 
 def ell(r, colr, pos, scale, bone, rings=6, segments=10, rot=(0, 0, 0), z_min=-1.0):
-    return C.sphere(r, colr, pos=pos, rot=rot, scale=scale, rings=rings, segments=segments,
-                    bone=bone, z_min=z_min)
+    return C.sphere(r, colr, pos=pos, rot=rot, scale=scale, rings=seg(rings, 2),
+                    segments=seg(segments, 5), bone=bone, z_min=z_min)
 
 
 def on_head(x, z):
@@ -207,6 +220,7 @@ def on_head(x, z):
 
 def decal(x, z, w, h, colr, lift=0.004, n=8):
     """A flat oval on the face (an eye, a cheek's blush), facing out along the head's normal."""
+    n = seg(n, 5)
     p, nrm = on_head(x, z)
     q = nrm.to_track_quat("Z", "Y")
     m = Matrix.Translation(p + nrm * lift) @ q.to_matrix().to_4x4()
@@ -259,7 +273,7 @@ def body(look):
                           f"Thigh.{s}"))
         parts.append(limb(kn, an, 0.092, 0.085, L["pants"], f"Shin.{s}"))
         x = HIP.x * side
-        parts.append(C.cylinder(0.095, 0.11, L["boots"], n=10, pos=(x, 0.0, 0.05),
+        parts.append(C.cylinder(0.095, 0.11, L["boots"], n=seg(10, 5), pos=(x, 0.0, 0.05),
                                 bone=f"Foot.{s}", top_scale=1.05))
         parts.append(torus(0.098, 0.022, L["boots"], 10, 4, C._m((x, 0.0, 0.165)),
                            bone=f"Foot.{s}"))
@@ -344,7 +358,7 @@ def hat(L, kind):
                 fl = C._m((side * 0.345, 0.03, HEAD_C.z - 0.05), rot=(0, side * -10, 0))
                 parts.append(ell(0.12, hc, (0, 0, 0), (0.42, 1.0, 1.5), "Head", 5, 10)
                              .transformed(fl))
-                parts.append(C.cylinder(0.012, 0.16, trim, n=5, pos=(side * 0.35, 0.04,
+                parts.append(C.cylinder(0.012, 0.16, trim, n=seg(5, 3), pos=(side * 0.35, 0.04,
                                                                        HEAD_C.z - 0.36),
                                         bone="Head"))
                 parts.append(ell(0.03, pom, (side * 0.35, 0.04, HEAD_C.z - 0.37), (1, 1, 1),
@@ -357,7 +371,7 @@ def hat(L, kind):
         for side in (1, -1):
             mm = C._m((side * 0.37, 0.02, HEAD_C.z - 0.02), rot=(0, 90, 0))
             parts.append(ell(0.1, trim, (0, 0, 0), (1, 1.05, 0.6), "Head", 5, 12).transformed(mm))
-            parts.append(C.cylinder(0.06, 0.04, hc, n=10, pos=(side * 0.345, 0.02,
+            parts.append(C.cylinder(0.06, 0.04, hc, n=seg(10, 5), pos=(side * 0.345, 0.02,
                                                                  HEAD_C.z - 0.02),
                                     rot=(0, side * 90, 0), bone="Head"))
     return parts
@@ -562,10 +576,15 @@ def build(out, look_name, overrides):
 
 
 def main():
+    global DETAIL
     out = C.out_path()
     args = sys.argv[sys.argv.index("--") + 2:]
     look_name = args[0] if args else "player"
-    overrides = dict(a.split("=", 1) for a in args[1:])
+    rest = args[1:]
+    if rest[:1] == ["far"]:
+        DETAIL = 0.5
+        rest = rest[1:]
+    overrides = dict(a.split("=", 1) for a in rest)
     build(out, look_name, overrides)
 
 

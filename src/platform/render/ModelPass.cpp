@@ -147,14 +147,22 @@ bool Visible(const Frustum& f, const ModelDraw& d, int planes = 6) {
 
 }  // namespace
 
+namespace {
+
+// A far model stands in only on the same rig: as many joints (none for a still model).
+bool HasTwin(const ModelDraw& d) {
+  return d.far && d.far->joints.size() == d.model->joints.size();
+}
+
+}  // namespace
+
 const ModelData& ViewModel(const ModelDraw& d, Vec3 eye) {
-  if (d.far && !d.model->skinned() && (eye - d.matrix.Column(3)).Length() > d.farDistance)
-    return *d.far;
+  if (HasTwin(d) && (eye - d.matrix.Column(3)).Length() > d.farDistance) return *d.far;
   return *d.model;
 }
 
 const ModelData& CasterModel(const ModelDraw& d) {
-  return d.far && !d.model->skinned() ? *d.far : *d.model;
+  return HasTwin(d) ? *d.far : *d.model;
 }
 
 ModelPass::~ModelPass() {

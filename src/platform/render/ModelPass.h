@@ -24,7 +24,8 @@
 namespace fp {
 
 // The model a draw shows from `eye`: its `far` model once `eye` is beyond its farDistance (from
-// the draw's origin), its own nearer. Skinned models have no far model.
+// the draw's origin), its own nearer. A far model of a skinned one must be on the same rig (as
+// many joints, posed by the same matrices); one that is not is never used.
 const ModelData& ViewModel(const ModelDraw& d, Vec3 eye);
 // The model a draw casts its shadow with: the far one wherever it has one.
 const ModelData& CasterModel(const ModelDraw& d);

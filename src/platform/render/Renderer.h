@@ -50,8 +50,9 @@ struct ModelData;
 // skinned ones one draw each, skinned in the vertex shader with their joint matrices.
 struct ModelDraw {
   const ModelData* model = nullptr;  // from the model cache; valid for the process
-  // A lower-detail model of a static one (or null): drawn once the camera is farther than
-  // `farDistance` from the draw's origin, and into the sun's shadow map at any distance.
+  // A lower-detail model (or null; of a skinned model, on its rig): drawn once the camera is
+  // farther than `farDistance` from the draw's origin, and into the sun's shadow map at any
+  // distance.
   const ModelData* far = nullptr;
   float farDistance = 0;
   // Which draw this is from frame to frame (the drawing component's renderId; 0: unknown). The

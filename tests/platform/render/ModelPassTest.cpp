@@ -227,12 +227,13 @@ TEST_F(ModelPassTest, WalkersRedrawOnlyTheMovingLayerOfTheShadowMap) {
   EXPECT_EQ(frame(2.2f), std::pair(1, 1)) << "the hut moved out of the still layer";
 }
 
-// A still model's lower-detail twin: in the view beyond its distance, in the shadow map always;
-// a skinned model keeps its own.
+// A model's lower-detail twin: in the view beyond its distance, in the shadow map always; a
+// skinned model's only on the same rig.
 TEST(ModelLodTest, TheFarModelShowsBeyondItsDistanceAndAlwaysCasts) {
-  ModelData near, far, skinned;
+  ModelData near, far, skinned, skinnedFar;
   far.id = 1;
-  skinned.joints.resize(1);
+  skinned.joints.resize(2);
+  skinnedFar.joints.resize(2);
   ASSERT_TRUE(skinned.skinned());
   struct Case {
     const char* what;
@@ -246,7 +247,10 @@ TEST(ModelLodTest, TheFarModelShowsBeyondItsDistanceAndAlwaysCasts) {
       {"far, with a twin", &near, &far, 12, &far, &far},
       {"on the distance", &near, &far, 10, &near, &far},
       {"far, no twin", &near, nullptr, 50, &near, &near},
-      {"skinned, far", &skinned, &far, 50, &skinned, &skinned},
+      {"skinned, far, on its rig", &skinned, &skinnedFar, 50, &skinnedFar, &skinnedFar},
+      {"skinned, near, on its rig", &skinned, &skinnedFar, 5, &skinned, &skinnedFar},
+      {"skinned, with a twin of another rig", &skinned, &far, 50, &skinned, &skinned},
+      {"still, with a skinned twin", &near, &skinnedFar, 50, &near, &near},
   };
   for (const Case& c : cases) {
     ModelDraw d;
