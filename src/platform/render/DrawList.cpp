@@ -150,10 +150,14 @@ void FramePlanner::QueueMeshes(const FrameDesc& frame, DrawList& out) {
     float scale = std::max({c0.Length(), c1.Length(), c2.Length()});
     Vec3 centre = p + c1 * kBounds[k].cy;
     if (it.shadow) {
-      if (out.shadowed && it.color.a >= 1.0f &&
-          light.SphereVisible(centre, kBounds[k].radius * scale))
-        (stillness_.Frames(it.id, it.model) >= kStillFrames ? casters_ : movingCasters_)[k]
-            .push_back(&it);
+      // Every still caster goes to the still layer, wherever the map lies (so that the map
+      // moving on does not change that layer); the others when they reach into the map.
+      if (out.shadowed && it.color.a >= 1.0f) {
+        if (stillness_.Frames(it.id, it.model) >= kStillFrames)
+          casters_[k].push_back(&it);
+        else if (light.SphereVisible(centre, kBounds[k].radius * scale))
+          movingCasters_[k].push_back(&it);
+      }
       float extent = it.mesh == Primitive::Plane ? 5.0f : 0.5f;
       float r = extent * std::max(c0.Length(), c2.Length()) * 1.15f;
       float h = p.y - frame.groundY;

@@ -253,10 +253,13 @@ void ModelPass::Prepare(const FrameDesc& frame, const Mat4& viewProj, const Mat4
     if (!d.model || d.model->vertices.empty() || !(d.fade > 0)) continue;
     if (d.far && d.far->vertices.empty()) continue;
     const auto index = static_cast<std::uint32_t>(i);
-    if (d.castShadow && lightViewProj && Visible(light, d, 4)) {
+    // The still layer takes every still caster, wherever the map lies (so that the map moving
+    // on does not change it); the moving one those that reach into the map.
+    const bool still = d.castShadow && lightViewProj && !d.model->skinned() &&
+                       stillness_.Frames(d.id, d.matrix) >= kStillFrames;
+    if (still || (d.castShadow && lightViewProj && Visible(light, d, 4))) {
       const ModelData& m = CasterModel(d);
       Buffers(m);
-      const bool still = !d.model->skinned() && stillness_.Frames(d.id, d.matrix) >= kStillFrames;
       Casters& layer = still ? still_ : moving_;
       layer.list.push_back({index, &m});
       layer.signature.push_back(static_cast<float>(m.id));
@@ -329,18 +332,19 @@ void ModelPass::DrawDepth(const Mat4& lightViewProj) {
   DrawAll(staticDepth_, skinnedDepth_, lightViewProj, moving_.list, moving_.groups, nullptr);
 }
 
-void ModelPass::DrawDepth(const Mat4& lightViewProj, Layer layer) {
+void ModelPass::DrawDepth(const Mat4& lightViewProj, Layer layer, int part, int parts) {
   if (!frame_) return;
   glEnable(GL_DEPTH_TEST);
   glDepthMask(GL_TRUE);
   glDisable(GL_CULL_FACE);
   const Casters& c = layer == Layer::Still ? still_ : moving_;
-  DrawAll(staticDepth_, skinnedDepth_, lightViewProj, c.list, c.groups, nullptr);
+  DrawAll(staticDepth_, skinnedDepth_, lightViewProj, c.list, c.groups, nullptr, part, parts);
 }
 
 void ModelPass::DrawAll(const Program& stat, const Program& skin, const Mat4& viewProj,
                         const std::vector<Entry>& list, const std::vector<Group>& groups,
-                        const ShadingState* light) {
+                        const ShadingState* light, int part, int parts) {
+  parts = std::max(parts, 1);
   const FrameDesc& frame = *frame_;
   auto use = [&](const Program& p) {
     glUseProgram(p.id);
@@ -352,10 +356,16 @@ void ModelPass::DrawAll(const Program& stat, const Program& skin, const Mat4& vi
     for (const Group& g : groups) {
       // Wound for the game's left-handed axes, as the primitives are; mirrored, the other way.
       if (light) glFrontFace(g.mirrored ? GL_CCW : GL_CW);
+      // Part `part` of `parts`: that share of each group's instances.
+      const auto share = [&](int k) {
+        return g.count * static_cast<std::size_t>(k) / static_cast<std::size_t>(parts);
+      };
+      const std::size_t from = share(part), count = share(part + 1) - from;
+      if (count == 0) continue;
       const Gpu& gpu = gpu_[g.model];
       glBindVertexArray(gpu.vao);
       glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
-      std::size_t base = g.first * kInstanceFloats * sizeof(float);
+      std::size_t base = (g.first + from) * kInstanceFloats * sizeof(float);
       for (GLuint a = 0; a < 7; ++a) {
         glEnableVertexAttribArray(5 + a);
         glVertexAttribPointer(5 + a, 4, GL_FLOAT, GL_FALSE, kInstanceFloats * sizeof(float),
@@ -363,15 +373,16 @@ void ModelPass::DrawAll(const Program& stat, const Program& skin, const Mat4& vi
         glVertexAttribDivisor(5 + a, 1);
       }
       glDrawElementsInstanced(GL_TRIANGLES, gpu.indices, GL_UNSIGNED_INT, nullptr,
-                              static_cast<GLsizei>(g.count));
+                              static_cast<GLsizei>(count));
       if (light) {  // the counts are the view's; the shadow map's draws are its own
         ++drawCalls_;
-        instances_ += static_cast<int>(g.count);
+        instances_ += static_cast<int>(count);
       }
     }
   }
   bool skinUsed = false;
   for (const Entry& e : list) {
+    if (part != 0) break;  // skinned models go whole with the first part
     const ModelDraw& d = frame.models[e.index];
     const ModelData& m = *e.model;
     if (!m.skinned()) continue;

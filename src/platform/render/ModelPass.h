@@ -47,12 +47,13 @@ class ModelPass {
   // Draws the prepared models, depth-tested and written.
   void Draw(const ShadingState& shading);
   // The shadow casters come in two layers: the still ones (unskinned, standing exactly where
-  // they stood for the last kStillFrames frames, known by ModelDraw::id) and the moving ones
-  // (the rest). The shadow map keeps its still layer while that layer's casters and its own
-  // place stay the same.
+  // they stood for the last kStillFrames frames, known by ModelDraw::id; all of them, wherever
+  // the map lies) and the moving ones (the rest, culled to the sides of the map). The shadow
+  // map keeps its still layer while that layer's casters and its own place stay the same.
   enum class Layer { Still, Moving };
-  // Draws the prepared shadow casters of one layer, or of both, into the bound depth target.
-  void DrawDepth(const Mat4& lightViewProj, Layer layer);
+  // Draws the prepared shadow casters of one layer, or of both, into the bound depth target;
+  // with `parts`, only part `part` of them (the still layer can be drawn over a few frames).
+  void DrawDepth(const Mat4& lightViewProj, Layer layer, int part = 0, int parts = 1);
   void DrawDepth(const Mat4& lightViewProj);
 
   // A layer's casters as the shadow map sees them: per caster its model's id and its matrix
@@ -88,7 +89,7 @@ class ModelPass {
   bool Link(Program& p, bool skinned, bool depth, std::string& error);
   void DrawAll(const Program& stat, const Program& skin, const Mat4& viewProj,
                const std::vector<Entry>& list, const std::vector<Group>& groups,
-               const ShadingState* light);
+               const ShadingState* light, int part = 0, int parts = 1);
 
   Program static_, skinned_, staticDepth_, skinnedDepth_;
   std::vector<Gpu> gpu_;  // by model id

@@ -393,10 +393,17 @@ struct Renderer::Impl {
   ShadowMap shadowMap;
   // What the map was last drawn from: it is drawn again only when its place or a caster changed.
   bool shadowDrawn = false;
-  Mat4 drawnLightViewProj;
   // What the shadow map's layers were last drawn with: the primitive casters' instances and the
   // models' signatures, still and moving.
   std::vector<float> drawnCasters, drawnMovingCasters, drawnStill, drawnMoving;
+  // The front still layer's place; the one the back layer is being drawn for, how many of its
+  // kStillParts are drawn, and how often it was started over.
+  // (How far short of the view the front layer may fall meanwhile: 5 % of its half-width, at
+  // the edge of the shadow distance, where the map already fades its shadows out.)
+  static constexpr int kStillParts = 4;
+  static constexpr float kStillSlack = 0.05f;
+  Mat4 stillViewProj, buildViewProj;
+  int stillPart = 0, stillRestarts = 0;
   ShadingState shading;  // this frame's light, for every lit pass
   RenderStats stats;
   // The frame's plan and its planner, kept between frames so steady play allocates nothing.
@@ -426,7 +433,8 @@ struct Renderer::Impl {
   void UploadPlan();
   void UpdateShading(const FrameDesc& frame);
   void DrawShadowMap();
-  void DrawCasters(const struct DrawBatch& b);
+  void DrawCasters(const struct DrawBatch& b, int part = 0, int parts = 1);
+  void DrawStill(const Mat4& viewProj, int part, int parts);
   void DrawSky(const FrameDesc& frame);
   void EnterPass(const FrameDesc& frame, DrawPass pass);
   void UseMeshPass(const FrameDesc& frame, DrawPass pass);
@@ -649,66 +657,105 @@ void Renderer::Impl::UpdateShading(const FrameDesc& frame) {
   shading.shadowBias = plan.shadow.texel * 1.5f;
 }
 
-// The sun's depth pass, in two layers. The still layer (every caster batch of the plan and the
-// models that stand still) is drawn into the map's still copy only when the map moved or those
-// casters changed; each pass then starts from that copy and adds the moving models. Nothing is
-// drawn while nothing it knows changed.
+// The sun's depth pass, in two layers. The still layer (the plan's still caster batches and the
+// models that stand still, wherever they are) is drawn again only when those casters change, at
+// once, or when the map moves on: then over kStillParts frames into the back layer, while the
+// front one, with its own place, goes on being used; a move that keeps coming before a layer is
+// whole is drawn at once. Each pass starts from the front still layer and adds the moving
+// casters. Nothing is drawn while nothing it knows changed.
 void Renderer::Impl::DrawShadowMap() {
   if (!plan.shadowed) return;
   const std::vector<float>& still = models.casterSignature(ModelPass::Layer::Still);
   const std::vector<float>& moving = models.casterSignature(ModelPass::Layer::Moving);
   const auto stillEnd =
       plan.casterInstances.begin() + static_cast<std::ptrdiff_t>(plan.stillCasterFloats);
-  const bool stillStale =
-      !shadowDrawn ||
-      !std::equal(drawnCasters.begin(), drawnCasters.end(), plan.casterInstances.begin(),
-                  stillEnd) ||
-      drawnStill != still ||
-      std::memcmp(drawnLightViewProj.m, plan.shadow.viewProj.m, sizeof(Mat4::m)) != 0;
-  const bool movingStale = !std::equal(drawnMovingCasters.begin(), drawnMovingCasters.end(),
-                                       stillEnd, plan.casterInstances.end()) ||
-                           drawnMoving != moving;
-  if (!stillStale && !movingStale) return;
-  // The copies grow with what they copy whichever layer is drawn, so that a rare still pass in
-  // steady play allocates nothing.
+  // The copies grow with what they copy, so that a rare still pass in steady play allocates
+  // nothing.
   for (std::vector<float>* v : {&drawnCasters, &drawnMovingCasters})
     if (v->capacity() < plan.casterInstances.capacity())
       v->reserve(plan.casterInstances.capacity());
   const std::size_t signatures = std::max(still.capacity(), moving.capacity());
   for (std::vector<float>* v : {&drawnStill, &drawnMoving})
     if (v->capacity() < signatures) v->reserve(signatures);
-  shadowDrawn = true;
-  ++stats.shadowPasses;
-  if (stillStale) {
-    ++stats.stillShadowPasses;
-    drawnLightViewProj = plan.shadow.viewProj;
+
+  const Mat4& target = plan.shadow.viewProj;
+  const bool changed = !shadowDrawn ||
+                       !std::equal(drawnCasters.begin(), drawnCasters.end(),
+                                   plan.casterInstances.begin(), stillEnd) ||
+                       drawnStill != still;
+  const bool moved = std::memcmp(stillViewProj.m, target.m, sizeof(Mat4::m)) != 0;
+  const bool movedAgain =
+      stillPart > 0 && std::memcmp(buildViewProj.m, target.m, sizeof(Mat4::m)) != 0;
+  // A move is drawn over a few frames only while the front layer still covers the view.
+  const bool lag = ShadowMapCovers(stillViewProj, plan.shadow, kStillSlack);
+  bool swapped = false;
+  if (changed || (moved && !lag) || (movedAgain && stillRestarts >= 1)) {
+    DrawStill(target, 0, 1);
+    swapped = true;
+  } else if (moved) {
+    if (movedAgain) {
+      ++stillRestarts;  // moved on again before the layer was whole: start it over
+      stillPart = 0;
+    }
+    buildViewProj = target;
+    DrawStill(target, stillPart, kStillParts);
+    if (++stillPart == kStillParts) swapped = true;
+  }
+  if (swapped) {
+    shadowMap.SwapStill();
+    stillViewProj = target;
+    stillPart = 0;
+    stillRestarts = 0;
     drawnCasters.assign(plan.casterInstances.begin(), stillEnd);
     drawnStill.assign(still.begin(), still.end());
-    shadowMap.BeginStill(plan.shadow.viewProj);
-    for (const struct DrawBatch& b : plan.batches)
-      if (b.pass == DrawPass::ShadowCasters) DrawCasters(b);
-    models.DrawDepth(plan.shadow.viewProj, ModelPass::Layer::Still);
   }
+  // The map and every lit pass use the front still layer's place.
+  shading.lightViewProj = stillViewProj;
+  const bool movingStale = swapped ||
+                           !std::equal(drawnMovingCasters.begin(), drawnMovingCasters.end(),
+                                       stillEnd, plan.casterInstances.end()) ||
+                           drawnMoving != moving;
+  if (!movingStale) {
+    if (stats.stillShadowPasses) shadowMap.End(width, height);
+    return;
+  }
+  shadowDrawn = true;
+  ++stats.shadowPasses;
   drawnMovingCasters.assign(stillEnd, plan.casterInstances.end());
   drawnMoving.assign(moving.begin(), moving.end());
-  shadowMap.BeginMoving();
+  shadowMap.BeginMoving(stillViewProj);
   for (const struct DrawBatch& b : plan.batches)
     if (b.pass == DrawPass::MovingShadowCasters) DrawCasters(b);
-  models.DrawDepth(plan.shadow.viewProj, ModelPass::Layer::Moving);
+  models.DrawDepth(stillViewProj, ModelPass::Layer::Moving);
   shadowMap.End(width, height);
 }
 
-void Renderer::Impl::DrawCasters(const struct DrawBatch& b) {
+// Part `part` of `parts` of the still layer into the back one (cleared by the first part).
+void Renderer::Impl::DrawStill(const Mat4& viewProj, int part, int parts) {
+  ++stats.stillShadowPasses;
+  shadowMap.BeginStill(viewProj, part == 0);
+  for (const struct DrawBatch& b : plan.batches)
+    if (b.pass == DrawPass::ShadowCasters) DrawCasters(b, part, parts);
+  models.DrawDepth(viewProj, ModelPass::Layer::Still, part, parts);
+}
+
+void Renderer::Impl::DrawCasters(const struct DrawBatch& b, int part, int parts) {
+  const std::size_t from =
+                        b.count * static_cast<std::size_t>(part) / static_cast<std::size_t>(parts),
+                    count = b.count * static_cast<std::size_t>(part + 1) /
+                                static_cast<std::size_t>(parts) -
+                            from;
+  if (count == 0) return;
   auto k = static_cast<size_t>(b.mesh);
   glBindVertexArray(meshVao[k]);
   glBindBuffer(GL_ARRAY_BUFFER, casterVbo);
-  size_t base = b.first * kCasterFloats * sizeof(float);
+  size_t base = (b.first + from) * kCasterFloats * sizeof(float);
   for (GLuint a = 0; a < 4; ++a)
     FloatAttrib(2 + a, 4, kCasterFloats, static_cast<int>(a * 4), true, base);
   // The colour and look attributes are not read by the depth program; keep them off.
   for (GLuint a = 6; a < 9; ++a) glDisableVertexAttribArray(a);
   glDrawElementsInstanced(GL_TRIANGLES, meshIndices[k], GL_UNSIGNED_SHORT, nullptr,
-                          static_cast<GLsizei>(b.count));
+                          static_cast<GLsizei>(count));
 }
 
 // Behind everything opaque: the depth test at the far plane leaves only the uncovered pixels.

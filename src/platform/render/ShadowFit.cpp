@@ -56,6 +56,7 @@ ShadowFit FitShadow(const CameraDesc& cam, float aspect, Vec3 toward, float dist
   }
   const float zNear = cz - half - behind, zFar = cz + half;
   fit.centre = right * cx + up * cy + fwd * cz;
+  fit.viewCentre = centre;
   fit.radius = r;
 
   Mat4& m = fit.viewProj;
@@ -71,6 +72,24 @@ ShadowFit FitShadow(const CameraDesc& cam, float aspect, Vec3 toward, float dist
   m.at(3, 0) = m.at(3, 1) = m.at(3, 2) = 0;
   m.at(3, 3) = 1;
   return fit;
+}
+
+bool ShadowMapCovers(const Mat4& lightViewProj, const ShadowFit& fit, float slack) {
+  // The same light: the same axes (the scale may differ, as while the camera's field of view
+  // changes; the covering below takes care of that).
+  for (int i = 0; i < 3; ++i) {
+    const Vec3 a{lightViewProj.at(i, 0), lightViewProj.at(i, 1), lightViewProj.at(i, 2)};
+    const Vec3 b{fit.viewProj.at(i, 0), fit.viewProj.at(i, 1), fit.viewProj.at(i, 2)};
+    if (a.SqrLength() == 0 || b.SqrLength() == 0 ||
+        (a.Normalized() - b.Normalized()).SqrLength() > 1e-8f)
+      return false;
+  }
+  const Vec3 p = lightViewProj.TransformPoint(fit.viewCentre);
+  const float across =
+      fit.radius *
+      Vec3{lightViewProj.at(0, 0), lightViewProj.at(0, 1), lightViewProj.at(0, 2)}.Length();
+  return std::fabs(p.x) + across <= 1.0f + slack && std::fabs(p.y) + across <= 1.0f + slack &&
+         std::fabs(p.z) < 1.0f;
 }
 
 }  // namespace fp

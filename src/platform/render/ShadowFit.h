@@ -25,7 +25,8 @@ constexpr float kShadowStep = 0.5f;
 struct ShadowFit {
   Mat4 viewProj;     // world to the map's clip space (x, y, depth in -1..1)
   Vec3 centre;       // of the map, in the world
-  float radius = 0;  // of the sphere the map covers wherever the camera is in its cell
+  Vec3 viewCentre;   // of the sphere round the camera's view
+  float radius = 0;  // of that sphere
   float texel = 0;   // world size of one texel
 };
 
@@ -33,5 +34,10 @@ struct ShadowFit {
 // towards the sun still cast into it.
 ShadowFit FitShadow(const CameraDesc& cam, float aspect, Vec3 toward, float distance, int size,
                     float behind = 120.0f, float step = 0.0f);
+
+// Whether a map drawn with `lightViewProj` can stand in for `fit`'s for a few frames: it looks
+// along the same light, and `fit`'s sphere lies inside it but for `slack` (a share of the map's
+// half-width) at its edges.
+bool ShadowMapCovers(const Mat4& lightViewProj, const ShadowFit& fit, float slack);
 
 }  // namespace fp

@@ -24,9 +24,9 @@ void main() {}
 }  // namespace
 
 ShadowMap::~ShadowMap() {
-  for (GLuint f : {fbo_, stillFbo_})
+  for (GLuint f : {fbo_, stillFbo_[0], stillFbo_[1]})
     if (f) glDeleteFramebuffers(1, &f);
-  for (GLuint t : {texture_, stillTexture_})
+  for (GLuint t : {texture_, stillTexture_[0], stillTexture_[1]})
     if (t) glDeleteTextures(1, &t);
   if (casterProg_) glDeleteProgram(casterProg_);
 }
@@ -67,7 +67,9 @@ bool ShadowMap::Init(int size, std::string& error) {
     return false;
   }
   casterViewProj_ = glGetUniformLocation(casterProg_, "uLightViewProj");
-  if (!MakeDepthTarget(size, texture_, fbo_) || !MakeDepthTarget(size, stillTexture_, stillFbo_)) {
+  if (!MakeDepthTarget(size, texture_, fbo_) ||
+      !MakeDepthTarget(size, stillTexture_[0], stillFbo_[0]) ||
+      !MakeDepthTarget(size, stillTexture_[1], stillFbo_[1])) {
     error = "the shadow map's framebuffer is incomplete";
     return false;
   }
@@ -91,14 +93,15 @@ void ShadowMap::Bind(GLuint fbo) {
   glUniformMatrix4fv(casterViewProj_, 1, GL_FALSE, lightViewProj_.m);
 }
 
-void ShadowMap::BeginStill(const Mat4& lightViewProj) {
+void ShadowMap::BeginStill(const Mat4& lightViewProj, bool clear) {
   lightViewProj_ = lightViewProj;
-  Bind(stillFbo_);
-  glClear(GL_DEPTH_BUFFER_BIT);
+  Bind(stillFbo_[1 - front_]);
+  if (clear) glClear(GL_DEPTH_BUFFER_BIT);
 }
 
-void ShadowMap::BeginMoving() {
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, stillFbo_);
+void ShadowMap::BeginMoving(const Mat4& lightViewProj) {
+  lightViewProj_ = lightViewProj;
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, stillFbo_[front_]);
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, fbo_);
   glBlitFramebuffer(0, 0, size_, size_, 0, 0, size_, size_, GL_DEPTH_BUFFER_BIT, GL_NEAREST);
   Bind(fbo_);

@@ -1,7 +1,8 @@
-// The sun's shadow map: a depth texture drawn from the light, and a still copy of it. Casters
-// that do not move are drawn into the copy between BeginStill and BeginMoving; BeginMoving
-// starts the map from the copy, and the moving casters are drawn into it before End. A frame
-// with nothing still to redraw goes straight to BeginMoving. The renderer draws the primitives
+// The sun's shadow map: a depth texture drawn from the light, and two still layers. Casters
+// that do not move are drawn into the back still layer after BeginStill (over one frame or a
+// few), which SwapStill then makes the front one; BeginMoving starts the map from the front
+// still layer, and the moving casters are drawn into it before End. A frame with nothing still
+// to draw goes straight to BeginMoving. The renderer draws the primitives
 // that cast; another module draws more casters with the matrix it hands out. Lit shaders read
 // the map through the shading chunk (Shading.h). (render/ only: it includes GL.)
 #pragma once
@@ -22,14 +23,17 @@ class ShadowMap {
   ~ShadowMap();
 
   // A size x size depth texture with hardware comparison (sampler2DShadow, linear filtering),
-  // and its still copy.
+  // and its two still layers.
   bool Init(int size, std::string& error);
 
-  // Binds the still copy as the target and clears it. The depth pass has polygon offset on and
-  // face culling off. `lightViewProj` is the matrix casters draw with.
-  void BeginStill(const Mat4& lightViewProj);
-  // Copies the still copy into the map and binds the map as the target, in the same state.
-  void BeginMoving();
+  // Binds the back still layer as the target, cleared when `clear`. The depth pass has polygon
+  // offset on and face culling off. `lightViewProj` is the matrix casters draw with.
+  void BeginStill(const Mat4& lightViewProj, bool clear);
+  // The back still layer is whole: it becomes the front one.
+  void SwapStill() { front_ = 1 - front_; }
+  // Copies the front still layer into the map and binds the map as the target, in the same
+  // state, casters drawing with `lightViewProj`.
+  void BeginMoving(const Mat4& lightViewProj);
   // Back to the default framebuffer with a viewport of width x height.
   void End(int width, int height);
 
@@ -45,7 +49,9 @@ class ShadowMap {
   // The depth pass's state on the bound target.
   void Bind(GLuint fbo);
 
-  GLuint fbo_ = 0, texture_ = 0, stillFbo_ = 0, stillTexture_ = 0, casterProg_ = 0;
+  GLuint fbo_ = 0, texture_ = 0, casterProg_ = 0;
+  GLuint stillFbo_[2] = {}, stillTexture_[2] = {};
+  int front_ = 0;  // the still layer BeginMoving copies
   GLint casterViewProj_ = -1;
   int size_ = 0;
   Mat4 lightViewProj_;

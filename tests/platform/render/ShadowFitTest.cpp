@@ -124,5 +124,35 @@ TEST(ShadowFit, AMapWithAStrideKeepsItsMatrixForMetresAndStillCoversTheView) {
   EXPECT_LT(strided.texel, plain.texel * 1.26f);
 }
 
+// A map may stand in for a newer fit for a few frames only when it looks along the same light
+// and still covers the view's sphere (but for the slack at its edges).
+TEST(ShadowFit, AnOlderMapCoversTheViewOnlyNearWhereItWasMadeAndUnderTheSameLight) {
+  const float distance = 70, step = 0.5f;
+  const CameraDesc cam = PlayCamera({0, 12, -30});
+  const ShadowFit made = FitShadow(cam, kAspect, kSun, distance, 1536, 120, step);
+  auto fitAt = [&](Vec3 shift, Vec3 sun = kSun, float fov = 55) {
+    CameraDesc c = cam;
+    c.position = c.position + shift;
+    c.fovY = fov;
+    return FitShadow(c, kAspect, sun, distance, 1536, 120, step);
+  };
+  const float stride = made.radius * step;
+  const struct {
+    const char* what;
+    ShadowFit fit;
+    bool covered;
+  } cases[] = {
+      {"the same view", fitAt({}), true},
+      {"a little along", fitAt({0.3f, 0, 0.4f}), true},
+      {"two metres along (within the slack)", fitAt({1.2f, 0, 1.6f}), true},
+      {"far along", fitAt({3 * stride, 0, 0}), false},
+      {"another sun", fitAt({}, Vec3{-0.45f, -0.77f, 0.45f}.Normalized()), false},
+      {"a slightly wider view", fitAt({}, kSun, 57), true},
+      {"a much wider view", fitAt({}, kSun, 80), false},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(ShadowMapCovers(made.viewProj, c.fit, 0.05f), c.covered) << c.what;
+}
+
 }  // namespace
 }  // namespace fp
