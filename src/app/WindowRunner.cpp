@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <future>
 #include <thread>
 #include <vector>
 
@@ -140,21 +141,35 @@ int RunWindow(const WindowArgs& a) {
   if (int rc = TakeDataDirectory(o.dataDir)) return rc;
   // A scripted run: the timeline holds the stick, a pointer on the screen only while pressed.
   const bool scripted = !timeline.empty();
-  if (!session->Open(o, &err)) {
-    std::fprintf(stderr, "error: %s\n", err.c_str());
-    return 1;
-  }
   WindowControls controls;
   controls.settings = Settings::Load(Settings::Path());
   // --fullscreen starts in fullscreen as if the setting were on; the file takes it only with the
   // next change of a setting.
   if (a.fullscreen) controls.settings.fullscreen = true;
   ApplyVolumes(controls.settings);
-  session->SetTimeline(std::move(timeline));
+  // The resort loads, and the font is baked, on two more threads while this one opens the
+  // window and starts the renderer: they share nothing (the window and GL log nothing; the model
+  // cache has its lock).
+  std::string openError;
+  std::future<bool> opening =
+      std::async(std::launch::async, [&] { return session->Open(o, &openError); });
+  std::future<FontAtlas> baking = std::async(std::launch::async, [] {
+    FontAtlas font;
+    font.Load(Renderer::kDefaultFont);
+    return font;
+  });
   WindowDesc wd;
   wd.fullscreen = controls.settings.fullscreen;
   bool noDisplay = !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY");
   auto window = noDisplay ? nullptr : Window::Create(wd, err);
+  std::unique_ptr<Renderer> renderer;
+  std::string rendererError;
+  if (window) renderer = Renderer::Create(rendererError, baking.get());
+  if (!opening.get()) {
+    std::fprintf(stderr, "error: %s\n", openError.c_str());
+    return 1;
+  }
+  session->SetTimeline(std::move(timeline));
   if (!window) {
     if (noDisplay) err = "no display: DISPLAY and WAYLAND_DISPLAY are unset";
     if (noDisplay && a.screenshot.empty() && a.benchFrames == 0) {
@@ -175,9 +190,8 @@ int RunWindow(const WindowArgs& a) {
     std::fprintf(stderr, "frostpeak: no window could be opened (%s).\n", err.c_str());
     return 1;
   }
-  auto renderer = Renderer::Create(err);
   if (!renderer) {
-    std::fprintf(stderr, "frostpeak: the renderer could not start: %s\n", err.c_str());
+    std::fprintf(stderr, "frostpeak: the renderer could not start: %s\n", rendererError.c_str());
     return 1;
   }
   WindowAudio audio(!a.mute && a.screenshot.empty());

@@ -83,4 +83,23 @@ float FontAtlas::Layout(std::string_view utf8, float x, float y, float size,
   return pen - x;
 }
 
+void FontAtlas::Halve(const std::vector<uint8_t>& in, int w, int h, std::vector<uint8_t>& out) {
+  const int hw = (w + 1) / 2, hh = (h + 1) / 2;
+  out.assign(static_cast<std::size_t>(hw) * static_cast<std::size_t>(hh), 0);
+  for (int y = 0; y < hh; ++y)
+    for (int x = 0; x < hw; ++x) {
+      int sum = 0, n = 0;
+      for (int dy = 0; dy < 2; ++dy)
+        for (int dx = 0; dx < 2; ++dx) {
+          const int sx = 2 * x + dx, sy = 2 * y + dy;
+          if (sx >= w || sy >= h) continue;
+          sum += in[static_cast<std::size_t>(sy) * static_cast<std::size_t>(w) +
+                    static_cast<std::size_t>(sx)];
+          ++n;
+        }
+      out[static_cast<std::size_t>(y) * static_cast<std::size_t>(hw) +
+          static_cast<std::size_t>(x)] = static_cast<uint8_t>((sum + n / 2) / n);
+    }
+}
+
 }  // namespace fp

@@ -33,6 +33,12 @@ class FontAtlas {
     return Layout(utf8, 0, 0, size, nullptr);
   }
 
+  // The next smaller mip level of a w x h one-byte image: each texel the mean of the 2 x 2 it
+  // covers (of the texels there are, at an odd edge), (w + 1) / 2 x (h + 1) / 2 of them. The
+  // renderer makes the atlas's levels with it (the driver's own mipmapping starts a shader
+  // compile that costs a software rasteriser some 40 ms at start-up).
+  static void Halve(const std::vector<uint8_t>& in, int w, int h, std::vector<uint8_t>& out);
+
  private:
   struct Glyph {
     float ax0, ay0, ax1, ay1;  // atlas pixels

@@ -427,7 +427,7 @@ struct Renderer::Impl {
     if (noiseTex) glDeleteTextures(1, &noiseTex);
   }
 
-  bool Init(std::string& error, const std::string& fontPath);
+  bool Init(std::string& error, FontAtlas baked);
   // The steps of a frame.
   void BeginFrame(const FrameDesc& frame);
   void UploadPlan();
@@ -447,7 +447,7 @@ struct Renderer::Impl {
   void EndFrame();
 };
 
-bool Renderer::Impl::Init(std::string& error, const std::string& fontPath) {
+bool Renderer::Impl::Init(std::string& error, FontAtlas baked) {
   const std::string meshVs = std::string(kMeshVsHead) + kShadingVertexGlsl + kMeshVsBody;
   for (int look = 0; look < kMeshLooks; ++look) {
     const std::string meshFs =
@@ -536,14 +536,23 @@ bool Renderer::Impl::Init(std::string& error, const std::string& fontPath) {
   FloatAttrib(1, 4, 8, 4, false);
   glBindVertexArray(0);
 
-  if (font.Load(fontPath)) {
+  font = std::move(baked);
+  if (font.Loaded()) {
     glGenTextures(1, &atlasTex);
     glBindTexture(GL_TEXTURE_2D, atlasTex);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, font.AtlasWidth(), font.AtlasHeight(), 0, GL_RED,
-                 GL_UNSIGNED_BYTE, font.Pixels().data());
-    // Mipmaps keep small labels from shimmering when the 64 px bake is shrunk.
-    glGenerateMipmap(GL_TEXTURE_2D);
+    // Mipmaps keep small labels from shimmering when the 64 px bake is shrunk; made here on
+    // the CPU (see FontAtlas::Halve).
+    std::vector<uint8_t> level = font.Pixels(), next;
+    int w = font.AtlasWidth(), h = font.AtlasHeight();
+    for (int l = 0;; ++l) {
+      glTexImage2D(GL_TEXTURE_2D, l, GL_R8, w, h, 0, GL_RED, GL_UNSIGNED_BYTE, level.data());
+      if (w == 1 && h == 1) break;
+      FontAtlas::Halve(level, w, h, next);
+      std::swap(level, next);
+      w = (w + 1) / 2;
+      h = (h + 1) / 2;
+    }
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -560,12 +569,18 @@ Renderer::Renderer(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 Renderer::~Renderer() = default;
 
 std::unique_ptr<Renderer> Renderer::Create(std::string& error, const std::string& fontPath) {
+  FontAtlas font;
+  font.Load(fontPath);
+  return Create(error, std::move(font));
+}
+
+std::unique_ptr<Renderer> Renderer::Create(std::string& error, FontAtlas font) {
   if (epoxy_gl_version() < 33) {
     error = "the renderer needs a current OpenGL 3.3 context";
     return nullptr;
   }
   auto impl = std::make_unique<Impl>();
-  if (!impl->Init(error, fontPath)) return nullptr;
+  if (!impl->Init(error, std::move(font))) return nullptr;
   return std::unique_ptr<Renderer>(new Renderer(std::move(impl)));
 }
 

@@ -12,6 +12,7 @@
 #include "platform/Math.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Color.h"
+#include "platform/render/FontAtlas.h"
 #include "platform/render/Mesh.h"
 #include "platform/render/PaintLook.h"
 
@@ -192,6 +193,9 @@ class Renderer {
   // HasFont() is false.
   static std::unique_ptr<Renderer> Create(std::string& error,
                                           const std::string& fontPath = kDefaultFont);
+  // The same with the font already baked (FontAtlas::Load needs no GL, so a caller can bake it
+  // on another thread while the window opens); one that did not load draws no text.
+  static std::unique_ptr<Renderer> Create(std::string& error, FontAtlas font);
   ~Renderer();
   Renderer(const Renderer&) = delete;
   Renderer& operator=(const Renderer&) = delete;

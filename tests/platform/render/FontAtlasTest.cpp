@@ -56,6 +56,29 @@ TEST_F(FontAtlasTest, LatinOneIsDrawnAndOtherCharactersFallBackToQuestionMark) {
   EXPECT_NEAR(font_->Measure("\xC3", 20), q, 1e-3f);          // truncated sequence
 }
 
+// A mip level is the rounded mean of the 2 x 2 texels under each of its texels, of those there
+// are at an odd edge; the chain ends at one texel.
+TEST(FontAtlasLoadTest, HalvingAveragesEachTwoByTwoAndKeepsOddEdges) {
+  const std::vector<uint8_t> img = {0,   255, 10, 20, 30,  //
+                                    255, 0,   30, 40, 50,  //
+                                    100, 100, 7,  8,  9};  // 5 x 3
+  std::vector<uint8_t> half;
+  FontAtlas::Halve(img, 5, 3, half);
+  EXPECT_EQ(half, (std::vector<uint8_t>{128, 25, 40,   // (0+255+255+0)/4 rounds up
+                                        100, 8, 9}));  // the last row and column alone
+  std::vector<uint8_t> level = img, next;
+  int w = 5, h = 3, levels = 1;
+  while (w > 1 || h > 1) {
+    FontAtlas::Halve(level, w, h, next);
+    std::swap(level, next);
+    w = (w + 1) / 2;
+    h = (h + 1) / 2;
+    ++levels;
+  }
+  EXPECT_EQ(levels, 4) << "5 x 3, 3 x 2, 2 x 1, 1 x 1";
+  EXPECT_EQ(level.size(), 1u);
+}
+
 TEST(FontAtlasLoadTest, MissingFileFailsCleanly) {
   FontAtlas f;
   EXPECT_FALSE(f.Load("/nonexistent/font.ttf"));
