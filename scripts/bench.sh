@@ -92,14 +92,24 @@ if [ "$what" = all ] || [ "$what" = window ]; then
     "${xvfb[@]}" build/release/frostpeak "$@" --data-dir "$d" 2>&1 | grep -E 'meanMs|p99|frames' || true
     rm -rf "$d"
   }
-  # Start to first frame: wall time of one frame in a window, ten runs.
-  section "start to first frame (--bench-frames 1), ten runs"
+  # Start to first frame: wall time of one frame in a window, ten runs under one X server that
+  # is already up (as a player's is). Mesa keeps compiled shaders in ~/.cache/mesa_shader_cache:
+  # the very first start on a machine compiles them (about a second on llvmpipe), every later
+  # one reads them back; the first of the ten runs fills the cache if it is empty.
+  section "start to first frame (--bench-frames 1), ten runs, X server already running"
+  display=:$((90 + RANDOM % 9))
+  Xvfb "$display" -screen 0 1280x720x24 >/dev/null 2>&1 &
+  xvfb_pid=$!
+  sleep 1
   for ((i = 0; i < 10; ++i)); do
     d=$(mktemp -d)
-    "${xvfb[@]}" /usr/bin/time -f "%e s wall" build/release/frostpeak --data-dir "$d" \
-      --bench-frames 1 2>&1 >/dev/null | tail -n 1
+    t0=$(date +%s%N)
+    DISPLAY=$display build/release/frostpeak --data-dir "$d" --mute --bench-frames 1 >/dev/null 2>&1
+    t1=$(date +%s%N)
+    echo "$(((t1 - t0) / 1000000)) ms"
     rm -rf "$d"
   done
+  kill "$xvfb_pid"
   win --bench-frames 1200
   win --scene bench/scenes/busy_resort.json --bench-frames 600
   win --scene assets/scenes/resort.json --bench-frames 2100 --input bench/plough_paints_timeline.json
