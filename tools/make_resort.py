@@ -439,9 +439,12 @@ def coffee_road(scene):
         {"type": "NpcController", "moveSpeed": 3.0, "orderPanel": "./OrderBubble",
          "orderPanel2": "./WaitBubble"},
     ], children=[
-        # A hiker with a backpack, waiting or walking the trail in the same idle stance.
-        obj("Body", comps=[{"type": "Animator", "states": [
-            {"name": "Idle", "length": IDLE_CLIP, "clip": "Idle"}]}], children=[
+        # A hiker with a backpack, waiting, or walking the trail: its controller moves it
+        # without telling an animator, so the animator sees the move itself.
+        obj("Body", comps=[{"type": "Animator", "movingParameter": "Move",
+                            "parameters": [{"name": "Move"}], "states": [
+            {"name": "Idle", "length": IDLE_CLIP, "clip": "Idle"},
+            {"name": "Walk", "when": "Move", "length": WALK_CLIP, "clip": "Walk"}]}], children=[
             prop("Look", "person_d", far=PERSON_FAR),
             shape("Pack", BOX, (0, 1.15, -0.42), (0.55, 0.6, 0.3), [0.3, 0.5, 0.35])]),
         bubble("OrderBubble", "Coffee?", [0.35, 0.2, 0.12], 110, active=False),

@@ -33,7 +33,9 @@ Animator::Animator(const Animator& o)
       states(o.states),
       events(o.events),
       speed(o.speed),
-      crossfade(o.crossfade) {}
+      crossfade(o.crossfade),
+      movingParameter(o.movingParameter),
+      movingSpeed(o.movingSpeed) {}
 
 Animator::~Animator() {
   if (!attached_) return;
@@ -159,6 +161,13 @@ const AnimState* Animator::fadingState() const {
 }
 
 void Animator::Advance(float dt) {
+  if (!movingParameter.empty() && std::isfinite(dt) && dt > 0) {
+    const Vec3 p = transform().position();
+    const bool moving = placed_ && Distance(p, lastPosition_) > movingSpeed * dt;
+    lastPosition_ = p;
+    placed_ = true;
+    if (GetBool(movingParameter) != moving) SetBool(movingParameter, moving);
+  }
   int s = Choose();
   if (s != current_) {
     // The state being left keeps its clip and time and fades out under the new one.
@@ -199,6 +208,8 @@ FP_REGISTER_TYPE(Animator) {
     r.Field("name", &AnimParameter::name);
     r.Field("value", &AnimParameter::value);
   });
+  t.Field("movingParameter", &Animator::movingParameter);
+  t.Field("movingSpeed", &Animator::movingSpeed);
   t.Records("states", &Animator::states, [](FieldBuilder<AnimState>& r) {
     r.Field("name", &AnimState::name);
     r.Field("when", &AnimState::when);

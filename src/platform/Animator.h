@@ -52,6 +52,11 @@ class Animator : public Component {
   std::vector<AnimEvent> events;
   float speed = 1.0f;
   float crossfade = 0.18f;  // seconds to blend from the previous state's clip
+  // A boolean the animator keeps itself (empty: none): true while its object moves faster than
+  // `movingSpeed` metres a second over the last frame, for things that behaviours move without
+  // telling an animator (a hiker on its trail).
+  std::string movingParameter;
+  float movingSpeed = 0.3f;
 
   // Unknown names read false; setting one adds it.
   bool GetBool(std::string_view name) const;
@@ -93,6 +98,8 @@ class Animator : public Component {
   mutable std::vector<float> lengths_;  // per state
   long writes_ = 0;
   bool attached_ = false;
+  Vec3 lastPosition_;  // where the object was at the last advance (movingParameter)
+  bool placed_ = false;
 };
 
 }  // namespace fp

@@ -9,6 +9,7 @@
 #include "../support/TempDataDir.h"
 #include "ResortDriver.h"
 #include "customers/NpcController.h"
+#include "platform/Animator.h"
 #include "platform/Paint.h"
 #include "player/PlayerMovement.h"
 
@@ -82,13 +83,26 @@ TEST(CoffeeRoad, PloughingHalfTheTrailSendsTheRouteCustomersToTheirPlaces) {
   for (NpcController* n : npcs) EXPECT_TRUE(n->move);
   ASSERT_TRUE(d.WalkTo(player->transform().position() + Vec3{0, 0, -8}, 1.5f, 10));
 
-  // Each walks its lane to the place authored for it and stands there.
+  // Each walks its lane to the place authored for it (in its walk, which its animator picks up
+  // from its own motion) and stands there (idle again).
+  auto body = [&](NpcController* n) { return n->gameObject().transform().Find("Body"); };
+  bool walked = false;
   auto allPlaced = [&] {
+    for (NpcController* n : npcs)
+      if (Transform* b = body(n))
+        if (auto* a = b->gameObject().GetComponent<Animator>()) walked |= a->state() == "Walk";
     for (NpcController* n : npcs)
       if (n->npcRoadCategoryName != NpcController::Table) return false;
     return true;
   };
   ASSERT_TRUE(d.Until(allPlaced, 20));
+  EXPECT_TRUE(walked) << "the hikers walked to their places";
+  d.Wait(0.2f);
+  for (NpcController* n : npcs) {
+    Transform* b = body(n);
+    ASSERT_TRUE(b && b->gameObject().GetComponent<Animator>());
+    EXPECT_EQ(b->gameObject().GetComponent<Animator>()->state(), "Idle") << "standing at its place";
+  }
   std::vector<Vec3> places;
   for (NpcController* n : npcs) {
     ASSERT_FALSE(n->coffeTableRoadTransform.empty());

@@ -93,5 +93,32 @@ TEST_F(Animators, CopyKeepsStatesAndGetsItsOwnClock) {
   EXPECT_EQ(fields->pokes, 0);
 }
 
+// An animator that keeps its own "moving" boolean: true while something else moves its object
+// faster than movingSpeed, false again the frame it stands, and the state follows.
+TEST_F(Animators, AMovingParameterFollowsTheObjectsOwnSpeed) {
+  animator->movingParameter = "walking";
+  animator->movingSpeed = 0.5f;
+  Transform& t = scene.Find("/Walker")->transform();
+  Step(scene, 2);
+  EXPECT_EQ(animator->state(), "Idle") << "standing";
+  const struct {
+    float metresAFrame;
+    const char* state;
+  } cases[] = {{0.05f, "Walk"},   // 3 m/s
+               {0.005f, "Idle"},  // 0.3 m/s: below 0.5
+               {0.02f, "Walk"},   // 1.2 m/s
+               {0.0f, "Idle"}};
+  for (const auto& c : cases) {
+    for (int i = 0; i < 3; ++i) {
+      t.SetPosition(t.position() + Vec3{c.metresAFrame, 0, 0});
+      Step(scene, 1);
+    }
+    EXPECT_EQ(animator->state(), c.state) << c.metresAFrame;
+  }
+  const long writes = animator->writes();
+  Step(scene, 10);
+  EXPECT_EQ(animator->writes(), writes) << "an unchanged value is not written again";
+}
+
 }  // namespace
 }  // namespace fp::test
