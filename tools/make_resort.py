@@ -36,7 +36,6 @@ PINE = [0.16, 0.42, 0.28]
 TRUNK = [0.40, 0.27, 0.18]
 ROCK = [0.55, 0.58, 0.64]
 GOLD = [1.00, 0.80, 0.15]
-MONEY_GREEN = [0.35, 0.72, 0.35]
 ZONE = [0.30, 0.75, 0.95]
 ZONE_GOLD = [1.0, 0.85, 0.3]
 MARKER = [1.0, 0.55, 0.1]
@@ -269,9 +268,10 @@ def templates():
     coin = obj("Coin", comps=[], children=[prop("Face", "coin")])
     # A paper-money piece. Its natural scale is tiny: the wallet grows it to (250, 250, 100) as
     # it lands, so the visible size is set by the child's scale times that.
+    # The bundle of notes (the money model, 0.32 x 0.16 x 0.19 m) turned back upright and
+    # scaled against the wallet's growth to about 0.8 x 0.15 x 0.45 m.
     money_piece = obj("MoneyPiece", pos=(0, -20, 0), rot=(-90, 0, 0), children=[
-        shape("Note", BOX, (0, 0, 0), (0.0032, 0.0018, 0.0015), MONEY_GREEN),
-        shape("Band", BOX, (0, 0, 0), (0.0008, 0.00185, 0.00155), [0.9, 0.95, 0.85])])
+        prop("Note", "money", rot=(90, 0, 0), scale=(0.01, 0.0094, 0.0095))])
     coin_icon = obj("CoinIcon", comps=[
         {"type": "Canvas", "worldSpace": False, "anchor": [0, 0, 0], "size": [28, 28, 0]},
         {"type": "UiImage", "color": GOLD + [1], "fillMethod": 1}])
