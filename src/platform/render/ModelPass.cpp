@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
-#include <cstring>
 #include <span>
 
 #include "platform/render/GlProgram.h"
@@ -144,10 +143,6 @@ bool Visible(const Frustum& f, const ModelDraw& d, int planes = 6) {
       {d.matrix.Column(0).Length(), d.matrix.Column(1).Length(), d.matrix.Column(2).Length()});
   return f.SphereVisible(d.matrix.TransformPoint(centre), r * scale, planes);
 }
-
-}  // namespace
-
-namespace {
 
 // A far model stands in only on the same rig: as many joints (none for a still model).
 bool HasTwin(const ModelDraw& d) {
@@ -324,12 +319,8 @@ void ModelPass::Draw(const ShadingState& shading) {
 }
 
 void ModelPass::DrawDepth(const Mat4& lightViewProj) {
-  if (!frame_) return;
-  glEnable(GL_DEPTH_TEST);
-  glDepthMask(GL_TRUE);
-  glDisable(GL_CULL_FACE);
-  DrawAll(staticDepth_, skinnedDepth_, lightViewProj, still_.list, still_.groups, nullptr);
-  DrawAll(staticDepth_, skinnedDepth_, lightViewProj, moving_.list, moving_.groups, nullptr);
+  DrawDepth(lightViewProj, Layer::Still);
+  DrawDepth(lightViewProj, Layer::Moving);
 }
 
 void ModelPass::DrawDepth(const Mat4& lightViewProj, Layer layer, int part, int parts) {

@@ -391,8 +391,7 @@ struct Renderer::Impl {
   PaintLayer paint;
   ModelPass models;
   ShadowMap shadowMap;
-  // What the map was last drawn from: it is drawn again only when its place or a caster changed.
-  bool shadowDrawn = false;
+  bool shadowDrawn = false;  // the map has been drawn once
   // What the shadow map's layers were last drawn with: the primitive casters' instances and the
   // models' signatures, still and moving.
   std::vector<float> drawnCasters, drawnMovingCasters, drawnStill, drawnMoving;
@@ -702,7 +701,7 @@ void Renderer::Impl::DrawShadowMap() {
   const bool movedAgain =
       stillPart > 0 && std::memcmp(buildViewProj.m, target.m, sizeof(Mat4::m)) != 0;
   // A move is drawn over a few frames only while the front layer still covers the view.
-  const bool lag = ShadowMapCovers(stillViewProj, plan.shadow, kStillSlack);
+  const bool lag = moved && ShadowMapCovers(stillViewProj, plan.shadow, kStillSlack);
   bool swapped = false;
   if (changed || (moved && !lag) || (movedAgain && stillRestarts >= 1)) {
     DrawStill(target, 0, 1);

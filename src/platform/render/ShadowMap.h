@@ -2,9 +2,9 @@
 // that do not move are drawn into the back still layer after BeginStill (over one frame or a
 // few), which SwapStill then makes the front one; BeginMoving starts the map from the front
 // still layer, and the moving casters are drawn into it before End. A frame with nothing still
-// to draw goes straight to BeginMoving. The renderer draws the primitives
-// that cast; another module draws more casters with the matrix it hands out. Lit shaders read
-// the map through the shading chunk (Shading.h). (render/ only: it includes GL.)
+// to draw goes straight to BeginMoving. The renderer draws the primitives that cast, the model
+// pass its models. Lit shaders read the map through the shading chunk (Shading.h). (render/
+// only: it includes GL.)
 #pragma once
 
 #include <epoxy/gl.h>
@@ -43,7 +43,6 @@ class ShadowMap {
 
   GLuint texture() const { return texture_; }
   int size() const { return size_; }
-  const Mat4& lightViewProj() const { return lightViewProj_; }
 
  private:
   // The depth pass's state on the bound target.
