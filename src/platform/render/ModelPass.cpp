@@ -22,8 +22,7 @@ layout(location = 2) in vec4 aColor;
 layout(location = 3) in vec4 aJoints;
 layout(location = 4) in vec4 aWeights;
 #ifdef SKINNED
-uniform mat4 uJoints[JOINT_SLOTS];
-uniform mat4 uModel;
+uniform mat4 uJoints[JOINT_SLOTS];  // joint space to world: the draw's matrix times the pose
 uniform vec4 uColor;
 uniform vec4 uEmission;
 uniform vec4 uParams;
@@ -47,7 +46,7 @@ void main() {
 #ifdef SKINNED
   mat4 skin = aWeights.x * uJoints[int(aJoints.x + 0.5)] + aWeights.y * uJoints[int(aJoints.y + 0.5)]
             + aWeights.z * uJoints[int(aJoints.z + 0.5)] + aWeights.w * uJoints[int(aJoints.w + 0.5)];
-  mat4 m = uModel * skin;
+  mat4 m = skin;
   vec4 tint = uColor;
   vec4 emission = uEmission;
   vParams = uParams;
@@ -184,7 +183,6 @@ bool ModelPass::Link(Program& p, bool skinned, bool depth, std::string& error) {
   }
   p.viewProj = glGetUniformLocation(p.id, "uViewProj");
   p.joints = glGetUniformLocation(p.id, "uJoints");
-  p.model = glGetUniformLocation(p.id, "uModel");
   p.color = glGetUniformLocation(p.id, "uColor");
   p.emission = glGetUniformLocation(p.id, "uEmission");
   p.params = glGetUniformLocation(p.id, "uParams");
@@ -327,9 +325,14 @@ void ModelPass::DrawDepth(const Mat4& lightViewProj, Layer layer, int part, int 
   if (!frame_) return;
   glEnable(GL_DEPTH_TEST);
   glDepthMask(GL_TRUE);
-  glDisable(GL_CULL_FACE);
+  // The models are closed towards the sun, so the faces turned to it are the nearest and the
+  // only ones that matter: culling the others halves the triangles the map sets up.
+  glEnable(GL_CULL_FACE);
+  glCullFace(GL_BACK);
   const Casters& c = layer == Layer::Still ? still_ : moving_;
   DrawAll(staticDepth_, skinnedDepth_, lightViewProj, c.list, c.groups, nullptr, part, parts);
+  glDisable(GL_CULL_FACE);
+  glFrontFace(GL_CCW);
 }
 
 void ModelPass::DrawAll(const Program& stat, const Program& skin, const Mat4& viewProj,
@@ -346,7 +349,7 @@ void ModelPass::DrawAll(const Program& stat, const Program& skin, const Mat4& vi
     use(stat);
     for (const Group& g : groups) {
       // Wound for the game's left-handed axes, as the primitives are; mirrored, the other way.
-      if (light) glFrontFace(g.mirrored ? GL_CCW : GL_CW);
+      glFrontFace(g.mirrored ? GL_CCW : GL_CW);
       // Part `part` of `parts`: that share of each group's instances.
       const auto share = [&](int k) {
         return g.count * static_cast<std::size_t>(k) / static_cast<std::size_t>(parts);
@@ -380,17 +383,15 @@ void ModelPass::DrawAll(const Program& stat, const Program& skin, const Mat4& vi
     if (!skinUsed) use(skin);
     skinUsed = true;
     std::size_t slots = m.joints.size() + 1;
-    if (d.jointFirst >= 0 &&
-        static_cast<std::size_t>(d.jointFirst) + slots <= frame.joints.size()) {
-      glUniformMatrix4fv(skin.joints, static_cast<GLsizei>(slots), GL_FALSE,
-                         frame.joints[static_cast<std::size_t>(d.jointFirst)].m);
-    } else {
-      // No pose: the rest pose, where every joint's matrix is the identity.
-      for (std::size_t j = 0; j < slots; ++j) restJoints_[j] = Mat4::Identity();
-      glUniformMatrix4fv(skin.joints, static_cast<GLsizei>(slots), GL_FALSE, restJoints_[0].m);
-    }
-    if (light) glFrontFace(Mirrored(d.matrix) ? GL_CCW : GL_CW);
-    glUniformMatrix4fv(skin.model, 1, GL_FALSE, d.matrix.m);
+    // The draw's matrix goes into the joints here, once per joint rather than once per vertex.
+    // No pose: the rest pose, where every joint's matrix is the identity.
+    const bool posed = d.jointFirst >= 0 &&
+                       static_cast<std::size_t>(d.jointFirst) + slots <= frame.joints.size();
+    for (std::size_t j = 0; j < slots; ++j)
+      worldJoints_[j] =
+          posed ? d.matrix * frame.joints[static_cast<std::size_t>(d.jointFirst) + j] : d.matrix;
+    glUniformMatrix4fv(skin.joints, static_cast<GLsizei>(slots), GL_FALSE, worldJoints_[0].m);
+    glFrontFace(Mirrored(d.matrix) ? GL_CCW : GL_CW);
     glUniform4f(skin.color, d.color.r, d.color.g, d.color.b, d.color.a);
     glUniform4f(skin.emission, d.emission.r, d.emission.g, d.emission.b, d.emission.a);
     glUniform4f(skin.params, d.fade, d.receiveShadow ? 1.0f : 0.0f, 0, 0);

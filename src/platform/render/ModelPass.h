@@ -73,7 +73,7 @@ class ModelPass {
   struct Program {
     GLuint id = 0;
     GLint viewProj = -1;
-    GLint joints = -1, model = -1, color = -1, emission = -1, params = -1;
+    GLint joints = -1, color = -1, emission = -1, params = -1;
   };
   struct Entry {
     std::uint32_t index;     // into frame->models
@@ -96,7 +96,7 @@ class ModelPass {
   GLuint instanceVbo_ = 0;
   const FrameDesc* frame_ = nullptr;
   Mat4 viewProj_;
-  Mat4 restJoints_[kMaxModelJoints + 1];
+  Mat4 worldJoints_[kMaxModelJoints + 1];  // the skinned draw's joints, ready for the shader
   // Casters of one layer, their groups of instances and their signature.
   struct Casters {
     std::vector<Entry> list;

@@ -614,6 +614,10 @@ void Renderer::Render(const FrameDesc& frame, int width, int height) {
   for (const DrawBatch& b : s.plan.batches) {
     if (b.pass == DrawPass::ShadowCasters || b.pass == DrawPass::MovingShadowCasters)
       continue;  // drawn into the map already
+    // The ground is binned: hand it to the rasteriser's threads now, so that they shade it
+    // while this thread sets up the models' triangles (a software rasteriser otherwise starts
+    // only when the frame is presented).
+    if (!first && b.pass == DrawPass::Models && current != DrawPass::Models) glFlush();
     if (first || b.pass != current) s.EnterPass(frame, b.pass);
     first = false;
     current = b.pass;
