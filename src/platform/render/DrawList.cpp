@@ -77,6 +77,7 @@ void DrawList::Clear() {
   meshInstances.clear();
   casterInstances.clear();
   stillCasterFloats = 0;
+  movingCasterSpheres.clear();
   shadows.clear();
   particles.clear();
   uiShapes.clear();
@@ -114,6 +115,7 @@ void FramePlanner::Plan(const FrameDesc& frame, int width, int height, const Fon
 void FramePlanner::ReserveLike(const FrameDesc& frame, DrawList& out) {
   Reserve(out.meshInstances, frame.items.capacity() * kMeshInstanceFloats);
   Reserve(out.casterInstances, frame.items.capacity() * kCasterFloats);
+  Reserve(out.movingCasterSpheres, frame.items.capacity() * 4);
   Reserve(out.shadows, (frame.items.capacity() + frame.models.capacity()) * kShadowFloats);
   Reserve(out.particles, frame.particles.capacity() * kParticleFloats);
   Reserve(out.uiShapes, frame.ui.capacity() * kUiFloats);
@@ -155,8 +157,11 @@ void FramePlanner::QueueMeshes(const FrameDesc& frame, DrawList& out) {
       if (out.shadowed && it.color.a >= 1.0f) {
         if (stillness_.Frames(it.id, it.model) >= kStillFrames)
           casters_[k].push_back(&it);
-        else if (light.SphereVisible(centre, kBounds[k].radius * scale))
+        else if (light.SphereVisible(centre, kBounds[k].radius * scale)) {
           movingCasters_[k].push_back(&it);
+          out.movingCasterSpheres.insert(out.movingCasterSpheres.end(),
+                                         {centre.x, centre.y, centre.z, kBounds[k].radius * scale});
+        }
       }
       float extent = it.mesh == Primitive::Plane ? 5.0f : 0.5f;
       float r = extent * std::max(c0.Length(), c2.Length()) * 1.15f;

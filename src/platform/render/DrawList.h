@@ -65,6 +65,8 @@ struct DrawList {
   std::vector<float> meshInstances, casterInstances, shadows, particles, uiShapes, textVertices;
   // The still casters' instances come first in `casterInstances`: this many floats of it.
   std::size_t stillCasterFloats = 0;
+  // A sphere round each moving caster (x, y, z, radius): where it can cast into the map.
+  std::vector<float> movingCasterSpheres;
   RenderStats stats;  // what the batches draw (draw calls, instances, glyphs)
 
   // Empties the plan, keeping its storage.

@@ -132,15 +132,22 @@ bool Mirrored(const Mat4& m) {
   return Dot(m.Column(0), Cross(m.Column(1), m.Column(2))) < 0;
 }
 
-bool Visible(const Frustum& f, const ModelDraw& d, int planes = 6) {
-  const ModelData& m = *d.model;
-  Vec3 centre = (m.boundsMin + m.boundsMax) * 0.5f;
+// A sphere in the world round draw `d` showing model `m` (its own or its twin).
+void Bounds(const ModelDraw& d, const ModelData& m, Vec3& centre, float& radius) {
   float r = (m.boundsMax - m.boundsMin).Length() * 0.5f;
   // Skinned limbs may reach past their rest bounds: allow for it.
   if (m.skinned()) r *= 1.5f;
-  float scale = std::max(
+  const float scale = std::max(
       {d.matrix.Column(0).Length(), d.matrix.Column(1).Length(), d.matrix.Column(2).Length()});
-  return f.SphereVisible(d.matrix.TransformPoint(centre), r * scale, planes);
+  centre = d.matrix.TransformPoint((m.boundsMin + m.boundsMax) * 0.5f);
+  radius = r * scale;
+}
+
+bool Visible(const Frustum& f, const ModelDraw& d, int planes = 6) {
+  Vec3 centre;
+  float r = 0;
+  Bounds(d, *d.model, centre, r);
+  return f.SphereVisible(centre, r, planes);
 }
 
 // A far model stands in only on the same rig: as many joints (none for a still model).
@@ -199,6 +206,7 @@ bool ModelPass::Init(std::string& error) {
     c->list.reserve(256);
     c->groups.reserve(64);
     c->signature.reserve(256 * 17);
+    c->spheres.reserve(256 * 4);
   }
   groups_.reserve(64);
   return true;
@@ -257,6 +265,12 @@ void ModelPass::Prepare(const FrameDesc& frame, const Mat4& viewProj, const Mat4
       layer.list.push_back({index, &m});
       layer.signature.push_back(static_cast<float>(m.id));
       layer.signature.insert(layer.signature.end(), d.matrix.m, d.matrix.m + 16);
+      if (!still) {
+        Vec3 c;
+        float r = 0;
+        Bounds(d, m, c, r);
+        moving_.spheres.insert(moving_.spheres.end(), {c.x, c.y, c.z, r});
+      }
     }
     if (Visible(frustum, d)) {
       const ModelData& m = ViewModel(d, frame.camera.position);

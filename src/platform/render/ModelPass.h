@@ -62,6 +62,8 @@ class ModelPass {
   const std::vector<float>& casterSignature(Layer layer) const {
     return layer == Layer::Still ? still_.signature : moving_.signature;
   }
+  // A sphere round each moving caster (x, y, z, radius), as DrawList::movingCasterSpheres.
+  const std::vector<float>& movingCasterSpheres() const { return moving_.spheres; }
   int drawCalls() const { return drawCalls_; }
   int instances() const { return instances_; }
 
@@ -102,10 +104,12 @@ class ModelPass {
     std::vector<Entry> list;
     std::vector<Group> groups;
     std::vector<float> signature;
+    std::vector<float> spheres;  // the moving layer's only
     void Clear() {
       list.clear();
       groups.clear();
       signature.clear();
+      spheres.clear();
     }
   };
   std::vector<Entry> visible_;

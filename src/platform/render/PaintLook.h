@@ -16,6 +16,7 @@
 
 #include "platform/Math.h"
 #include "platform/render/Color.h"
+#include "platform/render/TexelRect.h"
 
 namespace fp {
 
@@ -47,13 +48,6 @@ struct PaintLight {
 // A painted face's own axes in the world, from its quad's model: u along the mask's columns, v
 // along its rows, and the normal across them facing up (whatever the scale or mirroring).
 void FaceAxes(const Mat4& model, Vec3& u, Vec3& n, Vec3& v);
-
-// Texels [x0, x1) x [y0, y1).
-struct TexelRect {
-  int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-  bool empty() const { return x1 <= x0 || y1 <= y0; }
-  long area() const { return empty() ? 0 : static_cast<long>(x1 - x0) * (y1 - y0); }
-};
 
 class PaintLook {
  public:

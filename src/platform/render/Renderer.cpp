@@ -18,6 +18,7 @@
 #include <cstddef>
 #include <cstring>
 #include <span>
+#include <utility>
 
 namespace fp {
 namespace {
@@ -403,6 +404,8 @@ struct Renderer::Impl {
   static constexpr float kStillSlack = 0.05f;
   Mat4 stillViewProj, buildViewProj;
   int stillPart = 0, stillRestarts = 0;
+  // The map's texels the moving casters could write when it was last drawn.
+  TexelRect movingTexels;
   ShadingState shading;  // this frame's light, for every lit pass
   RenderStats stats;
   // The frame's plan and its planner, kept between frames so steady play allocates nothing.
@@ -741,7 +744,20 @@ void Renderer::Impl::DrawShadowMap() {
   ++stats.shadowPasses;
   drawnMovingCasters.assign(stillEnd, plan.casterInstances.end());
   drawnMoving.assign(moving.begin(), moving.end());
-  shadowMap.BeginMoving(stillViewProj);
+  // Only where the moving casters are now or were when the map was last drawn does it differ
+  // from the front still layer (all of it, after a swap): the rest is kept, so a walker or the
+  // plough costs the texels round it rather than the whole map.
+  TexelRect now;
+  for (const std::vector<float>* spheres :
+       {&std::as_const(plan.movingCasterSpheres), &models.movingCasterSpheres()})
+    for (std::size_t i = 0; i + 3 < spheres->size(); i += 4) {
+      const float* q = spheres->data() + i;
+      now = Union(now, CastTexels(stillViewProj, shadowMap.size(), {q[0], q[1], q[2]}, q[3]));
+    }
+  const TexelRect redo =
+      swapped ? TexelRect{0, 0, shadowMap.size(), shadowMap.size()} : Union(movingTexels, now);
+  movingTexels = now;
+  shadowMap.BeginMoving(stillViewProj, redo);
   for (const struct DrawBatch& b : plan.batches)
     if (b.pass == DrawPass::MovingShadowCasters) DrawCasters(b);
   models.DrawDepth(stillViewProj, ModelPass::Layer::Moving);

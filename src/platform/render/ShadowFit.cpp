@@ -92,4 +92,21 @@ bool ShadowMapCovers(const Mat4& lightViewProj, const ShadowFit& fit, float slac
          std::fabs(p.z) < 1.0f;
 }
 
+TexelRect CastTexels(const Mat4& lightViewProj, int size, Vec3 centre, float radius) {
+  const Vec3 p = lightViewProj.TransformPoint(centre);
+  const float half = 0.5f * static_cast<float>(size);
+  // The sphere's half-width across the map, in texels, along each of its axes.
+  const float rx =
+      radius *
+      Vec3{lightViewProj.at(0, 0), lightViewProj.at(0, 1), lightViewProj.at(0, 2)}.Length() * half;
+  const float ry =
+      radius *
+      Vec3{lightViewProj.at(1, 0), lightViewProj.at(1, 1), lightViewProj.at(1, 2)}.Length() * half;
+  const float cx = (p.x + 1.0f) * half, cy = (p.y + 1.0f) * half;
+  auto texel = [size](float v) {
+    return static_cast<int>(std::clamp(std::floor(v), 0.0f, static_cast<float>(size)));
+  };
+  return {texel(cx - rx - 1), texel(cy - ry - 1), texel(cx + rx + 2), texel(cy + ry + 2)};
+}
+
 }  // namespace fp

@@ -14,6 +14,7 @@
 
 #include "platform/Math.h"
 #include "platform/render/Camera.h"
+#include "platform/render/TexelRect.h"
 
 namespace fp {
 
@@ -39,5 +40,10 @@ ShadowFit FitShadow(const CameraDesc& cam, float aspect, Vec3 toward, float dist
 // along the same light, and `fit`'s sphere lies inside it but for `slack` (a share of the map's
 // half-width) at its edges.
 bool ShadowMapCovers(const Mat4& lightViewProj, const ShadowFit& fit, float slack);
+
+// The texels of a size x size map drawn with `lightViewProj` (orthographic) that a caster inside
+// the sphere at `centre` with `radius` can write: its outline along the light, a texel more on
+// every side, within the map (row 0 at the map's -y edge, as GL counts them).
+TexelRect CastTexels(const Mat4& lightViewProj, int size, Vec3 centre, float radius);
 
 }  // namespace fp

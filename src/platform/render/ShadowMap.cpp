@@ -1,5 +1,7 @@
 #include "platform/render/ShadowMap.h"
 
+#include <algorithm>
+
 #include "platform/render/GlProgram.h"
 
 namespace fp {
@@ -99,15 +101,22 @@ void ShadowMap::BeginStill(const Mat4& lightViewProj, bool clear) {
   if (clear) glClear(GL_DEPTH_BUFFER_BIT);
 }
 
-void ShadowMap::BeginMoving(const Mat4& lightViewProj) {
+void ShadowMap::BeginMoving(const Mat4& lightViewProj, const TexelRect& redo) {
   lightViewProj_ = lightViewProj;
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, stillFbo_[front_]);
-  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, fbo_);
-  glBlitFramebuffer(0, 0, size_, size_, 0, 0, size_, size_, GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+  glDisable(GL_SCISSOR_TEST);  // a blit is cut by the scissor too
+  if (!redo.empty()) {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, stillFbo_[front_]);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, fbo_);
+    glBlitFramebuffer(redo.x0, redo.y0, redo.x1, redo.y1, redo.x0, redo.y0, redo.x1, redo.y1,
+                      GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+  }
   Bind(fbo_);
+  glEnable(GL_SCISSOR_TEST);
+  glScissor(redo.x0, redo.y0, std::max(redo.x1 - redo.x0, 0), std::max(redo.y1 - redo.y0, 0));
 }
 
 void ShadowMap::End(int width, int height) {
+  glDisable(GL_SCISSOR_TEST);
   glDisable(GL_POLYGON_OFFSET_FILL);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   glViewport(0, 0, width, height);

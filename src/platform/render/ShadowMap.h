@@ -1,7 +1,7 @@
 // The sun's shadow map: a depth texture drawn from the light, and two still layers. Casters
 // that do not move are drawn into the back still layer after BeginStill (over one frame or a
 // few), which SwapStill then makes the front one; BeginMoving starts the map from the front
-// still layer, and the moving casters are drawn into it before End. A frame with nothing still
+// still layer (where it changed), and the moving casters are drawn into it before End. A frame with nothing still
 // to draw goes straight to BeginMoving. The renderer draws the primitives that cast, the model
 // pass its models. Lit shaders read the map through the shading chunk (Shading.h). (render/
 // only: it includes GL.)
@@ -12,6 +12,7 @@
 #include <string>
 
 #include "platform/Math.h"
+#include "platform/render/ShadowFit.h"
 
 namespace fp {
 
@@ -31,9 +32,10 @@ class ShadowMap {
   void BeginStill(const Mat4& lightViewProj, bool clear);
   // The back still layer is whole: it becomes the front one.
   void SwapStill() { front_ = 1 - front_; }
-  // Copies the front still layer into the map and binds the map as the target, in the same
-  // state, casters drawing with `lightViewProj`.
-  void BeginMoving(const Mat4& lightViewProj);
+  // Copies the front still layer into the map within `redo` and binds the map as the target, in
+  // the same state and cut to `redo`, casters drawing with `lightViewProj`. Outside `redo` the
+  // map keeps what it held.
+  void BeginMoving(const Mat4& lightViewProj, const TexelRect& redo);
   // Back to the default framebuffer with a viewport of width x height.
   void End(int width, int height);
 

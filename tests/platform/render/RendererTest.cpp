@@ -2,6 +2,7 @@
 // They need a display; run them under Xvfb:
 //   xvfb-run -a -s "-screen 0 1280x720x24" ./test_render
 #include "platform/render/Renderer.h"
+#include "platform/render/StillTracker.h"
 
 #include "HiddenWindow.h"
 #include "platform/render/Window.h"
@@ -211,6 +212,47 @@ TEST_F(RendererTest, CastersShadowTheGroundWhereTheSunlightFallsAndOthersDoNot) 
   // The lit top of the caster is not shadowed by itself (no acne).
   Pixel top = AtWorld({-2, 2.95f, -0.2f});
   EXPECT_GT(top.r, 200);
+}
+
+// The map's moving layer is drawn again only round its moving casters, where they are and where
+// they were: a ball that hops along leaves no shadow behind, and the still box's shadow it
+// passes stays whole.
+TEST_F(RendererTest, AMovingCasterLeavesNoShadowBehindAndKeepsTheStillOnesWhole) {
+  frame_.camera.position = {0, 6, -8};
+  frame_.camera.rotation = Quat::LookRotation(Vec3{0, 0, 0} - frame_.camera.position);
+  frame_.light.direction = Vec3{0.2f, -1, 0.3f}.Normalized();
+  frame_.groundY = 0;
+  DrawItem ground = Item(Primitive::Plane, {0, 0, 0}, {0.9f, 0.9f, 0.95f, 1}, 2);
+  ground.id = 1;
+  DrawItem box = Item(Primitive::Box, {0, 2.5f, 0}, {1, 0, 0, 1});
+  box.shadow = true;
+  box.id = 2;
+  DrawItem ball = Item(Primitive::Sphere, {-3, 2.5f, 0}, {0, 0, 1, 1});
+  ball.shadow = true;
+  ball.id = 3;
+  auto frame = [&](float ballX) {
+    frame_.items.clear();
+    ball.model = Mat4::TRS({ballX, 2.5f, 0}, Quat::Identity(), {1, 1, 1});
+    frame_.items.push_back(ground);
+    frame_.items.push_back(box);
+    frame_.items.push_back(ball);
+    Draw();
+  };
+  // The box joins the still layer while the ball fidgets at x -3; then it hops 2 m a frame, past
+  // the box, with the still layer kept.
+  for (int i = 0; i <= kStillFrames; ++i) frame(-3.0f + 0.001f * static_cast<float>(i % 2));
+  for (float x : {-1.0f, 1.0f, 3.0f}) {
+    frame(x);
+    ASSERT_EQ(renderer_->LastStats().stillShadowPasses, 0) << "the still layer is kept";
+    ASSERT_EQ(renderer_->LastStats().shadowPasses, 1) << "the moving layer is drawn";
+  }
+  // Along the sunlight from a centre 2.5 above the ground down to it.
+  const Vec3 drop{0.2f * 2.5f, 0, 0.3f * 2.5f};
+  const Pixel open = AtWorld({0, 0, -3});
+  EXPECT_LT(AtWorld(Vec3{3, 0, 0} + drop).r, open.r - 40) << "the ball's shadow where it is";
+  for (float was : {-3.0f, -1.0f, 1.0f})
+    EXPECT_NEAR(AtWorld(Vec3{was, 0, 0} + drop).r, open.r, 3) << "lit again where it was: " << was;
+  EXPECT_LT(AtWorld(drop).r, open.r - 40) << "the box's shadow, kept where the ball passed";
 }
 
 TEST_F(RendererTest, AFadedItemLetsADitheredShareOfWhatIsBehindShowThrough) {

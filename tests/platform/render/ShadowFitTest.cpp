@@ -154,5 +154,39 @@ TEST(ShadowFit, AnOlderMapCoversTheViewOnlyNearWhereItWasMadeAndUnderTheSameLigh
     EXPECT_EQ(ShadowMapCovers(made.viewProj, c.fit, 0.05f), c.covered) << c.what;
 }
 
+// The texels a caster can write: every point of its sphere lands inside them, and they stay
+// within the map (none for a caster off it).
+TEST(ShadowFit, ACastersTexelsHoldItsSphereAndStayOnTheMap) {
+  constexpr int kSize = 1536;
+  const ShadowFit fit = FitShadow(PlayCamera({0, 12, -30}), kAspect, kSun, 70, kSize);
+  const Vec3 c = fit.viewCentre;
+  const struct {
+    const char* what;
+    Vec3 centre;
+    float radius;
+  } cases[] = {
+      {"a walker in the middle", c, 0.9f},
+      {"a plough", c + Vec3{6, 0, 4}, 3.0f},
+      {"half over the edge", c + Vec3{fit.radius * 1.45f, 0, 0}, 4.0f},
+      {"off the map", c + Vec3{fit.radius * 4, 0, 0}, 1.0f},
+  };
+  for (const auto& k : cases) {
+    const TexelRect r = CastTexels(fit.viewProj, kSize, k.centre, k.radius);
+    EXPECT_TRUE(r.x0 >= 0 && r.y0 >= 0 && r.x1 <= kSize && r.y1 <= kSize) << k.what;
+    for (Vec3 dir : {Vec3{1, 0, 0}, Vec3{-1, 0, 0}, Vec3{0, 1, 0}, Vec3{0, -1, 0}, Vec3{0, 0, 1},
+                     Vec3{0, 0, -1}, Vec3{0.6f, 0.8f, 0}, Vec3{0, -0.6f, 0.8f}}) {
+      const Vec3 p = Clip(fit.viewProj, k.centre + dir * k.radius);
+      const float x = (p.x + 1) * 0.5f * kSize, y = (p.y + 1) * 0.5f * kSize;
+      if (x < 0 || y < 0 || x >= kSize || y >= kSize) continue;  // off the map: nothing to draw
+      EXPECT_TRUE(x >= static_cast<float>(r.x0) && x < static_cast<float>(r.x1) &&
+                  y >= static_cast<float>(r.y0) && y < static_cast<float>(r.y1))
+          << k.what << ": a point of the sphere outside its texels";
+    }
+    const long across = static_cast<long>(2 * k.radius / fit.texel) + 4;
+    EXPECT_LE(r.area(), across * across) << k.what << ": about the sphere's own size";
+  }
+  EXPECT_TRUE(CastTexels(fit.viewProj, kSize, c + Vec3{fit.radius * 4, 0, 0}, 1).empty());
+}
+
 }  // namespace
 }  // namespace fp
