@@ -5,8 +5,8 @@
 KIND pine (VARIANT a: tall and slim, b: round and full, c: small) or rock (a: one boulder,
 b: a pair). Origins are at the base: a pine's at its trunk's foot. `far` makes a pine's
 lower-detail twin, for the distance and the sun's shadow map: the same tiers with five
-branches a round instead of nine, no undersides, no caps inside the tiers and no snow at
-the foot.
+branches a round instead of nine, no undersides, each tier's snow one cone over it instead of
+a band, and no snow at the foot.
 """
 
 import math
@@ -35,7 +35,7 @@ def tier(r, h, z, col, points=9, jag=0.8, twist=0.0, under=True):
     return c.Part(faces, col)
 
 
-def snow_band(r, h, z, top, bottom, points=9, twist=0.0, cap=True):
+def snow_band(r, h, z, top, bottom, points=9, twist=0.0):
     """Snow lying on a tier between `top` and `bottom` (shares of the way from its tip to its
     rim): the cone's surface a little proud of it, the lower edge dripping unevenly, so the
     green branch tips show below it."""
@@ -49,9 +49,23 @@ def snow_band(r, h, z, top, bottom, points=9, twist=0.0, cap=True):
             rr = r * share * 1.06 * (jag if out is low else 1.0)
             out.append(Vector((rr * math.cos(a), rr * math.sin(a), z + h * (1 - share) + 0.03)))
     faces = [[low[i], low[(i + 1) % n], up[(i + 1) % n], up[i]] for i in range(n)]
-    if cap:  # inside the tier, seen only where the band ends at its tip
-        faces.append(list(up))
+    faces.append(list(up))  # inside the tier, seen only where the band ends at its tip
     return c.Part(faces, "snow")
+
+
+def snow_cap(r, h, z, bottom, points=5, twist=0.0):
+    """The far twin's snow on a tier: one cone a little proud of it from its tip down to
+    `bottom` (a share of the way to its rim), the lower edge dripping as a band's does; half the
+    triangles of a band, whose top the tier above hides anyway."""
+    n = points * 2
+    low = []
+    for i in range(n):
+        a = twist + math.pi * i / points
+        d = min(bottom * (1.0 + (0.12 if i % 3 == 0 else (-0.1 if i % 2 else 0.0))), 0.97)
+        rr = r * d * 1.06 * (1.0 if i % 2 == 0 else 0.85)
+        low.append(Vector((rr * math.cos(a), rr * math.sin(a), z + h * (1 - d) + 0.03)))
+    tip = Vector((0, 0, z + h + 0.03))
+    return c.Part([[low[i], low[(i + 1) % n], tip] for i in range(n)], "snow")
 
 
 PINES = {
@@ -79,8 +93,10 @@ def pine(variant, far=False):
         twist = 0.35 * i
         col = "pine" if i % 2 == 0 else "pine_dark"
         parts.append(tier(r, h, z, col, points=points, twist=twist, under=not far))
-        if i < tiers - 1:
-            parts.append(snow_band(r, h, z, 0.5, 0.8, points=points, twist=twist, cap=not far))
+        if far:
+            parts.append(snow_cap(r, h, z, 0.8 if i < tiers - 1 else 0.55, points, twist))
+        elif i < tiers - 1:
+            parts.append(snow_band(r, h, z, 0.5, 0.8, points=points, twist=twist))
         else:
             parts.append(snow_band(r, h, z, 0.04, 0.55, points=points, twist=twist))
         z += h * (0.55 if variant != "b" else 0.5)

@@ -14,6 +14,10 @@ namespace {
 
 constexpr int kInstanceFloats = 28;  // model (16), colour (4), emission (4), params (4)
 constexpr int kJointSlots = kMaxModelJoints + 1;
+// A lit pass hands what it has set up to the rasteriser's threads after this many triangles, so
+// that they shade the first models while this thread sets up the rest (a busy view has tens of
+// thousands; fewer are not worth a scene of their own).
+constexpr long kFlushTriangles = 25000;
 
 constexpr const char* kModelVs = R"(
 layout(location = 0) in vec3 aPos;
@@ -354,6 +358,14 @@ void ModelPass::DrawAll(const Program& stat, const Program& skin, const Mat4& vi
                         const ShadingState* light, int part, int parts) {
   parts = std::max(parts, 1);
   const FrameDesc& frame = *frame_;
+  long unflushed = 0;
+  auto drawn = [&](long triangles) {
+    if (!light) return;
+    unflushed += triangles;
+    if (unflushed < kFlushTriangles) return;
+    glFlush();
+    unflushed = 0;
+  };
   auto use = [&](const Program& p) {
     glUseProgram(p.id);
     glUniformMatrix4fv(p.viewProj, 1, GL_FALSE, viewProj.m);
@@ -382,6 +394,7 @@ void ModelPass::DrawAll(const Program& stat, const Program& skin, const Mat4& vi
       }
       glDrawElementsInstanced(GL_TRIANGLES, gpu.indices, GL_UNSIGNED_INT, nullptr,
                               static_cast<GLsizei>(count));
+      drawn(static_cast<long>(gpu.indices / 3) * static_cast<long>(count));
       if (light) {  // the counts are the view's; the shadow map's draws are its own
         ++drawCalls_;
         instances_ += static_cast<int>(count);
@@ -412,6 +425,7 @@ void ModelPass::DrawAll(const Program& stat, const Program& skin, const Mat4& vi
     const Gpu& gpu = gpu_[m.id];
     glBindVertexArray(gpu.vao);
     glDrawElements(GL_TRIANGLES, gpu.indices, GL_UNSIGNED_INT, nullptr);
+    drawn(gpu.indices / 3);
     if (light) {
       ++drawCalls_;
       ++instances_;
