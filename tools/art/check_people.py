@@ -291,11 +291,14 @@ class PeopleTest(unittest.TestCase):
                 attrs, prim = g.mesh()
                 ys = [p[1] for p in attrs["POSITION"]]
                 self.assertAlmostEqual(min(ys), 0.0, delta=0.01)
-                self.assertTrue(1.9 <= max(ys) <= 2.06, max(ys))
+                # A far twin's rounder parts have fewer rings: its hat may end a little lower.
+                lowest = 1.88 if name.endswith("_far") else 1.9
+                self.assertTrue(lowest <= max(ys) <= 2.06, max(ys))
                 xs = [p[0] for p in attrs["POSITION"]]
                 self.assertAlmostEqual(max(xs) + min(xs), 0.0, delta=0.05)
                 tris = len(g.read(prim["indices"])) // 3
-                # A far twin (person_*_far) has half the segments: under half the triangles.
+                # A far twin (person_*_far) has a third of the segments: about a third of the
+                # triangles.
                 lo, hi = (600, 1400) if name.endswith("_far") else (1500, 3000)
                 self.assertTrue(lo <= tris <= hi, tris)
                 self.assertLess(g.size, 300 * 1024)

@@ -5,8 +5,9 @@ set of clips, dressed in a look chosen on the command line:
 
 LOOK is one of LOOKS below (player, a .. f); key=value pairs override a look's fields (colours
 are palette names or #rrggbb), e.g. `coat=#88ccee hat=earflap`. `far` makes the look's
-lower-detail twin for the distance and the sun's shadow map: every round part with half the
-segments and rings, on the same rig with the same clips, so one pose drives either.
+lower-detail twin for the distance and the sun's shadow map: every round part with a third of the
+segments and rings (never fewer than its shape needs), on the same rig with the same clips, so
+one pose drives either.
 
 The person stands 2.0 m tall to the top of the hat (the game scales the player by 1.2), with the
 origin between the boots on the ground and the face towards -Y. Each part is bound whole to one
@@ -127,7 +128,7 @@ def bones():
 # ---------------------------------------------------------------------------------------------
 # Shapes that people need beyond common's.
 
-# The share of the segments and rings round parts get: 1, or 0.5 for a far twin.
+# The share of the segments and rings round parts get: 1, or 0.3 for a far twin.
 DETAIL = 1.0
 
 
@@ -582,7 +583,7 @@ def main():
     look_name = args[0] if args else "player"
     rest = args[1:]
     if rest[:1] == ["far"]:
-        DETAIL = 0.5
+        DETAIL = 0.3
         rest = rest[1:]
     overrides = dict(a.split("=", 1) for a in rest)
     build(out, look_name, overrides)
