@@ -40,22 +40,30 @@ layout(location = 10) in vec4 iEmission;
 layout(location = 11) in vec4 iParams;
 #endif
 uniform mat4 uViewProj;
+#ifndef DEPTH
 out vec3 vNormal;
 out vec3 vWorld;
 out vec3 vShadow;  // where the point lies in the sun's shadow map
 out vec4 vColor;
 flat out vec3 vEmission;
 flat out vec4 vParams;  // fade, receive shadow
+#endif
 void main() {
 #ifdef SKINNED
   mat4 skin = aWeights.x * uJoints[int(aJoints.x + 0.5)] + aWeights.y * uJoints[int(aJoints.y + 0.5)]
             + aWeights.z * uJoints[int(aJoints.z + 0.5)] + aWeights.w * uJoints[int(aJoints.w + 0.5)];
   mat4 m = skin;
+#else
+  mat4 m = mat4(iM0, iM1, iM2, iM3);
+#endif
+#ifdef DEPTH  // the shadow map's pass: the place alone
+  gl_Position = uViewProj * (m * vec4(aPos, 1.0));
+#else
+#ifdef SKINNED
   vec4 tint = uColor;
   vec4 emission = uEmission;
   vParams = uParams;
 #else
-  mat4 m = mat4(iM0, iM1, iM2, iM3);
   vec4 tint = iColor;
   vec4 emission = iEmission;
   vParams = iParams;
@@ -71,6 +79,7 @@ void main() {
   vColor = aColor * tint;
   vEmission = emission.rgb * emission.a;
   gl_Position = uViewProj * world;
+#endif
 }
 )";
 
@@ -96,7 +105,6 @@ void main() {
 )";
 
 constexpr const char* kDepthFs = R"(
-flat in vec4 vParams;
 void main() {}
 )";
 
@@ -183,7 +191,7 @@ ModelPass::~ModelPass() {
 
 bool ModelPass::Link(Program& p, bool skinned, bool depth, std::string& error) {
   std::string head = "#version 330 core\n#define JOINT_SLOTS " + std::to_string(kJointSlots) +
-                     "\n" + (skinned ? "#define SKINNED\n" : "");
+                     "\n" + (skinned ? "#define SKINNED\n" : "") + (depth ? "#define DEPTH\n" : "");
   std::string vs = head + kShadingVertexGlsl + kModelVs;
   std::string fs = std::string("#version 330 core\n") +
                    (depth ? std::string(kDepthFs) : std::string(kShadingGlsl) + kModelFs);
