@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <future>
+#include <malloc.h>
 #include <thread>
 #include <vector>
 
@@ -170,6 +171,9 @@ int RunWindow(const WindowArgs& a) {
     return 1;
   }
   session->SetTimeline(std::move(timeline));
+  // Loading built and dropped a great deal on its own threads (the scene, the navigation mesh,
+  // the models' files, the font's bake): give the freed pages back before the first frame.
+  malloc_trim(0);
   if (!window) {
     if (noDisplay) err = "no display: DISPLAY and WAYLAND_DISPLAY are unset";
     if (noDisplay && a.screenshot.empty() && a.benchFrames == 0) {

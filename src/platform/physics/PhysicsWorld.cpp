@@ -342,10 +342,21 @@ struct MoverSweep : btCollisionWorld::ConvexResultCallback {
   }
 };
 
+// Bullet's pools for contact manifolds and collision algorithms. Its default (4,096 each, some
+// 4 MB made and touched at start) is for worlds of many resting bodies; here only the pair under
+// an overlap test holds one for a moment. Past the pool Bullet takes from the heap, so a bigger
+// need still works.
+btDefaultCollisionConstructionInfo PoolSizes() {
+  btDefaultCollisionConstructionInfo info;
+  info.m_defaultMaxPersistentManifoldPoolSize = 256;
+  info.m_defaultMaxCollisionAlgorithmPoolSize = 256;
+  return info;
+}
+
 }  // namespace
 
 struct PhysicsWorld::Impl {
-  btDefaultCollisionConfiguration config;
+  btDefaultCollisionConfiguration config{PoolSizes()};
   btCollisionDispatcher dispatcher{&config};
   btDbvtBroadphase broadphase;
   TriggerPairFilter filter;

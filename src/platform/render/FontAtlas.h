@@ -19,6 +19,8 @@ class FontAtlas {
   int AtlasWidth() const { return atlasW_; }
   int AtlasHeight() const { return atlasH_; }
   const std::vector<uint8_t>& Pixels() const { return pixels_; }
+  // Lets the atlas's pixels go (once they are in a texture); the glyphs stay for layout.
+  void ReleasePixels() { std::vector<uint8_t>().swap(pixels_); }
 
   // Screen rectangle of a glyph (pixels, y down) and its place in the atlas (0..1).
   struct GlyphQuad {

@@ -559,6 +559,7 @@ bool Renderer::Impl::Init(std::string& error, FontAtlas baked) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    font.ReleasePixels();
   }
   if (glGetError() != GL_NO_ERROR) {
     error = "GL reported an error while setting up the renderer";
