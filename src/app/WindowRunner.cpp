@@ -1,12 +1,12 @@
 #include "app/WindowRunner.h"
 
+#include <malloc.h>
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <future>
-#include <malloc.h>
 #include <thread>
 #include <vector>
 

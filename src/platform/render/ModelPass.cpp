@@ -420,8 +420,8 @@ void ModelPass::DrawAll(const Program& stat, const Program& skin, const Mat4& vi
     std::size_t slots = m.joints.size() + 1;
     // The draw's matrix goes into the joints here, once per joint rather than once per vertex.
     // No pose: the rest pose, where every joint's matrix is the identity.
-    const bool posed = d.jointFirst >= 0 &&
-                       static_cast<std::size_t>(d.jointFirst) + slots <= frame.joints.size();
+    const bool posed =
+        d.jointFirst >= 0 && static_cast<std::size_t>(d.jointFirst) + slots <= frame.joints.size();
     for (std::size_t j = 0; j < slots; ++j)
       worldJoints_[j] =
           posed ? d.matrix * frame.joints[static_cast<std::size_t>(d.jointFirst) + j] : d.matrix;

@@ -1,10 +1,10 @@
 // The sun's shadow map: a depth texture drawn from the light, and two still layers. Casters
 // that do not move are drawn into the back still layer after BeginStill (over one frame or a
 // few), which SwapStill then makes the front one; BeginMoving starts the map from the front
-// still layer (where it changed), and the moving casters are drawn into it before End. A frame with nothing still
-// to draw goes straight to BeginMoving. The renderer draws the primitives that cast, the model
-// pass its models. Lit shaders read the map through the shading chunk (Shading.h). (render/
-// only: it includes GL.)
+// still layer (where the moving casters were and are), and the moving casters are drawn into it
+// before End. A frame with nothing still to draw goes straight to BeginMoving. The renderer draws
+// the primitives that cast, the model pass its models. Lit shaders read the map through the shading
+// chunk (Shading.h). (render/ only: it includes GL.)
 #pragma once
 
 #include <epoxy/gl.h>
@@ -12,7 +12,7 @@
 #include <string>
 
 #include "platform/Math.h"
-#include "platform/render/ShadowFit.h"
+#include "platform/render/TexelRect.h"
 
 namespace fp {
 
