@@ -157,10 +157,10 @@ void FramePlanner::QueueMeshes(const FrameDesc& frame, DrawList& out) {
       if (out.shadowed && it.color.a >= 1.0f) {
         if (stillness_.Frames(it.id, it.model) >= kStillFrames)
           casters_[k].push_back(&it);
-        else if (light.SphereVisible(centre, kBounds[k].radius * scale)) {
+        else if (const float r = kBounds[k].radius * scale; light.SphereVisible(centre, r)) {
           movingCasters_[k].push_back(&it);
           out.movingCasterSpheres.insert(out.movingCasterSpheres.end(),
-                                         {centre.x, centre.y, centre.z, kBounds[k].radius * scale});
+                                         {centre.x, centre.y, centre.z, r});
         }
       }
       float extent = it.mesh == Primitive::Plane ? 5.0f : 0.5f;

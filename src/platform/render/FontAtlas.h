@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace fp {
@@ -19,8 +20,9 @@ class FontAtlas {
   int AtlasWidth() const { return atlasW_; }
   int AtlasHeight() const { return atlasH_; }
   const std::vector<uint8_t>& Pixels() const { return pixels_; }
-  // Lets the atlas's pixels go (once they are in a texture); the glyphs stay for layout.
-  void ReleasePixels() { std::vector<uint8_t>().swap(pixels_); }
+  // Hands the atlas's pixels over (to go into a texture), leaving none; the glyphs stay for
+  // layout.
+  std::vector<uint8_t> TakePixels() { return std::exchange(pixels_, {}); }
 
   // Screen rectangle of a glyph (pixels, y down) and its place in the atlas (0..1).
   struct GlyphQuad {

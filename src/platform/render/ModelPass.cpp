@@ -364,7 +364,6 @@ void ModelPass::DrawDepth(const Mat4& lightViewProj, Layer layer, int part, int 
 void ModelPass::DrawAll(const Program& stat, const Program& skin, const Mat4& viewProj,
                         const std::vector<Entry>& list, const std::vector<Group>& groups,
                         const ShadingState* light, int part, int parts) {
-  parts = std::max(parts, 1);
   const FrameDesc& frame = *frame_;
   long unflushed = 0;
   auto drawn = [&](long triangles) {
@@ -385,10 +384,7 @@ void ModelPass::DrawAll(const Program& stat, const Program& skin, const Mat4& vi
       // Wound for the game's left-handed axes, as the primitives are; mirrored, the other way.
       glFrontFace(g.mirrored ? GL_CCW : GL_CW);
       // Part `part` of `parts`: that share of each group's instances.
-      const auto share = [&](int k) {
-        return g.count * static_cast<std::size_t>(k) / static_cast<std::size_t>(parts);
-      };
-      const std::size_t from = share(part), count = share(part + 1) - from;
+      const auto [from, count] = ShareOf(g.count, part, parts);
       if (count == 0) continue;
       const Gpu& gpu = gpu_[g.model];
       glBindVertexArray(gpu.vao);

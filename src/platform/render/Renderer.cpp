@@ -545,7 +545,7 @@ bool Renderer::Impl::Init(std::string& error, FontAtlas baked) {
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     // Mipmaps keep small labels from shimmering when the 64 px bake is shrunk; made here on
     // the CPU (see FontAtlas::Halve).
-    std::vector<uint8_t> level = font.Pixels(), next;
+    std::vector<uint8_t> level = font.TakePixels(), next;
     int w = font.AtlasWidth(), h = font.AtlasHeight();
     for (int l = 0;; ++l) {
       glTexImage2D(GL_TEXTURE_2D, l, GL_R8, w, h, 0, GL_RED, GL_UNSIGNED_BYTE, level.data());
@@ -559,7 +559,6 @@ bool Renderer::Impl::Init(std::string& error, FontAtlas baked) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    font.ReleasePixels();
   }
   if (glGetError() != GL_NO_ERROR) {
     error = "GL reported an error while setting up the renderer";
@@ -775,11 +774,7 @@ void Renderer::Impl::DrawStill(const Mat4& viewProj, int part, int parts) {
 }
 
 void Renderer::Impl::DrawCasters(const struct DrawBatch& b, int part, int parts) {
-  const std::size_t from =
-                        b.count * static_cast<std::size_t>(part) / static_cast<std::size_t>(parts),
-                    count = b.count * static_cast<std::size_t>(part + 1) /
-                                static_cast<std::size_t>(parts) -
-                            from;
+  const auto [from, count] = ShareOf(b.count, part, parts);
   if (count == 0) return;
   auto k = static_cast<size_t>(b.mesh);
   glBindVertexArray(meshVao[k]);

@@ -13,6 +13,17 @@ namespace fp {
 
 constexpr int kStillFrames = 30;
 
+// The still layer may be drawn over a few frames: part `part` of `parts` of a run of `count`
+// casters is the `size` of them from `first`. The parts are whole and do not overlap.
+struct StillShare {
+  std::size_t first, size;
+};
+inline StillShare ShareOf(std::size_t count, int part, int parts) {
+  const auto n = static_cast<std::size_t>(parts > 0 ? parts : 1);
+  const std::size_t first = count * static_cast<std::size_t>(part) / n;
+  return {first, count * static_cast<std::size_t>(part + 1) / n - first};
+}
+
 class StillTracker {
  public:
   // How many frames in a row, this one included, the thing `id` has had the matrix `m`: 1 the
