@@ -256,6 +256,7 @@ FP_REGISTER_TYPE(ModelRenderer) {
   t.Field("model", &ModelRenderer::model);
   t.Field("farModel", &ModelRenderer::farModel);
   t.Field("farDistance", &ModelRenderer::farDistance);
+  t.Field("shadowModel", &ModelRenderer::shadowModel);
   t.Field("castShadow", &ModelRenderer::castShadow);
   t.Field("receiveShadow", &ModelRenderer::receiveShadow);
   t.Field("color", &ModelRenderer::color);
@@ -270,9 +271,12 @@ FP_REGISTER_TYPE(ModelRenderer) {
     if (!Models::Info(self.model, &error))
       out.push_back(ctx.path() + ": ModelRenderer.model '" + self.model +
                     "' cannot be read: " + error);
-    if (!self.farModel.empty() && !Models::Info(self.farModel, &error))
-      out.push_back(ctx.path() + ": ModelRenderer.farModel '" + self.farModel +
-                    "' cannot be read: " + error);
+    for (auto [field, name] :
+         {std::pair<const char*, const std::string*>{"farModel", &self.farModel},
+          {"shadowModel", &self.shadowModel}})
+      if (!name->empty() && !Models::Info(*name, &error))
+        out.push_back(ctx.path() + ": ModelRenderer." + field + " '" + *name +
+                      "' cannot be read: " + error);
   });
 }
 

@@ -167,6 +167,7 @@ class ModelRenderer : public RenderComponent, public ShapeLook {
         model(o.model),
         farModel(o.farModel),
         farDistance(o.farDistance),
+        shadowModel(o.shadowModel),
         castShadow(o.castShadow),
         receiveShadow(o.receiveShadow),
         color(o.color),
@@ -178,6 +179,9 @@ class ModelRenderer : public RenderComponent, public ShapeLook {
   // away, and casting the shadow always.
   std::string farModel;
   float farDistance = 30;
+  // The model the sun's shadow map draws instead, at any distance (empty: the far twin, or the
+  // model itself): the outline alone, e.g. "person_a_shadow", a skinned one on the same rig.
+  std::string shadowModel;
   bool castShadow = true;
   bool receiveShadow = true;
   Color color{1, 1, 1, 1};

@@ -141,6 +141,7 @@ void SceneView::AddModels(const RenderList& list, FrameDesc& frame) {
       d.far = Models::Load(m.farModel);
       d.farDistance = m.farDistance;
     }
+    if (!m.shadowModel.empty()) d.shadow = Models::Load(m.shadowModel);
     d.matrix = m.transform().localToWorld();
     if (!m.blendShapes.empty()) d.matrix = d.matrix * BlendScale(m.blendShapes);
     d.color = m.color;

@@ -153,6 +153,11 @@ TEST_F(ModelAnimator, SceneChecksNameMissingModelsAndClips) {
           {"type":"ModelRenderer","model":"bar","farModel":"bar_far"}]}]})",
        {"/Tree: ModelRenderer.farModel 'bar_far' cannot be read: " + path +
         "bar_far.glb: cannot open the file"}},
+      {"a shadow model that is not there",
+       R"({"objects":[{"name":"Tree","components":[
+          {"type":"ModelRenderer","model":"bar","shadowModel":"bar_shadow"}]}]})",
+       {"/Tree: ModelRenderer.shadowModel 'bar_shadow' cannot be read: " + path +
+        "bar_shadow.glb: cannot open the file"}},
       {"clip not in the model",
        R"({"objects":[{"name":"Door","components":[
           {"type":"Animator","states":[{"name":"Open","clip":"Open"}]},

@@ -1,13 +1,15 @@
 """The resort's people: the player and the customers, one chibi build on one shared rig with one
 set of clips, dressed in a look chosen on the command line:
 
-    blender -b -t 1 --factory-startup --python tools/art/person.py -- OUT.glb LOOK [far] [key=value ...]
+    blender -b -t 1 --factory-startup --python tools/art/person.py -- OUT.glb LOOK [far|shadow] [key=value ...]
 
 LOOK is one of LOOKS below (player, a .. f); key=value pairs override a look's fields (colours
 are palette names or #rrggbb), e.g. `coat=#88ccee hat=earflap`. `far` makes the look's
-lower-detail twin for the distance and the sun's shadow map: every round part with a third of the
-segments and rings (never fewer than its shape needs), on the same rig with the same clips, so
-one pose drives either.
+lower-detail twin for the distance: every round part with a third of the segments and rings
+(never fewer than its shape needs), without the cuffs, thumbs and fringe. `shadow` makes the twin the sun's shadow map draws: the
+outline alone (coat, limbs, mittens, boots, head, hair that sticks out, hat), in the fewest
+segments, without the trims, the face or the small things the map's texels cannot show. Twins are
+on the same rig with the same clips, so one pose drives any of them.
 
 The person stands 2.0 m tall to the top of the hat (the game scales the player by 1.2), with the
 origin between the boots on the ground and the face towards -Y. Each part is bound whole to one
@@ -128,13 +130,33 @@ def bones():
 # ---------------------------------------------------------------------------------------------
 # Shapes that people need beyond common's.
 
-# The share of the segments and rings round parts get: 1, or 0.3 for a far twin.
+# The share of the segments and rings round parts get: 1, or 0.3 for a far twin, 0.2 for the
+# shadow's; SHADOW leaves out what only the lit model needs.
 DETAIL = 1.0
+SHADOW = False
 
 
 def seg(n, least):
-    """`n` segments at this DETAIL, never fewer than `least`."""
+    """`n` segments at this DETAIL, never fewer than `least` (4 for the shadow's round parts)."""
+    if SHADOW:
+        least = min(least, 4)
     return max(least, int(round(n * DETAIL)))
+
+
+def lit_only(*parts):
+    """Parts the shadow twin goes without (trims, the face, small things)."""
+    return [] if SHADOW else list(parts)
+
+
+# The segments round the widest parts (the coat, the hat) get, which the shadow's outline keeps
+# at 8 (seg() of 40 at its detail); other twins take the count given.
+def round_segments(n):
+    return 40 if SHADOW else n
+
+
+def near_only(*parts):
+    """Parts the twins go without: a few pixels across from 30 m."""
+    return [] if DETAIL < 1 else list(parts)
 
 
 
@@ -241,47 +263,54 @@ def body(look):
     coat = [(0.0, 0.55), (0.25, 0.555), (0.295, 0.59), (0.30, 0.64), (0.295, 0.75),
             (0.285, 0.90), (0.27, 1.02), (0.24, 1.12), (0.19, 1.19), (0.12, 1.225),
             (0.0, 1.23)]
-    parts.append(lathe(coat, L["coat"], 18, C._m(scale=(1.0, 0.86, 1.0)), True, "Spine"))
+    if SHADOW:  # the outline: hem, widest point, shoulders, neck
+        coat = [coat[0], coat[2], coat[4], coat[7], coat[9], coat[10]]
+    elif DETAIL < 1:
+        coat = [coat[i] for i in (0, 1, 2, 4, 6, 7, 8, 9, 10)]
+    parts.append(lathe(coat, L["coat"], round_segments(18), C._m(scale=(1.0, 0.86, 1.0)), True,
+                       "Spine"))
     # A padded hem and the zip down the front.
-    parts.append(torus(0.285, 0.035, L["coat_trim"], 16, 5, C._m((0, 0, 0.585),
-                                                                    scale=(1.03, 0.88, 1.0)),
-                       bone="Hips"))
-    parts.append(C.box((0.022, 0.02, 0.52), L["zip"], pos=(0.045, -0.258, 0.85), bone="Spine"))
+    parts += lit_only(
+        torus(0.285, 0.035, L["coat_trim"], 16, 5, C._m((0, 0, 0.585), scale=(1.03, 0.88, 1.0)),
+              bone="Hips"),
+        C.box((0.022, 0.02, 0.52), L["zip"], pos=(0.045, -0.258, 0.85), bone="Spine"))
     # The scarf: a thick ring round the neck and a tail hanging over the chest.
-    parts.append(torus(0.14, 0.055, L["scarf"], 14, 5, C._m((0, 0.0, 1.225),
-                                                               scale=(1.0, 0.92, 1.0)),
-                       bone="Neck"))
-    parts.append(C.box((0.1, 0.035, 0.24), L["scarf"], pos=(-0.07, -0.205, 1.07),
-                       rot=(-12, 0, 6), bevel=0.012, bone="Chest"))
-    parts.append(C.box((0.105, 0.04, 0.03), L["scarf"],
-                       pos=(-0.077, -0.222, 0.95), rot=(-12, 0, 6), bone="Chest"))
+    parts += lit_only(
+        torus(0.14, 0.055, L["scarf"], 14, 5, C._m((0, 0.0, 1.225), scale=(1.0, 0.92, 1.0)),
+              bone="Neck"),
+        C.box((0.1, 0.035, 0.24), L["scarf"], pos=(-0.07, -0.205, 1.07), rot=(-12, 0, 6),
+              bevel=0.012, bone="Chest"),
+        C.box((0.105, 0.04, 0.03), L["scarf"], pos=(-0.077, -0.222, 0.95), rot=(-12, 0, 6),
+              bone="Chest"))
     # Arms: sleeves, cuffs and mittens with a thumb.
     for s, side in (("L", 1), ("R", -1)):
         sh, el, wr, he = (mirror(v, side) for v in (SHOULDER, ELBOW, WRIST, HAND_END))
         parts.append(ell(0.095, L["coat"], sh, (1, 1, 1), f"UpperArm.{s}", 4, 8))
         parts.append(limb(sh, el, 0.09, 0.08, L["coat"], f"UpperArm.{s}"))
         parts.append(limb(el, wr, 0.08, 0.072, L["coat"], f"Forearm.{s}"))
-        parts.append(torus(0.07, 0.022, L["coat_trim"], 8, 4,
-                           along(wr, he) @ C._m((0, 0, -0.005)), bone=f"Forearm.{s}"))
+        parts += near_only(torus(0.07, 0.022, L["coat_trim"], 8, 4,
+                                 along(wr, he) @ C._m((0, 0, -0.005)), bone=f"Forearm.{s}"))
         hm = along(wr, he)
         parts.append(ell(0.075, L["mittens"], (0, 0, 0.075), (0.82, 1.0, 1.1), f"Hand.{s}", 5,
                          8).transformed(hm))
-        parts.append(ell(0.032, L["mittens"], (0, -0.05, 0.05), (1, 1, 1.25), f"Hand.{s}", 3,
-                         6).transformed(hm))
+        parts += near_only(ell(0.032, L["mittens"], (0, -0.05, 0.05), (1, 1, 1.25), f"Hand.{s}",
+                               3, 6).transformed(hm))
         # Legs: trousers and boots with a turned-up top and a dark sole.
         hp, kn, an = (mirror(v, side) for v in (HIP, KNEE, ANKLE))
         parts.append(limb(hp + Vector((0, 0, 0.03)), kn, 0.105, 0.092, L["pants"],
                           f"Thigh.{s}"))
         parts.append(limb(kn, an, 0.092, 0.085, L["pants"], f"Shin.{s}"))
         x = HIP.x * side
-        parts.append(C.cylinder(0.095, 0.11, L["boots"], n=seg(10, 5), pos=(x, 0.0, 0.05),
+        # The shadow's boot reaches down over the sole it goes without.
+        low = 0.0 if SHADOW else 0.05
+        parts.append(C.cylinder(0.095, 0.16 - low, L["boots"], n=seg(10, 5), pos=(x, 0.0, low),
                                 bone=f"Foot.{s}", top_scale=1.05))
-        parts.append(torus(0.098, 0.022, L["boots"], 10, 4, C._m((x, 0.0, 0.165)),
-                           bone=f"Foot.{s}"))
+        parts += near_only(torus(0.098, 0.022, L["boots"], 10, 4, C._m((x, 0.0, 0.165)),
+                                 bone=f"Foot.{s}"))
         parts.append(ell(0.1, L["boots"], (x, -0.07, 0.07), (0.95, 1.25, 0.75), f"Foot.{s}", 4,
                          10, z_min=-0.3))
-        parts.append(C.box((0.19, 0.3, 0.035), col("sole"), pos=(x, -0.05, 0.0175),
-                           bevel=0.06, bone=f"Foot.{s}"))
+        parts += lit_only(C.box((0.19, 0.3, 0.035), col("sole"), pos=(x, -0.05, 0.0175),
+                                bevel=0.06 if DETAIL == 1 else 0.0, bone=f"Foot.{s}"))
     parts += head(L, look)
     return parts
 
@@ -289,14 +318,18 @@ def body(look):
 def head(L, look):
     parts = []
     a, b, c = HEAD_R
-    parts.append(ell(1.0, L["skin"], HEAD_C, HEAD_R, "Head", 8, 16))
+    if SHADOW:  # the largest part of the outline: rounder than the fewest segments
+        parts.append(C.sphere(1.0, L["skin"], pos=HEAD_C, scale=HEAD_R, rings=3, segments=8,
+                              bone="Head"))
+    else:
+        parts.append(ell(1.0, L["skin"], HEAD_C, HEAD_R, "Head", 8, 16))
     # The face: eyes with a glint, rosy cheeks, a small mouth.
     ez = HEAD_C.z - 0.03
     for side in (1, -1):
-        parts.append(decal(side * 0.115, ez, 0.042, 0.058, C.color("eye"), n=10))
-        parts.append(decal(side * 0.10, ez + 0.02, 0.014, 0.014, C.color("white"), 0.007, 6))
-        parts.append(decal(side * 0.195, ez - 0.075, 0.05, 0.03, C.color("blush")))
-    parts.append(decal(0.0, ez - 0.1, 0.028, 0.011, col("#9a4b4b"), n=6))
+        parts += lit_only(decal(side * 0.115, ez, 0.042, 0.058, C.color("eye"), n=10),
+                          decal(side * 0.10, ez + 0.02, 0.014, 0.014, C.color("white"), 0.007, 6),
+                          decal(side * 0.195, ez - 0.075, 0.05, 0.03, C.color("blush")))
+    parts += lit_only(decal(0.0, ez - 0.1, 0.028, 0.011, col("#9a4b4b"), n=6))
     parts += hair(L, look["hair"])
     parts += hat(L, look["hat"])
     return parts
@@ -309,18 +342,18 @@ def hair(L, style):
     # A cap of hair, set back from the face so the face shows through, down past the ears.
     low = {"short": -0.25, "bob": -0.55, "pigtails": -0.35, "ponytail": -0.3}[style]
     sx = {"short": 1.06, "bob": 1.12, "pigtails": 1.07, "ponytail": 1.06}[style]
-    parts.append(ell(1.0, hc, HEAD_C + Vector((0, 0.075, 0.02)),
-                     (a * sx, b * 1.03, c * 1.05), "Head", 7, 16, z_min=low))
+    parts += lit_only(ell(1.0, hc, HEAD_C + Vector((0, 0.075, 0.02)),
+                          (a * sx, b * 1.03, c * 1.05), "Head", 7, 16, z_min=low))
     # A fringe peeking out under the hat over the forehead.
     for x in (-0.15, 0.0, 0.15):
         p, nrm = on_head(x, HEAD_C.z + 0.12 - abs(x) * 0.15)
-        parts.append(ell(0.07, hc, p, (1.1, 0.5, 0.8), "Head", 3, 8))
+        parts += near_only(ell(0.07, hc, p, (1.1, 0.5, 0.8), "Head", 3, 8))
     if style == "pigtails":
         for side in (1, -1):
             parts.append(ell(0.085, hc, (side * 0.36, 0.08, HEAD_C.z - 0.12), (0.9, 0.9, 1.2),
                              "Head", 5, 10))
-            parts.append(ell(0.03, col("pink"), (side * 0.33, 0.07, HEAD_C.z - 0.02),
-                             (1, 1, 1), "Head", 3, 6))
+            parts += lit_only(ell(0.03, col("pink"), (side * 0.33, 0.07, HEAD_C.z - 0.02),
+                                  (1, 1, 1), "Head", 3, 6))
     if style == "ponytail":
         parts.append(ell(0.09, hc, (0.0, 0.36, HEAD_C.z - 0.1), (0.9, 0.9, 1.3), "Head", 5, 10))
     return parts
@@ -337,33 +370,37 @@ def hat(L, kind):
             prof = [(0.372, 0.0), (0.37, 0.07), (0.35, 0.14), (0.3, 0.215), (0.22, 0.275),
                     (0.12, 0.31), (0.0, 0.325)]
             m = C._m((0, 0.015, brow), scale=(1.0, 0.95, 1.0))
-            for i in range(len(prof) - 1):
+            if SHADOW:  # one crown, the stripes are the lit model's
+                parts.append(lathe(prof[::2], hc, round_segments(14), m, True, "Head"))
+            for i in range(len(prof) - 1 if not SHADOW else 0):
                 parts.append(lathe([prof[i], prof[i + 1]], hc if i % 2 == 0 else trim, 14, m,
                                    True, "Head"))
             tail = Matrix.Translation((0, 0.05, brow + 0.24)) @ \
                 Matrix.Rotation(math.radians(68), 4, "X")
             parts.append(lathe([(0.16, 0.0), (0.12, 0.12), (0.08, 0.22), (0.04, 0.3), (0.0, 0.33)],
                                hc, 10, tail, True, "Head"))
-            parts.append(torus(0.115, 0.02, trim, 10, 4, tail @ C._m((0, 0, 0.14)), bone="Head"))
+            parts += lit_only(torus(0.115, 0.02, trim, 10, 4, tail @ C._m((0, 0, 0.14)),
+                                    bone="Head"))
             parts.append(ell(0.075, pom, tail @ Vector((0, 0, 0.35)), (1, 1, 1), "Head", 5, 10))
         else:
             prof = [(0.372, 0.0), (0.37, 0.07), (0.35, 0.14), (0.3, 0.215), (0.22, 0.275),
                     (0.12, 0.31), (0.0, 0.325)]
-            parts.append(lathe(prof, hc, 16, C._m((0, 0.015, brow), scale=(1.0, 0.95, 1.0)),
-                               True, "Head"))
+            parts.append(lathe(prof[::2] if SHADOW else prof, hc, round_segments(16),
+                               C._m((0, 0.015, brow), scale=(1.0, 0.95, 1.0)), True, "Head"))
             parts.append(ell(0.085, pom, (0, 0.015, brow + 0.365), (1, 1, 0.9), "Head", 5, 10))
-        parts.append(torus(0.36, 0.045, trim, 16, 5, C._m((0, 0.015, brow + 0.01),
-                                                          scale=(1.02, 0.98, 1.0)), bone="Head"))
+        parts += lit_only(torus(0.36, 0.045, trim, 16, 5, C._m((0, 0.015, brow + 0.01),
+                                                               scale=(1.02, 0.98, 1.0)),
+                                bone="Head"))
         if kind == "earflap":
             for side in (1, -1):
                 fl = C._m((side * 0.345, 0.03, HEAD_C.z - 0.05), rot=(0, side * -10, 0))
                 parts.append(ell(0.12, hc, (0, 0, 0), (0.42, 1.0, 1.5), "Head", 5, 10)
                              .transformed(fl))
-                parts.append(C.cylinder(0.012, 0.16, trim, n=seg(5, 3), pos=(side * 0.35, 0.04,
-                                                                       HEAD_C.z - 0.36),
-                                        bone="Head"))
-                parts.append(ell(0.03, pom, (side * 0.35, 0.04, HEAD_C.z - 0.37), (1, 1, 1),
-                                 "Head", 3, 6))
+                parts += lit_only(
+                    C.cylinder(0.012, 0.16, trim, n=seg(5, 3),
+                               pos=(side * 0.35, 0.04, HEAD_C.z - 0.36), bone="Head"),
+                    ell(0.03, pom, (side * 0.35, 0.04, HEAD_C.z - 0.37), (1, 1, 1), "Head", 3,
+                        6))
     elif kind == "earmuffs":
         # A headband over the hair and two fluffy muffs over the ears.
         band = Matrix.Translation(HEAD_C + Vector((0, 0.02, 0.0))) @ \
@@ -372,9 +409,9 @@ def hat(L, kind):
         for side in (1, -1):
             mm = C._m((side * 0.37, 0.02, HEAD_C.z - 0.02), rot=(0, 90, 0))
             parts.append(ell(0.1, trim, (0, 0, 0), (1, 1.05, 0.6), "Head", 5, 12).transformed(mm))
-            parts.append(C.cylinder(0.06, 0.04, hc, n=seg(10, 5), pos=(side * 0.345, 0.02,
-                                                                 HEAD_C.z - 0.02),
-                                    rot=(0, side * 90, 0), bone="Head"))
+            parts += lit_only(C.cylinder(0.06, 0.04, hc, n=seg(10, 5),
+                                         pos=(side * 0.345, 0.02, HEAD_C.z - 0.02),
+                                         rot=(0, side * 90, 0), bone="Head"))
     return parts
 
 
@@ -563,12 +600,14 @@ def build(out, look_name, overrides):
     weight_coat(ob)
     C.bind(ob, rig)
     # All poses are worked out before the first clip is made: once the rig has NLA tracks, they
-    # override the posed bones that the grounding measures.
-    clips = [("Idle", 48, clip_keys(rig, 48, idle_pose)),
-             ("Walk", 16, clip_keys(rig, 16, walk_pose)),
-             ("CarryIdle", 48, clip_keys(rig, 48, lambda t: carry_arms(idle_pose(t), t, False))),
-             ("CarryWalk", 16, clip_keys(rig, 16, lambda t: carry_arms(walk_pose(t), t, True))),
-             ("Sit", 48, clip_keys(rig, 48, sit_pose, ground=False))]
+    # override the posed bones that the grounding measures. The shadow twin has none: the look's
+    # own model poses it.
+    clips = [] if SHADOW else [
+        ("Idle", 48, clip_keys(rig, 48, idle_pose)),
+        ("Walk", 16, clip_keys(rig, 16, walk_pose)),
+        ("CarryIdle", 48, clip_keys(rig, 48, lambda t: carry_arms(idle_pose(t), t, False))),
+        ("CarryWalk", 16, clip_keys(rig, 16, lambda t: carry_arms(walk_pose(t), t, True))),
+        ("Sit", 48, clip_keys(rig, 48, sit_pose, ground=False))]
     for name, frames, keys in clips:
         C.clip(rig, name, keys, frames)
     C.finish_rig(rig)
@@ -577,13 +616,16 @@ def build(out, look_name, overrides):
 
 
 def main():
-    global DETAIL
+    global DETAIL, SHADOW
     out = C.out_path()
     args = sys.argv[sys.argv.index("--") + 2:]
     look_name = args[0] if args else "player"
     rest = args[1:]
     if rest[:1] == ["far"]:
         DETAIL = 0.3
+        rest = rest[1:]
+    elif rest[:1] == ["shadow"]:
+        DETAIL, SHADOW = 0.2, True
         rest = rest[1:]
     overrides = dict(a.split("=", 1) for a in rest)
     build(out, look_name, overrides)

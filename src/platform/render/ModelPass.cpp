@@ -162,9 +162,12 @@ bool Visible(const Frustum& f, const ModelDraw& d, int planes = 6) {
   return f.SphereVisible(centre, r, planes);
 }
 
-// A far model stands in only on the same rig: as many joints (none for a still model).
+// A twin stands in only on the same rig: as many joints (none for a still model).
+bool OnRig(const ModelData* twin, const ModelDraw& d) {
+  return twin && twin->joints.size() == d.model->joints.size();
+}
 bool HasTwin(const ModelDraw& d) {
-  return d.far && d.far->joints.size() == d.model->joints.size();
+  return OnRig(d.far, d);
 }
 
 }  // namespace
@@ -175,6 +178,7 @@ const ModelData& ViewModel(const ModelDraw& d, Vec3 eye) {
 }
 
 const ModelData& CasterModel(const ModelDraw& d) {
+  if (OnRig(d.shadow, d)) return *d.shadow;
   return HasTwin(d) ? *d.far : *d.model;
 }
 

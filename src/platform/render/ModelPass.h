@@ -27,7 +27,7 @@ namespace fp {
 // the draw's origin), its own nearer. A far model of a skinned one must be on the same rig (as
 // many joints, posed by the same matrices); one that is not is never used.
 const ModelData& ViewModel(const ModelDraw& d, Vec3 eye);
-// The model a draw casts its shadow with: the far one wherever it has one.
+// The model a draw casts its shadow with: its shadow model, else its far one, else its own.
 const ModelData& CasterModel(const ModelDraw& d);
 
 class ModelPass {

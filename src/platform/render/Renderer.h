@@ -56,6 +56,8 @@ struct ModelDraw {
   // distance.
   const ModelData* far = nullptr;
   float farDistance = 0;
+  // The model the shadow map draws instead of either (or null; of a skinned model, on its rig).
+  const ModelData* shadow = nullptr;
   // Which draw this is from frame to frame (the drawing component's renderId; 0: unknown). The
   // shadow map keeps the shadows of unskinned models that stand still, by this id.
   std::uint64_t id = 0;

@@ -227,13 +227,12 @@ TEST_F(ModelPassTest, WalkersRedrawOnlyTheMovingLayerOfTheShadowMap) {
   EXPECT_EQ(frame(2.2f), std::pair(1, 1)) << "the hut moved out of the still layer";
 }
 
-// A model's lower-detail twin: in the view beyond its distance, in the shadow map always; a
-// skinned model's only on the same rig.
-TEST(ModelLodTest, TheFarModelShowsBeyondItsDistanceAndAlwaysCasts) {
-  ModelData near, far, skinned, skinnedFar;
+// A model's lower-detail twin: in the view beyond its distance, in the shadow map always unless
+// a shadow model casts instead; a skinned model's twins only on the same rig.
+TEST(ModelLodTest, TheFarModelShowsBeyondItsDistanceAndTheShadowModelCasts) {
+  ModelData near, far, outline, skinned, skinnedFar, skinnedOutline;
   far.id = 1;
-  skinned.joints.resize(2);
-  skinnedFar.joints.resize(2);
+  for (ModelData* m : {&skinned, &skinnedFar, &skinnedOutline}) m->joints.resize(2);
   ASSERT_TRUE(skinned.skinned());
   struct Case {
     const char* what;
@@ -242,6 +241,7 @@ TEST(ModelLodTest, TheFarModelShowsBeyondItsDistanceAndAlwaysCasts) {
     float eyeAt;  // metres from the draw's origin, along x
     ModelData* view;
     ModelData* casts;
+    ModelData* shadow = nullptr;
   } cases[] = {
       {"near, with a twin", &near, &far, 5, &near, &far},
       {"far, with a twin", &near, &far, 12, &far, &far},
@@ -251,11 +251,18 @@ TEST(ModelLodTest, TheFarModelShowsBeyondItsDistanceAndAlwaysCasts) {
       {"skinned, near, on its rig", &skinned, &skinnedFar, 5, &skinned, &skinnedFar},
       {"skinned, with a twin of another rig", &skinned, &far, 50, &skinned, &skinned},
       {"still, with a skinned twin", &near, &skinnedFar, 50, &near, &near},
+      {"with a shadow model", &near, &far, 12, &far, &outline, &outline},
+      {"with a shadow model, no twin", &near, nullptr, 5, &near, &outline, &outline},
+      {"skinned, a shadow model on its rig", &skinned, &skinnedFar, 5, &skinned, &skinnedOutline,
+       &skinnedOutline},
+      {"skinned, a shadow model of another rig", &skinned, &skinnedFar, 5, &skinned, &skinnedFar,
+       &outline},
   };
   for (const Case& c : cases) {
     ModelDraw d;
     d.model = c.model;
     d.far = c.far;
+    d.shadow = c.shadow;
     d.farDistance = 10;
     d.matrix = Mat4::TRS({2, 0, 3}, Quat::Identity(), {1, 1, 1});
     EXPECT_EQ(&ViewModel(d, {2 + c.eyeAt, 0, 3}), c.view) << c.what;
