@@ -305,7 +305,7 @@ def templates():
             children=looks + [obj("Hand", pos=(0, 1.15, 0.4))]),
     ])
     # Three car bodies; the fourth look is the first in another colour.
-    bodies = [obj(f"Body{i}", comps=[model(m, color=c)]) for i, (m, c) in enumerate(
+    bodies = [obj(f"Body{i}", comps=[model(m, color=c, outline=True)]) for i, (m, c) in enumerate(
         [("car_a", None), ("car_b", None), ("car_c", None), ("car_a", [0.55, 0.8, 0.65, 1])])]
     car = obj("Car", tag="NpcCar", layer=2, comps=[
         {"type": "NavMeshAgent", "speed": 6.0, "acceleration": 8, "angularSpeed": 180,
@@ -689,7 +689,7 @@ def plough():
         # The truck: wheels turn and the body shakes while it drives (its clips), the beacon
         # glows over the cab.
         obj("Body", pos=(0, -PIVOT, 0), comps=[
-            model("plough"),
+            model("plough", outline=True),
             {"type": "Animator", "parameters": [{"name": "Move"}],
              "states": [{"name": "Idle", "length": 1, "clip": "Idle"},
                         {"name": "Drive", "when": "Move", "length": 0.5, "clip": "Drive"}]}],

@@ -30,6 +30,11 @@ MODELS = {
     "car_a": ((2.0, 4.0, 1.75), "base", (300, 2000), "#fff4c8"),
     "car_b": ((2.0, 4.0, 1.85), "base", (300, 2000), "#fff4c8"),
     "car_c": ((2.0, 4.0, 1.9), "base", (300, 2000), "#fff4c8"),
+    # The outlines the shadow map draws instead: as big, in a fraction of the triangles.
+    "plough_shadow": ((2.6, 3.5, 2.5), "base", (100, 400), None),
+    "car_a_shadow": ((1.9, 4.0, 1.74), "base", (60, 300), None),
+    "car_b_shadow": ((1.9, 4.0, 1.66), "base", (60, 300), None),
+    "car_c_shadow": ((1.9, 4.0, 1.76), "base", (60, 300), None),
     "pine_a": ((2.9, 2.9, 6.0), "base", (100, 1500), None),
     "pine_b": ((3.7, 3.7, 5.0), "base", (100, 1500), None),
     "pine_c": ((2.0, 2.0, 3.2), "base", (100, 1500), None),
@@ -58,6 +63,8 @@ MODELS = {
 RIGS = {
     "plough": (["Body", "WheelFL", "WheelFR", "WheelBL", "WheelBR"],
                [("Idle", 1.0, True), ("Drive", 0.5, True)]),
+    # Posed by the plough's own model: the same joints, no clips.
+    "plough_shadow": (["Body", "WheelFL", "WheelFR", "WheelBL", "WheelBR"], []),
 }
 
 # Named points the game finds in a model, at their rest position in Blender's axes.

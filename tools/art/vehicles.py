@@ -1,9 +1,11 @@
 """The resort's vehicles: the snow plough (rigged), its blade, the snow heap it carries, and the
 three car bodies of the visitors' cars.
 
-    blender -b -t 1 --factory-startup --python tools/art/vehicles.py -- OUT.glb KIND [VARIANT]
+    blender -b -t 1 --factory-startup --python tools/art/vehicles.py -- OUT.glb KIND [VARIANT] [shadow]
 
 KIND is plough, blade, heap or car (VARIANT a: hatchback, b: estate with skis, c: small van).
+`shadow` after a plough or a car makes the outline the sun's shadow map draws instead of it
+(`plough_shadow`, `car_a_shadow`): the body's shapes and plain wheels, a plough's on its rig.
 """
 
 import math
@@ -124,6 +126,31 @@ def plough():
     return parts, bones
 
 
+def plough_outline():
+    """The plough as the sun's shadow map sees it: chassis, cab, bed and plain wheels, on the
+    same rig (its wheels turn with the plough's)."""
+    b = "Body"
+    o = "plough_orange"
+    # Every part within the plough's own surfaces, so that none of them shades the plough
+    # where the sun reaches it; the bed stays open, for the load in it.
+    parts = [
+        c.box((2.0, 3.5, 0.3), "metal_dark", pos=(0, 0.05, 0.6), bone=b),  # the frame
+        c.box((2.2, 1.55, 0.75), o, pos=(0, -1.0, 1.12), bevel=0.12, bone=b),  # the cab
+        c.box((2.0, 1.4, 0.83), o, pos=(0, -0.95, 1.9), bevel=0.1, bone=b),  # to its roof
+        c.box((2.3, 2.0, 0.2), o, pos=(0, 0.8, BED_FLOOR - 0.1), bone=b),  # the bed
+        c.box((0.12, 2.0, 0.55), o, pos=(-1.09, 0.8, BED_FLOOR + 0.27), bone=b),
+        c.box((0.12, 2.0, 0.55), o, pos=(1.09, 0.8, BED_FLOOR + 0.27), bone=b),
+        c.box((2.3, 0.12, 0.55), o, pos=(0, 1.74, BED_FLOOR + 0.27), bone=b),
+        c.box((2.06, 0.1, 0.5), o, pos=(0, -0.15, BED_FLOOR + 0.25), bone=b),
+        c.box((0.1, 0.1, 1.5), "metal", pos=(0.95, -0.18, 1.75), bone=b),  # the exhaust
+        c.box((0.26, 0.26, 0.18), "amber", pos=(0, -0.95, 2.41), bone=b),  # the beacon
+    ]
+    for name, (x, y) in WHEELS.items():
+        parts.append(c.cylinder(WHEEL_R - 0.03, 0.4, "rubber", n=8, pos=(x - 0.2, y, WHEEL_R),
+                                rot=(0, 90, 0), smooth=False, bone=name))
+    return parts
+
+
 def shake(frames, amp, rot_amp, seed):
     """Body keys: a small, repeatable jitter up and down with a little roll and pitch; the
     last key is the first."""
@@ -209,10 +236,9 @@ CARS = {
 }
 
 
-def car(variant):
-    body, trim = CARS[variant]
-    W = 1.9
-    parts = []
+def car_shape(variant):
+    """A car's side profiles (in (y, z)): the body, the glass cabin, the roof; and where the
+    pillars between its windows stand."""
     if variant == "a":  # hatchback: short nose, tall rounded cabin, cut-off tail
         lower = [(-2.0, 0.35), (1.95, 0.35), (2.0, 0.5), (1.98, 1.0), (1.8, 1.08), (-1.4, 1.05),
                  (-1.95, 0.9), (-2.02, 0.6)]
@@ -231,6 +257,17 @@ def car(variant):
         cab = [(-1.55, 1.08), (1.96, 1.08), (1.96, 1.64), (1.85, 1.7), (-0.9, 1.7), (-1.45, 1.2)]
         roof = [(-0.95, 1.66), (1.9, 1.66), (1.98, 1.62), (1.9, 1.76), (-0.9, 1.76)]
         pillars = [-0.1, 0.8]
+    return lower, cab, roof, pillars
+
+
+CAR_WIDTH = 1.9
+
+
+def car(variant):
+    body, trim = CARS[variant]
+    W = CAR_WIDTH
+    parts = []
+    lower, cab, roof, pillars = car_shape(variant)
     parts.append(side(lower, W, body))
     parts.append(side(cab, W - 0.16, "glass_deep"))
     parts.append(side(roof, W - 0.1, body))
@@ -271,12 +308,36 @@ def car(variant):
     return parts
 
 
+def car_outline(variant):
+    """A car as the sun's shadow map sees it: its body, cabin and roof and plain wheels, none
+    outside the car's own surfaces."""
+    body, _ = CARS[variant]
+    W = CAR_WIDTH
+    lower, cab, roof, _ = car_shape(variant)
+    parts = [side(lower, W, body), side(cab, W - 0.16, body), side(roof, W - 0.1, body)]
+    for x in (-0.82, 0.82):
+        for y in (-1.3, 1.3):
+            parts.append(c.cylinder(0.33, 0.28, "rubber", n=8, pos=(x - 0.14, y, 0.36),
+                                    rot=(0, 90, 0), smooth=False))
+    return parts
+
+
 def main():
     out = c.out_path()
     argv = sys.argv[sys.argv.index("--") + 2:]
     kind = argv[0] if argv else "plough"
+    # `shadow` after the kind (and a car's variant): the outline the shadow map draws instead.
+    outline = argv[-1:] == ["shadow"] and len(argv) > 1
     c.reset()
-    if kind == "plough":
+    if kind == "plough" and outline:
+        _, bones = plough()
+        rig = c.armature(bones)
+        ob = c.mesh_object("Plough", plough_outline())
+        c.point_colors(ob)
+        c.bind(ob, rig)
+        c.finish_rig(rig)  # no clips: the plough's own model poses it
+        c.export(out, animations=True)
+    elif kind == "plough":
         parts, bones = plough()
         rig = c.armature(bones)
         ob = c.mesh_object("Plough", parts)
@@ -291,7 +352,10 @@ def main():
         c.finish_rig(rig)
         c.export(out, animations=True)
     else:
-        parts = {"blade": blade, "heap": heap}[kind]() if kind != "car" else car(argv[1])
+        if kind == "car":
+            parts = car_outline(argv[1]) if outline else car(argv[1])
+        else:
+            parts = {"blade": blade, "heap": heap}[kind]()
         names = {"blade": "PloughBlade", "heap": "SnowHeap", "car": "Car"}
         c.point_colors(c.mesh_object(names[kind], parts))
         c.export(out)
