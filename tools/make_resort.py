@@ -138,10 +138,11 @@ def prop(name, model_name, pos=(0, 0, 0), rot=None, scale=None, shadow=True, far
                comps=[model(model_name, shadow, far=far, outline=outline)], **kw)
 
 
-# Beyond these distances from the camera (metres) people and pines are drawn by their
-# lower-detail twins. The playing camera stands about 21 m from the player.
+# Beyond these distances from the camera (metres) people, pines, snowmen and road gates are
+# drawn by their lower-detail twins. The playing camera stands about 21 m from the player.
 PERSON_FAR = 30
 PINE_FAR = 32
+PROP_FAR = 32
 
 
 # The clips of the people's shared rig, and how long each lasts (tools/art/person.py).
@@ -953,9 +954,9 @@ def scenery():
         prop("BenchW", "bench", (-10, 0, -27.5)),
         prop("BenchE", "bench", (10, 0, -27.5)),
         prop("Signpost", "signpost", (5.5, 0, -27), rot=(0, 200, 0)),
-        prop("Snowman", "snowman", (-9, 0, -33), rot=(0, 160, 0)),
-        prop("SnowmanIgloo", "snowman", (-50, 0, 13), rot=(0, 200, 0)),
-        prop("SnowmanGarage", "snowman", (29, 0, 38), rot=(0, 210, 0)),
+        prop("Snowman", "snowman", (-9, 0, -33), rot=(0, 160, 0), far=PROP_FAR),
+        prop("SnowmanIgloo", "snowman", (-50, 0, 13), rot=(0, 200, 0), far=PROP_FAR),
+        prop("SnowmanGarage", "snowman", (29, 0, 38), rot=(0, 210, 0), far=PROP_FAR),
         prop("RockSW", "rock_a", (-40, 0, -42), rot=(0, 30, 0)),
         prop("RockSE", "rock_b", (38, 0, -46), rot=(0, 110, 0)),
         prop("RockE", "rock_a", (45, 0, 8), rot=(0, 200, 0)),
@@ -1113,7 +1114,7 @@ def build():
             box_collider((7, 3, 3), (0, 1.5, 0), trigger=True),
             {"type": "NavMeshObstacle", "size": [7, 3, 3], "center": [0, 1.5, 0]},
             {"type": "RoadActiveFalse", "gate": True, "gateID": gid} | flags], children=[
-            prop("Barrier", "road_gate", rot=(0, 180, 0)),
+            prop("Barrier", "road_gate", rot=(0, 180, 0), far=PROP_FAR),
         ]))
     o.append(obj("Gates", children=gates))
 

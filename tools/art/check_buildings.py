@@ -45,6 +45,8 @@ MODELS = {
     "parking_desk": dict(x=(5.0, 6.0), d=(0.8, 1.4), h=(2.4, 3.5), nodes=["Window", "Barrier"],
                          tris=1000),
     "road_gate": dict(x=(7, 7.4), d=(3, 3.4), h=(2, 2.7), nodes=[], tris=1000),
+    # Its far twin: the same size in fewer triangles.
+    "road_gate_far": dict(x=(7, 7.4), d=(3, 3.4), h=(2, 2.7), nodes=[], tris=500),
     "mountains": dict(x=(500, 900), d=(500, 900), h=(60, 120), nodes=[], tris=2500),
 }
 MAX_BYTES = 300 * 1024

@@ -7,6 +7,9 @@
     props.py -- OUT.glb road_gate      the gate across a snowed-in road: a drift 7 x 3 m, two
                                        striped posts 3.3 m either side of the middle, snowy
                                        wooden poles between them and a "closed" sign
+    props.py -- OUT.glb road_gate far  its lower-detail twin for the distance: the drift, its
+                                       lumps, the caps and the logs in fewer segments, the
+                                       snow on the poles square
 
 The origin is at the middle of the base; the front faces -Y. The booth's named points: "Window"
 (the ticket window's ledge) and "Barrier" (the arm's pivot on its post).
@@ -72,23 +75,26 @@ def parking_desk():
     c.empty("Barrier", (px, -0.18, 1.0))
 
 
-def road_gate():
+def road_gate(far=False):
     parts = []
     # The drift the gate stands in: a long soft mound and a few lumps.
-    parts.append(c.sphere(3.5, "snow", scale=(1, 1.5 / 3.5, 1.3 / 3.5), rings=4, segments=14,
-                          z_min=0.0, smooth=False))
+    parts.append(c.sphere(3.5, "snow", scale=(1, 1.5 / 3.5, 1.3 / 3.5), rings=3 if far else 4,
+                          segments=9 if far else 14, z_min=0.0, smooth=False))
     for x, y, r in [(-2.2, -0.9, 0.7), (1.6, 0.8, 0.8), (2.9, -0.6, 0.5)]:
-        parts.append(c.sphere(r, "snow_shade", pos=(x, y, 0), scale=(1.3, 1, 0.7), rings=3,
-                              segments=8, z_min=0.0, smooth=False))
+        parts.append(c.sphere(r, "snow_shade", pos=(x, y, 0), scale=(1.3, 1, 0.7),
+                              rings=2 if far else 3, segments=5 if far else 8, z_min=0.0,
+                              smooth=False))
     # Posts, striped red and white, with snow caps.
     for sx in (-1, 1):
         striped_pole((sx * 3.3, 0, 0), (sx * 3.3, 0, 2.0), 0.15, ["red", "white"], 5, parts)
-        parts.append(c.cylinder(0.2, 0.14, "snow", n=8, pos=(sx * 3.3, 0, 2.0), smooth=False))
+        parts.append(c.cylinder(0.2, 0.14, "snow", n=5 if far else 8, pos=(sx * 3.3, 0, 2.0),
+                                smooth=False))
     # The poles across: logs with snow along their tops, one crossed pair below.
     for z in (1.0, 1.6):
-        parts.append(c.cylinder(0.1, 6.6, "wood", n=6, pos=(-3.3, -0.2, z), rot=(0, 90, 0),
-                                smooth=False))
-        parts.append(c.box((6.3, 0.16, 0.09), "snow", pos=(0, -0.2, z + 0.12), bevel=0.05))
+        parts.append(c.cylinder(0.1, 6.6, "wood", n=4 if far else 6, pos=(-3.3, -0.2, z),
+                                rot=(0, 90, 0), smooth=False))
+        parts.append(c.box((6.3, 0.16, 0.09), "snow", pos=(0, -0.2, z + 0.12),
+                           bevel=0 if far else 0.05))
     ang = math.degrees(math.atan2(0.9, 6.0))
     for s in (-1, 1):
         beam((-3.1, -0.32, 1.0 - s * 0.45 + 0.0), (3.1, -0.32, 1.0 + s * 0.45), 0.14,
@@ -99,7 +105,7 @@ def road_gate():
     parts.append(c.box((1.5, 0.06, 0.8), "orange", pos=(0, -0.42, 1.9)))
     for a in (0, 60, 120):
         parts.append(c.box((0.07, 0.04, 0.58), "white", pos=(0, -0.46, 1.9), rot=(0, a, 0)))
-    parts.append(c.box((1.8, 0.3, 0.12), "snow", pos=(0, -0.36, 2.45), bevel=0.08))
+    parts.append(c.box((1.8, 0.3, 0.12), "snow", pos=(0, -0.36, 2.45), bevel=0 if far else 0.08))
     c.point_colors(c.mesh_object("Gate", parts))
 
 
@@ -107,8 +113,9 @@ def main():
     path = c.out_path()
     args = c.script_args()
     which = args[0] if args else "road_gate"
+    far = args[1:2] == ["far"]
     c.reset()
-    {"parking_desk": parking_desk, "road_gate": road_gate}[which]()
+    {"parking_desk": parking_desk, "road_gate": lambda: road_gate(far)}[which]()
     c.export(path)
     c.report(path)
 

@@ -1,9 +1,10 @@
 """Small scenery of the resort: a fence section, a lamp post, a bench, a signpost and a snowman.
 
-    blender -b -t 1 --factory-startup --python tools/art/scenery.py -- OUT.glb KIND
+    blender -b -t 1 --factory-startup --python tools/art/scenery.py -- OUT.glb KIND [far]
 
 KIND is fence, lamp_post, bench, signpost or snowman. Origins are at the base centre, fronts
-face -Y (the bench's seat, the snowman's face).
+face -Y (the bench's seat, the snowman's face). `far` after snowman makes its lower-detail twin
+for the distance: rounder parts in fewer rings and segments, no buttons or cheeks.
 """
 
 import math
@@ -119,39 +120,39 @@ def signpost():
     return parts
 
 
-def snowman():
+def snowman(far=False):
     """A 1.75 m snowman: three balls, coal eyes and buttons, a carrot nose, a red scarf with a
     tail, a blue beanie with a bobble, and stick arms."""
+    rings, seg = (4, 8) if far else (6, 12)
     parts = [
         # The bottom ball is flattened where it stands.
-        c.sphere(0.5, "snow", pos=(0, 0, 0.39), scale=(1, 1, 0.92), rings=6, segments=12,
+        c.sphere(0.5, "snow", pos=(0, 0, 0.39), scale=(1, 1, 0.92), rings=rings, segments=seg,
                  z_min=-0.85),
-        c.sphere(0.36, "snow", pos=(0, 0, 1.02), rings=6, segments=12),
-        c.sphere(0.27, "snow", pos=(0, 0, 1.47), rings=6, segments=12),
+        c.sphere(0.36, "snow", pos=(0, 0, 1.02), rings=rings, segments=seg),
+        c.sphere(0.27, "snow", pos=(0, 0, 1.47), rings=rings, segments=seg),
         # The carrot points forwards (-Y).
-        c.cone(0.05, 0.24, "carrot", n=6, pos=(0, -0.25, 1.47), rot=(90, 0, 0)),
+        c.cone(0.05, 0.24, "carrot", n=4 if far else 6, pos=(0, -0.25, 1.47), rot=(90, 0, 0)),
         # Scarf: a band round the neck and a tail hanging down the front.
-        c.cylinder(0.27, 0.11, "red", n=12, pos=(0, 0, 1.22), smooth=False, top_scale=0.95),
+        c.cylinder(0.27, 0.11, "red", n=seg, pos=(0, 0, 1.22), smooth=False, top_scale=0.95),
         c.box((0.12, 0.05, 0.3), "red", pos=(0.12, -0.27, 1.06), rot=(10, 0, -8)),
         c.box((0.14, 0.05, 0.05), "red_dark", pos=(0.1, -0.29, 0.92), rot=(10, 0, -8)),
         # Hat: a beanie with a turned-up brim and a bobble.
-        c.cylinder(0.25, 0.09, "blue", n=12, pos=(0, 0, 1.6), smooth=False),
-        c.sphere(0.23, "sky", pos=(0, 0, 1.66), rings=3, segments=12, z_min=0.0,
+        c.cylinder(0.25, 0.09, "blue", n=seg, pos=(0, 0, 1.6), smooth=False),
+        c.sphere(0.23, "sky", pos=(0, 0, 1.66), rings=2 if far else 3, segments=seg, z_min=0.0,
                  scale=(1, 1, 0.85)),
-        c.sphere(0.07, "white", pos=(0, 0, 1.87), rings=3, segments=8),
+        c.sphere(0.07, "white", pos=(0, 0, 1.87), rings=2 if far else 3,
+                 segments=5 if far else 8),
     ]
     for x in (-0.09, 0.09):
-        parts.append(c.sphere(0.035, "coal", pos=(x, -0.24, 1.54), rings=2, segments=6,
-                              smooth=False))
+        parts.append(c.sphere(0.035, "coal", pos=(x, -0.24, 1.54), rings=2,
+                              segments=4 if far else 6, smooth=False))
+    if far:  # the buttons and cheeks are a pixel or two from 30 m
+        arms(parts)
+        return parts
     for z in (0.8, 0.95, 1.1):
         y = -math.sqrt(0.36 ** 2 - (z - 1.02) ** 2)
         parts.append(c.sphere(0.04, "coal", pos=(0, y, z), rings=2, segments=6, smooth=False))
-    # Stick arms with two twigs each.
-    for s in (-1, 1):
-        parts.append(c.box((0.55, 0.04, 0.04), "wood_dark", pos=(s * 0.55, 0, 1.12),
-                           rot=(0, s * -25, 0)))
-        parts.append(c.box((0.16, 0.03, 0.03), "wood_dark", pos=(s * 0.74, 0, 1.27),
-                           rot=(0, s * -70, 0)))
+    arms(parts)
     # Cheeks.
     for x in (-0.15, 0.15):
         parts.append(c.sphere(0.04, "blush", pos=(x, -0.22, 1.44), rings=2, segments=6,
@@ -159,12 +160,23 @@ def snowman():
     return parts
 
 
+def arms(parts):
+    """The snowman's stick arms, two twigs each."""
+    for s in (-1, 1):
+        parts.append(c.box((0.55, 0.04, 0.04), "wood_dark", pos=(s * 0.55, 0, 1.12),
+                           rot=(0, s * -25, 0)))
+        parts.append(c.box((0.16, 0.03, 0.03), "wood_dark", pos=(s * 0.74, 0, 1.27),
+                           rot=(0, s * -70, 0)))
+
+
 def main():
     out = c.out_path()
-    kind = sys.argv[sys.argv.index("--") + 2]
+    args = sys.argv[sys.argv.index("--") + 2:]
+    kind = args[0]
+    far = args[1:2] == ["far"]
     c.reset()
     build = {"fence": fence, "lamp_post": lamp_post, "bench": bench, "signpost": signpost,
-             "snowman": snowman}[kind]
+             "snowman": lambda: snowman(far)}[kind]
     name = "".join(w.capitalize() for w in kind.split("_"))
     c.point_colors(c.mesh_object(name, build()))
     c.export(out)
