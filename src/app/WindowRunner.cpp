@@ -294,8 +294,9 @@ int RunWindow(const WindowArgs& a) {
                                          static_cast<std::size_t>(frameTimes.size() * 0.99))];
         std::printf(
             "{\"frames\": %d, \"width\": %d, \"height\": %d, \"meanMs\": %.3f, "
-            "\"p99Ms\": %.3f, \"drawItems\": %zu, \"drawCalls\": %d}\n",
-            frames, w, h, mean, p99, frame.items.size(), renderer->LastStats().drawCalls);
+            "\"p99Ms\": %.3f, \"drawItems\": %zu, \"drawCalls\": %d, \"modelTriangles\": %ld}\n",
+            frames, w, h, mean, p99, frame.items.size(), renderer->LastStats().drawCalls,
+            renderer->LastStats().modelTriangles);
         return 0;
       }
       continue;  // benchmarks run uncapped

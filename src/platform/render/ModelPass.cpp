@@ -257,6 +257,7 @@ void ModelPass::Prepare(const FrameDesc& frame, const Mat4& viewProj, const Mat4
   frame_ = &frame;
   viewProj_ = viewProj;
   drawCalls_ = instances_ = 0;
+  triangles_ = 0;
   visible_.clear();
   still_.Clear();
   moving_.Clear();
@@ -372,6 +373,7 @@ void ModelPass::DrawAll(const Program& stat, const Program& skin, const Mat4& vi
   long unflushed = 0;
   auto drawn = [&](long triangles) {
     if (!light) return;
+    triangles_ += triangles;
     unflushed += triangles;
     if (unflushed < kFlushTriangles) return;
     glFlush();

@@ -66,6 +66,7 @@ class ModelPass {
   const std::vector<float>& movingCasterSpheres() const { return moving_.spheres; }
   int drawCalls() const { return drawCalls_; }
   int instances() const { return instances_; }
+  long triangles() const { return triangles_; }  // of the view's models, as drawn by Draw
 
  private:
   struct Gpu {
@@ -118,6 +119,7 @@ class ModelPass {
   StillTracker stillness_;  // of the unskinned casters
   std::vector<Group> groups_;
   int drawCalls_ = 0, instances_ = 0;
+  long triangles_ = 0;
 };
 
 }  // namespace fp

@@ -628,6 +628,7 @@ void Renderer::Render(const FrameDesc& frame, int width, int height) {
   }
   s.stats.drawCalls += s.models.drawCalls();
   s.stats.models = s.models.instances();
+  s.stats.modelTriangles = s.models.triangles();
   s.EndFrame();
 }
 

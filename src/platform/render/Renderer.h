@@ -181,10 +181,11 @@ struct RenderStats {
   int drawCalls = 0;
   int instances = 0;  // meshes, shadows, particles and UI shapes drawn
   int glyphs = 0;
-  long paintTexels = 0;  // paint mask texels uploaded
-  int models = 0;        // model instances drawn
-  int casters = 0;       // caster instances planned for the shadow map
-  int shadowPasses = 0;  // 1 when the shadow map was drawn again (its casters or place changed)
+  long paintTexels = 0;     // paint mask texels uploaded
+  int models = 0;           // model instances drawn
+  long modelTriangles = 0;  // the triangles of those (a software rasteriser's main cost)
+  int casters = 0;          // caster instances planned for the shadow map
+  int shadowPasses = 0;     // 1 when the shadow map was drawn again (its casters or place changed)
   int stillShadowPasses = 0;  // 1 when its layer of still casters was drawn again too
 };
 

@@ -132,6 +132,8 @@ TEST_F(ModelPassTest, StaticModelsDrawInstancedWithTheirRightSideAtWorldPlusX) {
   EXPECT_FALSE(SkyAt({2.5f, 0.2f, 0})) << "second marker";
   EXPECT_TRUE(SkyAt({-2.0f, 0.2f, 0})) << "nothing on the left side";
   EXPECT_EQ(renderer_->LastStats().models, 3);
+  EXPECT_EQ(renderer_->LastStats().modelTriangles,
+            3 * static_cast<long>(marker_.indices.size() / 3));
   EXPECT_EQ(renderer_->LastStats().drawCalls, 2)
       << "the two plain copies in one instanced draw, the mirrored one in another";
   // One model batch in the plan.
