@@ -138,8 +138,8 @@ def prop(name, model_name, pos=(0, 0, 0), rot=None, scale=None, shadow=True, far
                comps=[model(model_name, shadow, far=far, outline=outline)], **kw)
 
 
-# Beyond these distances from the camera (metres) people, pines, snowmen and road gates are
-# drawn by their lower-detail twins. The playing camera stands about 21 m from the player.
+# Beyond these distances from the camera (metres) people, pines, snowmen, road gates, fences and
+# lamp posts are drawn by their lower-detail twins. The playing camera stands about 21 m from the player.
 PERSON_FAR = 30
 PINE_FAR = 32
 PROP_FAR = 32
@@ -941,15 +941,15 @@ def scenery():
     for i, z in enumerate(range(-60, -27, 10)):
         for side in (-1, 1):
             things.append(prop(f"Lamp{i}{'W' if side < 0 else 'E'}", "lamp_post",
-                               (5.2 * side, 0, z + (5 if side > 0 else 0))))
+                               (5.2 * side, 0, z + (5 if side > 0 else 0)), far=PROP_FAR))
     for side in (-1, 1):
         for i in range(12):
             things.append(prop(f"Fence{'W' if side < 0 else 'E'}{i}", "fence",
-                               (7.5 * side, 0, -63.75 + 2.5 * i), rot=(0, 90, 0)))
+                               (7.5 * side, 0, -63.75 + 2.5 * i), rot=(0, 90, 0), far=PROP_FAR))
     for name, pos, rot in [("LampPlazaW", (-16.5, 0, 6.5), 0), ("LampPlazaE", (16.5, 0, 6.5), 0),
                            ("LampPlazaSW", (-16.5, 0, -26.5), 0),
                            ("LampPlazaSE", (16.5, 0, -26.5), 0)]:
-        things.append(prop(name, "lamp_post", pos, rot=(0, rot, 0)))
+        things.append(prop(name, "lamp_post", pos, rot=(0, rot, 0), far=PROP_FAR))
     things += [
         prop("BenchW", "bench", (-10, 0, -27.5)),
         prop("BenchE", "bench", (10, 0, -27.5)),

@@ -3,8 +3,9 @@
     blender -b -t 1 --factory-startup --python tools/art/scenery.py -- OUT.glb KIND [far]
 
 KIND is fence, lamp_post, bench, signpost or snowman. Origins are at the base centre, fronts
-face -Y (the bench's seat, the snowman's face). `far` after snowman makes its lower-detail twin
-for the distance: rounder parts in fewer rings and segments, no buttons or cheeks.
+face -Y (the bench's seat, the snowman's face). `far` after fence, lamp_post or snowman makes
+its lower-detail twin for the distance: rounder parts in fewer rings and segments, square posts,
+none of the things a few pixels across (buttons, cheeks, the lantern's bars and bow).
 """
 
 import math
@@ -26,41 +27,47 @@ def front(outline, depth, col, pos=(0, 0, 0)):
     return part.transformed(Matrix.Translation(Vector(pos)) @ FRONT)
 
 
-def snow_strip(length, width, pos, seed=0, height=0.07):
+def snow_strip(length, width, pos, seed=0, height=0.07, segments=10):
     """A soft ridge of snow lying along X on a rail or a board."""
     return c.lumpy_sphere(1.0, "snow", pos=pos, scale=(length / 2, width / 2 * 1.1, height),
-                          rings=2, segments=10, amp=0.1, seed=seed, z_min=0.0)
+                          rings=2, segments=segments, amp=0.1, seed=seed, z_min=0.0)
 
 
-def fence():
+def fence(far=False):
     """One 2.5 m section along X: a post at each end (on the joint, so neighbouring sections share it), two rails, snow on the top rail."""
     parts = []
     for x in (-1.25, 1.25):
-        parts.append(c.box((0.16, 0.16, 1.05), "wood_dark", pos=(x, 0, 0.525), bevel=0.03))
+        parts.append(c.box((0.16, 0.16, 1.05), "wood_dark", pos=(x, 0, 0.525),
+                           bevel=0 if far else 0.03))
         parts.append(c.lumpy_sphere(0.13, "snow", pos=(x, 0, 1.05), scale=(1, 1, 0.7), rings=2,
-                                    segments=8, amp=0.1, seed=int(x * 10), z_min=0.0))
+                                    segments=5 if far else 8, amp=0.1, seed=int(x * 10),
+                                    z_min=0.0))
     for z in (0.45, 0.85):
         parts.append(c.box((2.5, 0.08, 0.14), "wood", pos=(0, -0.09, z)))
-    parts.append(snow_strip(2.3, 0.16, (0, -0.09, 0.92), seed=3, height=0.1))
+    parts.append(snow_strip(2.3, 0.16, (0, -0.09, 0.92), seed=3, height=0.1,
+                            segments=6 if far else 10))
     # A few pickets between the rails.
     for x in (-0.6, 0.0, 0.6):
         parts.append(c.box((0.12, 0.05, 0.8), "wood_light", pos=(x, -0.15, 0.5)))
     return parts
 
 
-def lamp_post():
+def lamp_post(far=False):
     """A 3.3 m lamp: a stone foot, a dark pole, a lantern with warm glass and a snowy cap."""
+    n = 5 if far else 8
     parts = [
-        c.cylinder(0.22, 0.3, "stone_dark", n=8, smooth=False, top_scale=0.8),
-        c.cylinder(0.07, 2.6, "navy", n=8, pos=(0, 0, 0.3)),
-        c.cylinder(0.11, 0.1, "navy", n=8, pos=(0, 0, 1.2), smooth=False),
+        c.cylinder(0.22, 0.3, "stone_dark", n=n, smooth=False, top_scale=0.8),
+        c.cylinder(0.07, 2.6, "navy", n=n, pos=(0, 0, 0.3)),
+        c.cylinder(0.11, 0.1, "navy", n=n, pos=(0, 0, 1.2), smooth=False),
         # The lantern: a frame, glowing glass, a roof and a finial.
         c.box((0.36, 0.36, 0.06), "navy", pos=(0, 0, 2.88)),
         c.box((0.28, 0.28, 0.42), "lamp_glow", pos=(0, 0, 3.12)),
         c.cone(0.3, 0.26, "navy", n=4, pos=(0, 0, 3.33), rot=(0, 0, 45)),
         c.cone(0.22, 0.16, "snow", n=4, pos=(0, 0, 3.43), rot=(0, 0, 45)),
-        c.sphere(0.04, "navy", pos=(0, 0, 3.6), rings=3, segments=6),
+        c.sphere(0.04, "navy", pos=(0, 0, 3.6), rings=2 if far else 3, segments=4 if far else 6),
     ]
+    if far:
+        return parts
     # The frame's corner bars.
     for x in (-0.15, 0.15):
         for y in (-0.15, 0.15):
@@ -175,8 +182,8 @@ def main():
     kind = args[0]
     far = args[1:2] == ["far"]
     c.reset()
-    build = {"fence": fence, "lamp_post": lamp_post, "bench": bench, "signpost": signpost,
-             "snowman": lambda: snowman(far)}[kind]
+    build = {"fence": lambda: fence(far), "lamp_post": lambda: lamp_post(far), "bench": bench,
+             "signpost": signpost, "snowman": lambda: snowman(far)}[kind]
     name = "".join(w.capitalize() for w in kind.split("_"))
     c.point_colors(c.mesh_object(name, build()))
     c.export(out)
