@@ -148,22 +148,16 @@ def lit_only(*parts):
     return [] if SHADOW else list(parts)
 
 
-# The segments round the widest parts (the coat, the hat) get, which the shadow's outline keeps
-# at 8 (seg() of 40 at its detail); other twins take the count given.
-def round_segments(n):
-    return 40 if SHADOW else n
-
-
 def near_only(*parts):
     """Parts the twins go without: a few pixels across from 30 m."""
     return [] if DETAIL < 1 else list(parts)
 
 
-
-def lathe(profile, colr, n=16, m=Matrix.Identity(4), smooth=True, bone=None):
+def lathe(profile, colr, n=16, m=Matrix.Identity(4), smooth=True, bone=None, outline=None):
     """A surface of revolution about local Z from (radius, z) pairs, bottom to top; a radius of
-    0 closes that end with a fan."""
-    n = seg(n, 5)
+    0 closes that end with a fan. `outline`: the segments the shadow twin keeps (the widest
+    parts, the coat and the hat, keep 8), instead of its share of `n`."""
+    n = outline if SHADOW and outline else seg(n, 5)
     rings = []
     for r, z in profile:
         rings.append([Vector((r * math.cos(2 * math.pi * j / n), r * math.sin(2 * math.pi * j / n),
@@ -267,8 +261,8 @@ def body(look):
         coat = [coat[0], coat[2], coat[4], coat[7], coat[9], coat[10]]
     elif DETAIL < 1:
         coat = [coat[i] for i in (0, 1, 2, 4, 6, 7, 8, 9, 10)]
-    parts.append(lathe(coat, L["coat"], round_segments(18), C._m(scale=(1.0, 0.86, 1.0)), True,
-                       "Spine"))
+    parts.append(lathe(coat, L["coat"], 18, C._m(scale=(1.0, 0.86, 1.0)), True, "Spine",
+                       outline=8))
     # A padded hem and the zip down the front.
     parts += lit_only(
         torus(0.285, 0.035, L["coat_trim"], 16, 5, C._m((0, 0, 0.585), scale=(1.03, 0.88, 1.0)),
@@ -371,7 +365,7 @@ def hat(L, kind):
                     (0.12, 0.31), (0.0, 0.325)]
             m = C._m((0, 0.015, brow), scale=(1.0, 0.95, 1.0))
             if SHADOW:  # one crown, the stripes are the lit model's
-                parts.append(lathe(prof[::2], hc, round_segments(14), m, True, "Head"))
+                parts.append(lathe(prof[::2], hc, 14, m, True, "Head", outline=8))
             for i in range(len(prof) - 1 if not SHADOW else 0):
                 parts.append(lathe([prof[i], prof[i + 1]], hc if i % 2 == 0 else trim, 14, m,
                                    True, "Head"))
@@ -385,8 +379,9 @@ def hat(L, kind):
         else:
             prof = [(0.372, 0.0), (0.37, 0.07), (0.35, 0.14), (0.3, 0.215), (0.22, 0.275),
                     (0.12, 0.31), (0.0, 0.325)]
-            parts.append(lathe(prof[::2] if SHADOW else prof, hc, round_segments(16),
-                               C._m((0, 0.015, brow), scale=(1.0, 0.95, 1.0)), True, "Head"))
+            parts.append(lathe(prof[::2] if SHADOW else prof, hc, 16,
+                               C._m((0, 0.015, brow), scale=(1.0, 0.95, 1.0)), True, "Head",
+                               outline=8))
             parts.append(ell(0.085, pom, (0, 0.015, brow + 0.365), (1, 1, 0.9), "Head", 5, 10))
         parts += lit_only(torus(0.36, 0.045, trim, 16, 5, C._m((0, 0.015, brow + 0.01),
                                                                scale=(1.02, 0.98, 1.0)),
