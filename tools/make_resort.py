@@ -115,10 +115,11 @@ def mesh(kind=BOX, color=SNOW, shadow=True, emission=None):
     return c
 
 
-def model(name, shadow=True, color=None, far=None, outline=False):
+def model(name, shadow=True, color=None, far=None, outline=False, distant=None):
     """A model from assets/models/ (made by the Blender scripts in tools/art/); with `far`, its
     lower-detail twin "<name>_far" takes over beyond that many metres from the camera, and
-    casts its shadow always; with `outline`, "<name>_shadow" casts it instead."""
+    casts its shadow always; with `outline`, "<name>_shadow" casts it instead; with `distant`,
+    the plainest twin "<name>_distant" is drawn, and casts, beyond that many metres."""
     c = {"type": "ModelRenderer", "model": name, "castShadow": shadow}
     if color:
         c["color"] = color
@@ -127,20 +128,26 @@ def model(name, shadow=True, color=None, far=None, outline=False):
         c["farDistance"] = far
     if outline:
         c["shadowModel"] = name + "_shadow"
+    if distant:
+        c["distantModel"] = name + "_distant"
+        c["distantDistance"] = distant
     return c
 
 
 def prop(name, model_name, pos=(0, 0, 0), rot=None, scale=None, shadow=True, far=None,
-         outline=False, **kw):
+         outline=False, distant=None, **kw):
     """A visible model with nothing else on it. Models face +z; the resort's buildings face
     south (-z), so most stand turned round (rot y 180)."""
     return obj(name, pos=pos, rot=rot, scale=scale,
-               comps=[model(model_name, shadow, far=far, outline=outline)], **kw)
+               comps=[model(model_name, shadow, far=far, outline=outline, distant=distant)],
+               **kw)
 
 
 # Beyond these distances from the camera (metres) people, pines, snowmen, road gates, fences and
 # lamp posts are drawn by their lower-detail twins. The playing camera stands about 21 m from the player.
 PERSON_FAR = 30
+# Beyond this, people (some 25 pixels tall there in a 720-line window) by their plainest twins.
+PERSON_DISTANT = 55
 PINE_FAR = 32
 PROP_FAR = 32
 
@@ -284,7 +291,8 @@ def templates():
         shape("Print", BOX, (0, 0.02, 0), (0.28, 0.02, 0.5), SNOW_SHADE, shadow=False)])
 
     # Six looks on one rig: the customer's body poses whichever is shown.
-    looks = [prop(f"Look{i}", f"person_{k}", far=PERSON_FAR, outline=True) for i, k in enumerate("abcdef")]
+    looks = [prop(f"Look{i}", f"person_{k}", far=PERSON_FAR, outline=True,
+                 distant=PERSON_DISTANT) for i, k in enumerate("abcdef")]
     customer = obj("Customer", tag="Npc", layer=2, comps=[
         {"type": "NavMeshAgent", "speed": 4.0, "acceleration": 10, "angularSpeed": 360,
          "radius": 0.45, "height": 2.0, "stoppingDistance": 0.1},
@@ -449,7 +457,8 @@ def coffee_road(scene):
                             "parameters": [{"name": "Move"}], "states": [
             {"name": "Idle", "length": IDLE_CLIP, "clip": "Idle"},
             {"name": "Walk", "when": "Move", "length": WALK_CLIP, "clip": "Walk"}]}], children=[
-            prop("Look", "person_d", far=PERSON_FAR, outline=True),
+            prop("Look", "person_d", far=PERSON_FAR, outline=True,
+                 distant=PERSON_DISTANT),
             shape("Pack", BOX, (0, 1.15, -0.42), (0.55, 0.6, 0.3), [0.3, 0.5, 0.35])]),
         bubble("OrderBubble", "Coffee?", [0.35, 0.2, 0.12], 110, active=False),
         bubble("WaitBubble", "Clear the trail!", [0.2, 0.3, 0.6], 190),
@@ -1158,7 +1167,8 @@ def build():
              "rightFootprintTransform": "./RightFoot", "leftFootprintPrefab": "@Footprint",
              "rightFootprintPrefab": "@Footprint"},
         ], children=[
-            prop("Look", "person_player", far=PERSON_FAR, outline=True),
+            prop("Look", "person_player", far=PERSON_FAR, outline=True,
+                 distant=PERSON_DISTANT),
             # Under the boots.
             obj("LeftFoot", pos=(-0.125, 0, 0)),
             obj("RightFoot", pos=(0.125, 0, 0)),

@@ -256,6 +256,8 @@ FP_REGISTER_TYPE(ModelRenderer) {
   t.Field("model", &ModelRenderer::model);
   t.Field("farModel", &ModelRenderer::farModel);
   t.Field("farDistance", &ModelRenderer::farDistance);
+  t.Field("distantModel", &ModelRenderer::distantModel);
+  t.Field("distantDistance", &ModelRenderer::distantDistance);
   t.Field("shadowModel", &ModelRenderer::shadowModel);
   t.Field("castShadow", &ModelRenderer::castShadow);
   t.Field("receiveShadow", &ModelRenderer::receiveShadow);
@@ -273,6 +275,7 @@ FP_REGISTER_TYPE(ModelRenderer) {
                     "' cannot be read: " + error);
     for (auto [field, name] :
          {std::pair<const char*, const std::string*>{"farModel", &self.farModel},
+          {"distantModel", &self.distantModel},
           {"shadowModel", &self.shadowModel}})
       if (!name->empty() && !Models::Info(*name, &error))
         out.push_back(ctx.path() + ": ModelRenderer." + field + " '" + *name +

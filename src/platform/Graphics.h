@@ -167,6 +167,8 @@ class ModelRenderer : public RenderComponent, public ShapeLook {
         model(o.model),
         farModel(o.farModel),
         farDistance(o.farDistance),
+        distantModel(o.distantModel),
+        distantDistance(o.distantDistance),
         shadowModel(o.shadowModel),
         castShadow(o.castShadow),
         receiveShadow(o.receiveShadow),
@@ -179,6 +181,11 @@ class ModelRenderer : public RenderComponent, public ShapeLook {
   // away, and casting the shadow always.
   std::string farModel;
   float farDistance = 30;
+  // A still plainer twin for where the model is a few pixels tall, e.g. "person_a_distant"
+  // (empty: none; on the same rig as the far one): shown beyond `distantDistance` metres, and
+  // casting there unless the model stands still.
+  std::string distantModel;
+  float distantDistance = 60;
   // The model the sun's shadow map draws instead, at any distance (empty: the far twin, or the
   // model itself): the outline alone, e.g. "person_a_shadow", a skinned one on the same rig.
   std::string shadowModel;

@@ -141,6 +141,10 @@ void SceneView::AddModels(const RenderList& list, FrameDesc& frame) {
       d.far = Models::Load(m.farModel);
       d.farDistance = m.farDistance;
     }
+    if (!m.distantModel.empty()) {
+      d.distant = Models::Load(m.distantModel);
+      d.distantDistance = m.distantDistance;
+    }
     if (!m.shadowModel.empty()) d.shadow = Models::Load(m.shadowModel);
     d.matrix = m.transform().localToWorld();
     if (!m.blendShapes.empty()) d.matrix = d.matrix * BlendScale(m.blendShapes);

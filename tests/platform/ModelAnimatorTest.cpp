@@ -153,6 +153,11 @@ TEST_F(ModelAnimator, SceneChecksNameMissingModelsAndClips) {
           {"type":"ModelRenderer","model":"bar","farModel":"bar_far"}]}]})",
        {"/Tree: ModelRenderer.farModel 'bar_far' cannot be read: " + path +
         "bar_far.glb: cannot open the file"}},
+      {"a distant model that is not there",
+       R"({"objects":[{"name":"Tree","components":[
+          {"type":"ModelRenderer","model":"bar","distantModel":"bar_distant"}]}]})",
+       {"/Tree: ModelRenderer.distantModel 'bar_distant' cannot be read: " + path +
+        "bar_distant.glb: cannot open the file"}},
       {"a shadow model that is not there",
        R"({"objects":[{"name":"Tree","components":[
           {"type":"ModelRenderer","model":"bar","shadowModel":"bar_shadow"}]}]})",

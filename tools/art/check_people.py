@@ -180,14 +180,20 @@ def lowest_sole(g, tracks, t, feet):
 # ---------------------------------------------------------------------------------------------
 
 
+# The twins of a look, and those its own model poses (without clips of their own).
+TWINS = ("_far", "_distant", "_shadow")
+POSED = ("_distant", "_shadow")
+
+
 class PeopleTest(unittest.TestCase):
     def test_the_player_and_six_customers_are_built(self):
         names = set(PEOPLE)
         self.assertIn("person_player", names)
         self.assertTrue({f"person_{c}" for c in "abcdef"} <= names, sorted(names))
-        # Each with its far and its shadow twin on the same rig (checked with the others below).
-        looks = {n for n in names if not n.endswith(("_far", "_shadow"))}
-        self.assertTrue({f"{n}_{twin}" for n in looks for twin in ("far", "shadow")} <= names)
+        # Each with its far, distant and shadow twins on the same rig (checked with the others
+        # below).
+        looks = {n for n in names if not n.endswith(TWINS)}
+        self.assertTrue({f"{n}{twin}" for n in looks for twin in TWINS} <= names)
 
     def test_every_look_shares_the_rig_and_the_clips_exactly(self):
         base = PEOPLE["person_player"]
@@ -198,7 +204,7 @@ class PeopleTest(unittest.TestCase):
                 for a, b in zip(g.joints, base.joints):
                     for key in ("translation", "rotation", "scale"):
                         self.assertEqual(g.nodes[a].get(key), base.nodes[b].get(key))
-                if name.endswith("_shadow"):
+                if name.endswith(POSED):
                     continue  # posed by its look's model, so it carries no clips
                 for clip in CLIPS:
                     ta, tb = g.tracks(g.clip(clip)), base.tracks(base.clip(clip))
@@ -207,8 +213,8 @@ class PeopleTest(unittest.TestCase):
     def test_clips_are_named_keyed_on_every_joint_and_loop(self):
         for name, g in PEOPLE.items():
             anims = {a["name"] for a in g.json.get("animations", [])}
-            self.assertEqual(anims, set() if name.endswith("_shadow") else set(CLIPS), name)
-            if name.endswith("_shadow"):
+            self.assertEqual(anims, set() if name.endswith(POSED) else set(CLIPS), name)
+            if name.endswith(POSED):
                 continue
             for clip, (lo, hi) in CLIPS.items():
                 with self.subTest(name=name, clip=clip):
@@ -296,23 +302,26 @@ class PeopleTest(unittest.TestCase):
                 attrs, prim = g.mesh()
                 ys = [p[1] for p in attrs["POSITION"]]
                 self.assertAlmostEqual(min(ys), 0.0, delta=0.01)
-                twin = name.rsplit("_", 1)[-1] if name.endswith(("_far", "_shadow")) else ""
+                twin = name.rsplit("_", 1)[-1] if name.endswith(TWINS) else ""
                 # A twin's rounder parts have fewer rings: its hat may end a little lower.
-                lowest = {"far": 1.88, "shadow": 1.8}.get(twin, 1.9)
+                lowest = {"far": 1.88, "distant": 1.8, "shadow": 1.8}.get(twin, 1.9)
                 self.assertTrue(lowest <= max(ys) <= 2.06, max(ys))
                 xs = [p[0] for p in attrs["POSITION"]]
                 self.assertAlmostEqual(max(xs) + min(xs), 0.0, delta=0.05)
                 tris = len(g.read(prim["indices"])) // 3
                 # A far twin has a third of the segments and none of the smallest things, a
-                # quarter of the triangles; the shadow's is the outline alone.
-                lo, hi = {"far": (450, 1000), "shadow": (150, 400)}.get(twin, (1500, 3000))
+                # quarter of the triangles; the shadow's is the outline alone, the distant one's
+                # that with the hair and the scarf in fewer segments still.
+                lo, hi = {"far": (450, 1000), "distant": (150, 300),
+                          "shadow": (150, 400)}.get(twin, (1500, 3000))
                 self.assertTrue(lo <= tris <= hi, tris)
                 self.assertLess(g.size, 300 * 1024)
                 if twin == "shadow":
                     continue  # its colours are never seen
-                # The face, coat, hat, boots... each in its own colour.
+                # The face, coat, hat, boots... each in its own colour (the distant twin's: skin,
+                # hair, hat, scarf, coat, mittens, trousers and boots).
                 colours = {tuple(c) for c in attrs["COLOR_0"]}
-                self.assertGreaterEqual(len(colours), 10)
+                self.assertGreaterEqual(len(colours), 7 if twin == "distant" else 10)
 
 
 if __name__ == "__main__":

@@ -1,15 +1,18 @@
 """The resort's people: the player and the customers, one chibi build on one shared rig with one
 set of clips, dressed in a look chosen on the command line:
 
-    blender -b -t 1 --factory-startup --python tools/art/person.py -- OUT.glb LOOK [far|shadow] [key=value ...]
+    blender -b -t 1 --factory-startup --python tools/art/person.py -- OUT.glb LOOK [far|distant|shadow] [key=value ...]
 
 LOOK is one of LOOKS below (player, a .. f); key=value pairs override a look's fields (colours
 are palette names or #rrggbb), e.g. `coat=#88ccee hat=earflap`. `far` makes the look's
 lower-detail twin for the distance: every round part with a third of the segments and rings
-(never fewer than its shape needs), without the cuffs, thumbs and fringe. `shadow` makes the twin the sun's shadow map draws: the
-outline alone (coat, limbs, mittens, boots, head, hair that sticks out, hat), in the fewest
-segments, without the trims, the face or the small things the map's texels cannot show. Twins are
-on the same rig with the same clips, so one pose drives any of them.
+(never fewer than its shape needs), without the cuffs, thumbs and fringe. `shadow` makes the
+twin the sun's shadow map draws: the outline alone (coat, limbs, mittens, boots, head, hair that
+sticks out, hat), in the fewest segments, without the trims, the face or the small things the
+map's texels cannot show. `distant` makes the twin for where a person is a few pixels tall: the
+shadow's outline with the hair and the scarf, the colours that still tell people apart there
+besides the coat and the hat. Twins are on the same rig, so one pose drives any of them; the far twin has
+the same clips, the shadow and distant ones none (the look's own model poses them).
 
 The person stands 2.0 m tall to the top of the hat (the game scales the player by 1.2), with the
 origin between the boots on the ground and the face towards -Y. Each part is bound whole to one
@@ -134,12 +137,14 @@ def bones():
 # shadow's; SHADOW leaves out what only the lit model needs.
 DETAIL = 1.0
 SHADOW = False
+DISTANT = False  # the shadow's outline, seen: with the hair and the scarf
 
 
 def seg(n, least):
-    """`n` segments at this DETAIL, never fewer than `least` (4 for the shadow's round parts)."""
+    """`n` segments at this DETAIL, never fewer than `least` (4 for the shadow's round parts, 3
+    for the distant twin's)."""
     if SHADOW:
-        least = min(least, 4)
+        least = min(least, 3 if DISTANT else 4)
     return max(least, int(round(n * DETAIL)))
 
 
@@ -153,11 +158,16 @@ def near_only(*parts):
     return [] if DETAIL < 1 else list(parts)
 
 
+def not_distant(*parts):
+    """Parts of the outline the distant twin goes without (what the limbs round them hide)."""
+    return [] if DISTANT else list(parts)
+
+
 def lathe(profile, colr, n=16, m=Matrix.Identity(4), smooth=True, bone=None, outline=None):
     """A surface of revolution about local Z from (radius, z) pairs, bottom to top; a radius of
     0 closes that end with a fan. `outline`: the segments the shadow twin keeps (the widest
     parts, the coat and the hat, keep 8), instead of its share of `n`."""
-    n = outline if SHADOW and outline else seg(n, 5)
+    n = (min(outline, 6) if DISTANT else outline) if SHADOW and outline else seg(n, 5)
     rings = []
     for r, z in profile:
         rings.append([Vector((r * math.cos(2 * math.pi * j / n), r * math.sin(2 * math.pi * j / n),
@@ -276,10 +286,13 @@ def body(look):
               bevel=0.012, bone="Chest"),
         C.box((0.105, 0.04, 0.03), L["scarf"], pos=(-0.077, -0.222, 0.95), rot=(-12, 0, 6),
               bone="Chest"))
+    if DISTANT:  # the scarf as one band round the neck
+        parts.append(lathe([(0.2, 1.17), (0.16, 1.275)], L["scarf"], 6,
+                           C._m(scale=(1.0, 0.92, 1.0)), True, "Neck"))
     # Arms: sleeves, cuffs and mittens with a thumb.
     for s, side in (("L", 1), ("R", -1)):
         sh, el, wr, he = (mirror(v, side) for v in (SHOULDER, ELBOW, WRIST, HAND_END))
-        parts.append(ell(0.095, L["coat"], sh, (1, 1, 1), f"UpperArm.{s}", 4, 8))
+        parts += not_distant(ell(0.095, L["coat"], sh, (1, 1, 1), f"UpperArm.{s}", 4, 8))
         parts.append(limb(sh, el, 0.09, 0.08, L["coat"], f"UpperArm.{s}"))
         parts.append(limb(el, wr, 0.08, 0.072, L["coat"], f"Forearm.{s}"))
         parts += near_only(torus(0.07, 0.022, L["coat_trim"], 8, 4,
@@ -301,8 +314,8 @@ def body(look):
                                 bone=f"Foot.{s}", top_scale=1.05))
         parts += near_only(torus(0.098, 0.022, L["boots"], 10, 4, C._m((x, 0.0, 0.165)),
                                  bone=f"Foot.{s}"))
-        parts.append(ell(0.1, L["boots"], (x, -0.07, 0.07), (0.95, 1.25, 0.75), f"Foot.{s}", 4,
-                         10, z_min=-0.3))
+        parts += not_distant(ell(0.1, L["boots"], (x, -0.07, 0.07), (0.95, 1.25, 0.75),
+                                 f"Foot.{s}", 4, 10, z_min=-0.3))
         parts += lit_only(C.box((0.19, 0.3, 0.035), col("sole"), pos=(x, -0.05, 0.0175),
                                 bevel=0.06 if DETAIL == 1 else 0.0, bone=f"Foot.{s}"))
     parts += head(L, look)
@@ -313,8 +326,8 @@ def head(L, look):
     parts = []
     a, b, c = HEAD_R
     if SHADOW:  # the largest part of the outline: rounder than the fewest segments
-        parts.append(C.sphere(1.0, L["skin"], pos=HEAD_C, scale=HEAD_R, rings=3, segments=8,
-                              bone="Head"))
+        parts.append(C.sphere(1.0, L["skin"], pos=HEAD_C, scale=HEAD_R, rings=3,
+                              segments=6 if DISTANT else 8, bone="Head"))
     else:
         parts.append(ell(1.0, L["skin"], HEAD_C, HEAD_R, "Head", 8, 16))
     # The face: eyes with a glint, rosy cheeks, a small mouth.
@@ -336,8 +349,9 @@ def hair(L, style):
     # A cap of hair, set back from the face so the face shows through, down past the ears.
     low = {"short": -0.25, "bob": -0.55, "pigtails": -0.35, "ponytail": -0.3}[style]
     sx = {"short": 1.06, "bob": 1.12, "pigtails": 1.07, "ponytail": 1.06}[style]
-    parts += lit_only(ell(1.0, hc, HEAD_C + Vector((0, 0.075, 0.02)),
-                          (a * sx, b * 1.03, c * 1.05), "Head", 7, 16, z_min=low))
+    cap = ell(1.0, hc, HEAD_C + Vector((0, 0.075, 0.02)), (a * sx, b * 1.03, c * 1.05), "Head",
+              12 if DISTANT else 7, 28 if DISTANT else 16, z_min=low)
+    parts += [cap] if DISTANT else lit_only(cap)
     # A fringe peeking out under the hat over the forehead.
     for x in (-0.15, 0.0, 0.15):
         p, nrm = on_head(x, HEAD_C.z + 0.12 - abs(x) * 0.15)
@@ -382,7 +396,8 @@ def hat(L, kind):
             parts.append(lathe(prof[::2] if SHADOW else prof, hc, 16,
                                C._m((0, 0.015, brow), scale=(1.0, 0.95, 1.0)), True, "Head",
                                outline=8))
-            parts.append(ell(0.085, pom, (0, 0.015, brow + 0.365), (1, 1, 0.9), "Head", 5, 10))
+            parts += not_distant(ell(0.085, pom, (0, 0.015, brow + 0.365), (1, 1, 0.9), "Head",
+                                     5, 10))
         parts += lit_only(torus(0.36, 0.045, trim, 16, 5, C._m((0, 0.015, brow + 0.01),
                                                                scale=(1.02, 0.98, 1.0)),
                                 bone="Head"))
@@ -611,13 +626,16 @@ def build(out, look_name, overrides):
 
 
 def main():
-    global DETAIL, SHADOW
+    global DETAIL, SHADOW, DISTANT
     out = C.out_path()
     args = sys.argv[sys.argv.index("--") + 2:]
     look_name = args[0] if args else "player"
     rest = args[1:]
     if rest[:1] == ["far"]:
         DETAIL = 0.3
+        rest = rest[1:]
+    elif rest[:1] == ["distant"]:
+        DETAIL, SHADOW, DISTANT = 0.2, True, True
         rest = rest[1:]
     elif rest[:1] == ["shadow"]:
         DETAIL, SHADOW = 0.2, True

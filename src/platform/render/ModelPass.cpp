@@ -173,11 +173,15 @@ bool HasTwin(const ModelDraw& d) {
 }  // namespace
 
 const ModelData& ViewModel(const ModelDraw& d, Vec3 eye) {
-  if (HasTwin(d) && (eye - d.matrix.Column(3)).Length() > d.farDistance) return *d.far;
+  const float distance = (eye - d.matrix.Column(3)).Length();
+  if (OnRig(d.distant, d) && distance > d.distantDistance) return *d.distant;
+  if (HasTwin(d) && distance > d.farDistance) return *d.far;
   return *d.model;
 }
 
-const ModelData& CasterModel(const ModelDraw& d) {
+const ModelData& CasterModel(const ModelDraw& d, Vec3 eye, bool still) {
+  if (!still && OnRig(d.distant, d) && (eye - d.matrix.Column(3)).Length() > d.distantDistance)
+    return *d.distant;
   if (OnRig(d.shadow, d)) return *d.shadow;
   return HasTwin(d) ? *d.far : *d.model;
 }
@@ -269,14 +273,15 @@ void ModelPass::Prepare(const FrameDesc& frame, const Mat4& viewProj, const Mat4
   for (std::size_t i = 0; i < frame.models.size(); ++i) {
     const ModelDraw& d = frame.models[i];
     if (!d.model || d.model->vertices.empty() || !(d.fade > 0)) continue;
-    if (d.far && d.far->vertices.empty()) continue;
+    if ((d.far && d.far->vertices.empty()) || (d.distant && d.distant->vertices.empty()))
+      continue;
     const auto index = static_cast<std::uint32_t>(i);
     // The still layer takes every still caster, wherever the map lies (so that the map moving
     // on does not change it); the moving one those that reach into the map.
     const bool still = d.castShadow && lightViewProj && !d.model->skinned() &&
                        stillness_.Frames(d.id, d.matrix) >= kStillFrames;
     if (still || (d.castShadow && lightViewProj && Visible(light, d, 4))) {
-      const ModelData& m = CasterModel(d);
+      const ModelData& m = CasterModel(d, frame.camera.position, still);
       Buffers(m);
       Casters& layer = still ? still_ : moving_;
       layer.list.push_back({index, &m});

@@ -23,12 +23,15 @@
 
 namespace fp {
 
-// The model a draw shows from `eye`: its `far` model once `eye` is beyond its farDistance (from
-// the draw's origin), its own nearer. A far model of a skinned one must be on the same rig (as
-// many joints, posed by the same matrices); one that is not is never used.
+// The model a draw shows from `eye`: its `distant` model once `eye` is beyond its
+// distantDistance (from the draw's origin), else its `far` model beyond its farDistance, else its
+// own. A twin of a skinned model must be on the same rig (as many joints, posed by the same
+// matrices); one that is not is never used.
 const ModelData& ViewModel(const ModelDraw& d, Vec3 eye);
-// The model a draw casts its shadow with: its shadow model, else its far one, else its own.
-const ModelData& CasterModel(const ModelDraw& d);
+// The model a draw casts its shadow with: beyond its distantDistance from `eye` and not `still`
+// (not kept in the shadow map's still layer, which must not change as the camera moves) its
+// distant one; else its shadow model, else its far one, else its own.
+const ModelData& CasterModel(const ModelDraw& d, Vec3 eye, bool still);
 
 class ModelPass {
  public:

@@ -56,6 +56,10 @@ struct ModelDraw {
   // distance.
   const ModelData* far = nullptr;
   float farDistance = 0;
+  // A plainer one still (or null; on the same rig): drawn beyond `distantDistance`, and into the
+  // shadow map there unless the draw is in the map's still layer.
+  const ModelData* distant = nullptr;
+  float distantDistance = 0;
   // The model the shadow map draws instead of either (or null; of a skinned model, on its rig).
   const ModelData* shadow = nullptr;
   // Which draw this is from frame to frame (the drawing component's renderId; 0: unknown). The

@@ -229,12 +229,14 @@ TEST_F(ModelPassTest, WalkersRedrawOnlyTheMovingLayerOfTheShadowMap) {
   EXPECT_EQ(frame(2.2f), std::pair(1, 1)) << "the hut moved out of the still layer";
 }
 
-// A model's lower-detail twin: in the view beyond its distance, in the shadow map always unless
-// a shadow model casts instead; a skinned model's twins only on the same rig.
-TEST(ModelLodTest, TheFarModelShowsBeyondItsDistanceAndTheShadowModelCasts) {
-  ModelData near, far, outline, skinned, skinnedFar, skinnedOutline;
+// A model's lower-detail twins: the far one in the view beyond its distance, in the shadow map
+// always unless a shadow model casts instead; the distant one beyond its own distance, casting
+// there unless the draw is in the still layer; a skinned model's twins only on the same rig.
+TEST(ModelLodTest, TwinsShowBeyondTheirDistancesAndTheShadowModelCasts) {
+  ModelData near, far, outline, distant, skinned, skinnedFar, skinnedOutline, skinnedDistant;
   far.id = 1;
-  for (ModelData* m : {&skinned, &skinnedFar, &skinnedOutline}) m->joints.resize(2);
+  for (ModelData* m : {&skinned, &skinnedFar, &skinnedOutline, &skinnedDistant})
+    m->joints.resize(2);
   ASSERT_TRUE(skinned.skinned());
   struct Case {
     const char* what;
@@ -244,6 +246,8 @@ TEST(ModelLodTest, TheFarModelShowsBeyondItsDistanceAndTheShadowModelCasts) {
     ModelData* view;
     ModelData* casts;
     ModelData* shadow = nullptr;
+    ModelData* distant = nullptr;
+    bool still = false;
   } cases[] = {
       {"near, with a twin", &near, &far, 5, &near, &far},
       {"far, with a twin", &near, &far, 12, &far, &far},
@@ -259,16 +263,27 @@ TEST(ModelLodTest, TheFarModelShowsBeyondItsDistanceAndTheShadowModelCasts) {
        &skinnedOutline},
       {"skinned, a shadow model of another rig", &skinned, &skinnedFar, 5, &skinned, &skinnedFar,
        &outline},
+      {"distant", &near, &far, 30, &distant, &distant, &outline, &distant},
+      {"on the distant twin's distance", &near, &far, 20, &far, &outline, &outline, &distant},
+      {"distant, in the still layer", &near, &far, 30, &distant, &outline, &outline, &distant,
+       true},
+      {"distant, no far twin", &near, nullptr, 30, &distant, &distant, nullptr, &distant},
+      {"skinned, distant, on its rig", &skinned, &skinnedFar, 30, &skinnedDistant,
+       &skinnedDistant, &skinnedOutline, &skinnedDistant},
+      {"skinned, a distant twin of another rig", &skinned, &skinnedFar, 30, &skinnedFar,
+       &skinnedOutline, &skinnedOutline, &distant},
   };
   for (const Case& c : cases) {
     ModelDraw d;
     d.model = c.model;
     d.far = c.far;
     d.shadow = c.shadow;
+    d.distant = c.distant;
     d.farDistance = 10;
+    d.distantDistance = 20;
     d.matrix = Mat4::TRS({2, 0, 3}, Quat::Identity(), {1, 1, 1});
     EXPECT_EQ(&ViewModel(d, {2 + c.eyeAt, 0, 3}), c.view) << c.what;
-    EXPECT_EQ(&CasterModel(d), c.casts) << c.what;
+    EXPECT_EQ(&CasterModel(d, {2 + c.eyeAt, 0, 3}, c.still), c.casts) << c.what;
   }
 }
 
