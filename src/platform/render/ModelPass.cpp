@@ -12,8 +12,11 @@
 namespace fp {
 namespace {
 
-constexpr int kInstanceFloats = 28;  // model (16), colour (4), emission (4), params (4)
+// Per instance: model (16; unused when skinned), colour (4), emission (4), params (4: fade,
+// receive shadow, the first of a skinned draw's joints in the joint buffer, 0).
+constexpr int kInstanceFloats = 28;
 constexpr int kJointSlots = kMaxModelJoints + 1;
+constexpr int kJointTextureUnit = 5;  // beside the shading's units
 // A lit pass hands what it has set up to the rasteriser's threads after this many triangles, so
 // that they shade the first models while this thread sets up the rest (a busy view has tens of
 // thousands; fewer are not worth a scene of their own).
@@ -25,19 +28,23 @@ layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec4 aColor;
 layout(location = 3) in vec4 aJoints;
 layout(location = 4) in vec4 aWeights;
+layout(location = 9) in vec4 iColor;
+layout(location = 10) in vec4 iEmission;
+layout(location = 11) in vec4 iParams;
 #ifdef SKINNED
-uniform mat4 uJoints[JOINT_SLOTS];  // joint space to world: the draw's matrix times the pose
-uniform vec4 uColor;
-uniform vec4 uEmission;
-uniform vec4 uParams;
+// Every skinned draw's joints, joint space to world (the draw's matrix times the pose), one
+// matrix in four texels; an instance's start at iParams.z.
+uniform samplerBuffer uJoints;
+mat4 Joint(float j) {
+  int at = (int(iParams.z + 0.5) + int(j + 0.5)) * 4;
+  return mat4(texelFetch(uJoints, at), texelFetch(uJoints, at + 1), texelFetch(uJoints, at + 2),
+              texelFetch(uJoints, at + 3));
+}
 #else
 layout(location = 5) in vec4 iM0;
 layout(location = 6) in vec4 iM1;
 layout(location = 7) in vec4 iM2;
 layout(location = 8) in vec4 iM3;
-layout(location = 9) in vec4 iColor;
-layout(location = 10) in vec4 iEmission;
-layout(location = 11) in vec4 iParams;
 #endif
 uniform mat4 uViewProj;
 #ifndef DEPTH
@@ -50,24 +57,17 @@ flat out vec4 vParams;  // fade, receive shadow
 #endif
 void main() {
 #ifdef SKINNED
-  mat4 skin = aWeights.x * uJoints[int(aJoints.x + 0.5)] + aWeights.y * uJoints[int(aJoints.y + 0.5)]
-            + aWeights.z * uJoints[int(aJoints.z + 0.5)] + aWeights.w * uJoints[int(aJoints.w + 0.5)];
-  mat4 m = skin;
+  mat4 m = aWeights.x * Joint(aJoints.x) + aWeights.y * Joint(aJoints.y) +
+           aWeights.z * Joint(aJoints.z) + aWeights.w * Joint(aJoints.w);
 #else
   mat4 m = mat4(iM0, iM1, iM2, iM3);
 #endif
 #ifdef DEPTH  // the shadow map's pass: the place alone
   gl_Position = uViewProj * (m * vec4(aPos, 1.0));
 #else
-#ifdef SKINNED
-  vec4 tint = uColor;
-  vec4 emission = uEmission;
-  vParams = uParams;
-#else
   vec4 tint = iColor;
   vec4 emission = iEmission;
   vParams = iParams;
-#endif
   vec3 c0 = m[0].xyz, c1 = m[1].xyz, c2 = m[2].xyz;
   // The cofactor matrix is the inverse transpose up to scale: normals stay right under stretch.
   mat3 cof = mat3(cross(c1, c2), cross(c2, c0), cross(c0, c1));
@@ -195,11 +195,13 @@ ModelPass::~ModelPass() {
     glDeleteBuffers(2, b);
   }
   if (instanceVbo_) glDeleteBuffers(1, &instanceVbo_);
+  if (jointBuffer_) glDeleteBuffers(1, &jointBuffer_);
+  if (jointTexture_) glDeleteTextures(1, &jointTexture_);
 }
 
 bool ModelPass::Link(Program& p, bool skinned, bool depth, std::string& error) {
-  std::string head = "#version 330 core\n#define JOINT_SLOTS " + std::to_string(kJointSlots) +
-                     "\n" + (skinned ? "#define SKINNED\n" : "") + (depth ? "#define DEPTH\n" : "");
+  std::string head = std::string("#version 330 core\n") + (skinned ? "#define SKINNED\n" : "") +
+                     (depth ? "#define DEPTH\n" : "");
   std::string vs = head + kShadingVertexGlsl + kModelVs;
   std::string fs = std::string("#version 330 core\n") +
                    (depth ? std::string(kDepthFs) : std::string(kShadingGlsl) + kModelFs);
@@ -209,10 +211,11 @@ bool ModelPass::Link(Program& p, bool skinned, bool depth, std::string& error) {
     return false;
   }
   p.viewProj = glGetUniformLocation(p.id, "uViewProj");
-  p.joints = glGetUniformLocation(p.id, "uJoints");
-  p.color = glGetUniformLocation(p.id, "uColor");
-  p.emission = glGetUniformLocation(p.id, "uEmission");
-  p.params = glGetUniformLocation(p.id, "uParams");
+  if (skinned) {
+    glUseProgram(p.id);
+    glUniform1i(glGetUniformLocation(p.id, "uJoints"), kJointTextureUnit);
+    glUseProgram(0);
+  }
   return true;
 }
 
@@ -221,6 +224,14 @@ bool ModelPass::Init(std::string& error) {
       !Link(staticDepth_, false, true, error) || !Link(skinnedDepth_, true, true, error))
     return false;
   glGenBuffers(1, &instanceVbo_);
+  glGenBuffers(1, &jointBuffer_);
+  glGenTextures(1, &jointTexture_);
+  glBindBuffer(GL_TEXTURE_BUFFER, jointBuffer_);
+  glBindTexture(GL_TEXTURE_BUFFER, jointTexture_);
+  glTexBuffer(GL_TEXTURE_BUFFER, GL_RGBA32F, jointBuffer_);
+  glBindTexture(GL_TEXTURE_BUFFER, 0);
+  glBindBuffer(GL_TEXTURE_BUFFER, 0);
+  joints_data_.reserve(64 * kJointSlots * 16);
   visible_.reserve(256);
   for (Casters* c : {&still_, &moving_}) {
     c->list.reserve(256);
@@ -267,6 +278,8 @@ void ModelPass::Prepare(const FrameDesc& frame, const Mat4& viewProj, const Mat4
   moving_.Clear();
   groups_.clear();
   instances_data_.clear();
+  joints_data_.clear();
+  jointFirst_.assign(frame.models.size(), -1);
   stillness_.Reserve(frame.models.capacity());
   const Frustum frustum(viewProj);
   const Frustum light(lightViewProj ? *lightViewProj : viewProj);
@@ -300,7 +313,7 @@ void ModelPass::Prepare(const FrameDesc& frame, const Mat4& viewProj, const Mat4
       visible_.push_back({index, &m});
     }
   }
-  // Static models first, grouped by model and winding; skinned ones after, one by one.
+  // Static models first, then skinned ones, grouped by model and winding.
   auto order = [&](const Entry& a, const Entry& b) {
     const ModelData& ma = *a.model;
     const ModelData& mb = *b.model;
@@ -316,17 +329,18 @@ void ModelPass::Prepare(const FrameDesc& frame, const Mat4& viewProj, const Mat4
   auto group = [&](const std::vector<Entry>& list, std::vector<Group>& out) {
     for (const Entry& e : list) {
       const ModelDraw& d = frame.models[e.index];
-      if (e.model->skinned()) break;
+      const bool skinned = e.model->skinned();
       std::size_t at = instances_data_.size() / kInstanceFloats;
       bool mirrored = Mirrored(d.matrix);
       if (out.empty() || out.back().model != e.model->id || out.back().mirrored != mirrored)
-        out.push_back({e.model->id, mirrored, at, 0});
+        out.push_back({e.model->id, mirrored, skinned, at, 0});
       ++out.back().count;
       instances_data_.insert(instances_data_.end(), d.matrix.m, d.matrix.m + 16);
+      const float joints = skinned ? static_cast<float>(JointsOf(frame, e.index)) : 0.0f;
       instances_data_.insert(
           instances_data_.end(),
           {d.color.r, d.color.g, d.color.b, d.color.a, d.emission.r, d.emission.g, d.emission.b,
-           d.emission.a, d.fade, d.receiveShadow ? 1.0f : 0.0f, 0, 0});
+           d.emission.a, d.fade, d.receiveShadow ? 1.0f : 0.0f, joints, 0});
     }
   };
   group(visible_, groups_);
@@ -337,6 +351,32 @@ void ModelPass::Prepare(const FrameDesc& frame, const Mat4& viewProj, const Mat4
     glBufferData(GL_ARRAY_BUFFER, bytes, nullptr, GL_STREAM_DRAW);
     glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, instances_data_.data());
   }
+  if (!joints_data_.empty()) {
+    glBindBuffer(GL_TEXTURE_BUFFER, jointBuffer_);
+    auto bytes = static_cast<GLsizeiptr>(joints_data_.size() * sizeof(float));
+    glBufferData(GL_TEXTURE_BUFFER, bytes, nullptr, GL_STREAM_DRAW);
+    glBufferSubData(GL_TEXTURE_BUFFER, 0, bytes, joints_data_.data());
+    glBindBuffer(GL_TEXTURE_BUFFER, 0);
+  }
+}
+
+// Where draw `index`'s joints start in the joint buffer (in matrices), put there the first time
+// a pass asks: the draw's matrix times each joint's, once per joint rather than once per vertex.
+// No pose: the rest pose, where every joint's matrix is the identity.
+int ModelPass::JointsOf(const FrameDesc& frame, std::uint32_t index) {
+  int& first = jointFirst_[index];
+  if (first >= 0) return first;
+  const ModelDraw& d = frame.models[index];
+  const std::size_t slots = d.model->joints.size() + 1;
+  const bool posed =
+      d.jointFirst >= 0 && static_cast<std::size_t>(d.jointFirst) + slots <= frame.joints.size();
+  first = static_cast<int>(joints_data_.size() / 16);
+  for (std::size_t j = 0; j < slots; ++j) {
+    const Mat4 m =
+        posed ? d.matrix * frame.joints[static_cast<std::size_t>(d.jointFirst) + j] : d.matrix;
+    joints_data_.insert(joints_data_.end(), m.m, m.m + 16);
+  }
+  return first;
 }
 
 void ModelPass::Draw(const ShadingState& shading) {
@@ -348,7 +388,7 @@ void ModelPass::Draw(const ShadingState& shading) {
   glDisable(GL_POLYGON_OFFSET_FILL);
   glEnable(GL_CULL_FACE);
   glCullFace(GL_BACK);
-  DrawAll(static_, skinned_, viewProj_, visible_, groups_, &shading);
+  DrawAll(static_, skinned_, viewProj_, groups_, &shading);
   glFrontFace(GL_CCW);
 }
 
@@ -366,15 +406,14 @@ void ModelPass::DrawDepth(const Mat4& lightViewProj, Layer layer, int part, int 
   glEnable(GL_CULL_FACE);
   glCullFace(GL_BACK);
   const Casters& c = layer == Layer::Still ? still_ : moving_;
-  DrawAll(staticDepth_, skinnedDepth_, lightViewProj, c.list, c.groups, nullptr, part, parts);
+  DrawAll(staticDepth_, skinnedDepth_, lightViewProj, c.groups, nullptr, part, parts);
   glDisable(GL_CULL_FACE);
   glFrontFace(GL_CCW);
 }
 
 void ModelPass::DrawAll(const Program& stat, const Program& skin, const Mat4& viewProj,
-                        const std::vector<Entry>& list, const std::vector<Group>& groups,
-                        const ShadingState* light, int part, int parts) {
-  const FrameDesc& frame = *frame_;
+                        const std::vector<Group>& groups, const ShadingState* light, int part,
+                        int parts) {
   long unflushed = 0;
   auto drawn = [&](long triangles) {
     if (!light) return;
@@ -389,61 +428,41 @@ void ModelPass::DrawAll(const Program& stat, const Program& skin, const Mat4& vi
     glUniformMatrix4fv(p.viewProj, 1, GL_FALSE, viewProj.m);
     if (light) SetShading(p.id, *light);
   };
-  if (!groups.empty()) {
-    use(stat);
-    for (const Group& g : groups) {
-      // Wound for the game's left-handed axes, as the primitives are; mirrored, the other way.
-      glFrontFace(g.mirrored ? GL_CCW : GL_CW);
-      // Part `part` of `parts`: that share of each group's instances.
-      const auto [from, count] = ShareOf(g.count, part, parts);
-      if (count == 0) continue;
-      const Gpu& gpu = gpu_[g.model];
-      glBindVertexArray(gpu.vao);
-      glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
-      std::size_t base = (g.first + from) * kInstanceFloats * sizeof(float);
-      for (GLuint a = 0; a < 7; ++a) {
-        glEnableVertexAttribArray(5 + a);
-        glVertexAttribPointer(5 + a, 4, GL_FLOAT, GL_FALSE, kInstanceFloats * sizeof(float),
-                              Offset(base + a * 4 * sizeof(float)));
-        glVertexAttribDivisor(5 + a, 1);
-      }
-      glDrawElementsInstanced(GL_TRIANGLES, gpu.indices, GL_UNSIGNED_INT, nullptr,
-                              static_cast<GLsizei>(count));
-      drawn(static_cast<long>(gpu.indices / 3) * static_cast<long>(count));
-      if (light) {  // the counts are the view's; the shadow map's draws are its own
-        ++drawCalls_;
-        instances_ += static_cast<int>(count);
+  const Program* inUse = nullptr;
+  for (const Group& g : groups) {
+    // Skinned models go whole with the first part.
+    if (g.skinned && part != 0) break;
+    // Part `part` of `parts`: that share of each group's instances.
+    const auto [from, count] = ShareOf(g.count, part, g.skinned ? 1 : parts);
+    if (count == 0) continue;
+    const Program& p = g.skinned ? skin : stat;
+    if (inUse != &p) {
+      use(p);
+      inUse = &p;
+      if (g.skinned) {
+        glActiveTexture(GL_TEXTURE0 + kJointTextureUnit);
+        glBindTexture(GL_TEXTURE_BUFFER, jointTexture_);
+        glActiveTexture(GL_TEXTURE0);
       }
     }
-  }
-  bool skinUsed = false;
-  for (const Entry& e : list) {
-    if (part != 0) break;  // skinned models go whole with the first part
-    const ModelDraw& d = frame.models[e.index];
-    const ModelData& m = *e.model;
-    if (!m.skinned()) continue;
-    if (!skinUsed) use(skin);
-    skinUsed = true;
-    std::size_t slots = m.joints.size() + 1;
-    // The draw's matrix goes into the joints here, once per joint rather than once per vertex.
-    // No pose: the rest pose, where every joint's matrix is the identity.
-    const bool posed =
-        d.jointFirst >= 0 && static_cast<std::size_t>(d.jointFirst) + slots <= frame.joints.size();
-    for (std::size_t j = 0; j < slots; ++j)
-      worldJoints_[j] =
-          posed ? d.matrix * frame.joints[static_cast<std::size_t>(d.jointFirst) + j] : d.matrix;
-    glUniformMatrix4fv(skin.joints, static_cast<GLsizei>(slots), GL_FALSE, worldJoints_[0].m);
-    glFrontFace(Mirrored(d.matrix) ? GL_CCW : GL_CW);
-    glUniform4f(skin.color, d.color.r, d.color.g, d.color.b, d.color.a);
-    glUniform4f(skin.emission, d.emission.r, d.emission.g, d.emission.b, d.emission.a);
-    glUniform4f(skin.params, d.fade, d.receiveShadow ? 1.0f : 0.0f, 0, 0);
-    const Gpu& gpu = gpu_[m.id];
+    // Wound for the game's left-handed axes, as the primitives are; mirrored, the other way.
+    glFrontFace(g.mirrored ? GL_CCW : GL_CW);
+    const Gpu& gpu = gpu_[g.model];
     glBindVertexArray(gpu.vao);
-    glDrawElements(GL_TRIANGLES, gpu.indices, GL_UNSIGNED_INT, nullptr);
-    drawn(gpu.indices / 3);
-    if (light) {
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+    std::size_t base = (g.first + from) * kInstanceFloats * sizeof(float);
+    for (GLuint a = 0; a < 7; ++a) {
+      glEnableVertexAttribArray(5 + a);
+      glVertexAttribPointer(5 + a, 4, GL_FLOAT, GL_FALSE, kInstanceFloats * sizeof(float),
+                            Offset(base + a * 4 * sizeof(float)));
+      glVertexAttribDivisor(5 + a, 1);
+    }
+    glDrawElementsInstanced(GL_TRIANGLES, gpu.indices, GL_UNSIGNED_INT, nullptr,
+                            static_cast<GLsizei>(count));
+    drawn(static_cast<long>(gpu.indices / 3) * static_cast<long>(count));
+    if (light) {  // the counts are the view's; the shadow map's draws are its own
       ++drawCalls_;
-      ++instances_;
+      instances_ += static_cast<int>(count);
     }
   }
   glBindVertexArray(0);

@@ -1,7 +1,8 @@
 // The renderer's model pass: the frame's ModelDraws (FrameDesc::models). Each model's vertices
 // and indices go up to the GPU once per renderer, the first time a frame shows it. Static models
-// are drawn instanced, one draw per model; skinned ones one draw each, skinned in the vertex
-// shader from a uniform array of joint matrices (kMaxModelJoints + the still slot).
+// are drawn instanced, one draw per model and winding; skinned ones too, skinned in the vertex
+// shader from a buffer texture of every skinned draw's joint matrices (kMaxModelJoints + the
+// still slot each), an instance's start in its per-instance data.
 //
 // The lighting is the world's (render/Shading.h: the sun with its shadow map, the sky and snow
 // ambient, contact darkening, fog), with smooth normals from the file and the shadow map's point
@@ -79,7 +80,6 @@ class ModelPass {
   struct Program {
     GLuint id = 0;
     GLint viewProj = -1;
-    GLint joints = -1, color = -1, emission = -1, params = -1;
   };
   struct Entry {
     std::uint32_t index;     // into frame->models
@@ -88,21 +88,28 @@ class ModelPass {
   struct Group {
     std::uint32_t model;  // index into gpu_ by model id
     bool mirrored;        // the instances' matrices mirror them: the other winding faces out
+    bool skinned;
     std::size_t first, count;
   };
 
   Gpu& Buffers(const ModelData& m);
   bool Link(Program& p, bool skinned, bool depth, std::string& error);
   void DrawAll(const Program& stat, const Program& skin, const Mat4& viewProj,
-               const std::vector<Entry>& list, const std::vector<Group>& groups,
-               const ShadingState* light, int part = 0, int parts = 1);
+               const std::vector<Group>& groups, const ShadingState* light, int part = 0,
+               int parts = 1);
+  int JointsOf(const FrameDesc& frame, std::uint32_t index);
 
   Program static_, skinned_, staticDepth_, skinnedDepth_;
   std::vector<Gpu> gpu_;  // by model id
   GLuint instanceVbo_ = 0;
   const FrameDesc* frame_ = nullptr;
   Mat4 viewProj_;
-  Mat4 worldJoints_[kMaxModelJoints + 1];  // the skinned draw's joints, ready for the shader
+  // Every skinned draw's joint matrices this frame (16 floats each), in a buffer texture the
+  // skinned programs read by instance, so that each model's skinned copies go in one draw; and
+  // where each draw's start (by its index in the frame's models, -1 not yet).
+  GLuint jointBuffer_ = 0, jointTexture_ = 0;
+  std::vector<float> joints_data_;
+  std::vector<int> jointFirst_;
   // Casters of one layer, their groups of instances and their signature.
   struct Casters {
     std::vector<Entry> list;

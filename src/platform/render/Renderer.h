@@ -48,7 +48,7 @@ enum class SurfacePattern : int {
 struct ModelData;
 
 // A model to draw (render/ModelPass.h). Static models are drawn instanced, one draw per model;
-// skinned ones one draw each, skinned in the vertex shader with their joint matrices.
+// skinned ones instanced too, skinned in the vertex shader with their joint matrices.
 struct ModelDraw {
   const ModelData* model = nullptr;  // from the model cache; valid for the process
   // A lower-detail model (or null; of a skinned model, on its rig): drawn once the camera is

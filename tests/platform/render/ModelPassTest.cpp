@@ -108,6 +108,32 @@ TEST_F(ModelPassTest, SkinnedModelMovesOnScreenBetweenClipTimes) {
   EXPECT_LT(halfShown, shown * 7 / 10);
 }
 
+// Copies of one skinned model go in one draw, each posed by its own joints at its own place.
+TEST_F(ModelPassTest, SkinnedCopiesOfOneModelDrawTogetherEachInItsOwnPose) {
+  PoseSlab(0.0f);
+  frame_.models[0].matrix = Mat4::TRS({-1, 0, 0}, Quat::Identity(), {1, 1, 1});
+  Draw();
+  const int oneCopy = renderer_->LastStats().drawCalls;
+  // A second copy, bent, at +1: its joints follow the first copy's in the frame.
+  const std::size_t first = frame_.joints.size();
+  frame_.joints.resize(first * 2);
+  PoseRequest r;
+  r.clip = slab_.FindClip("Bend");
+  r.time = 0.5f;
+  Poser().Pose(slab_, r, frame_.joints.data() + first);
+  ModelDraw bent = frame_.models[0];
+  bent.matrix = Mat4::TRS({1, 0, 0}, Quat::Identity(), {1, 1, 1});
+  bent.jointFirst = static_cast<int>(first);
+  frame_.models.push_back(bent);
+  Draw();
+  EXPECT_EQ(renderer_->LastStats().models, 2);
+  EXPECT_EQ(renderer_->LastStats().drawCalls, oneCopy) << "both copies in one draw";
+  EXPECT_FALSE(SkyAt({-1, 1.9f, 0})) << "the upright copy's tip";
+  EXPECT_TRUE(SkyAt({1, 1.9f, 0})) << "the bent copy's tip has left where it stood";
+  EXPECT_FALSE(SkyAt({1.6f, 1.6f, 0})) << "the bent copy's tip, over to +x";
+  EXPECT_FALSE(SkyAt({1, 0.5f, 0})) << "the bent copy's root half";
+}
+
 TEST_F(ModelPassTest, StaticModelsDrawInstancedWithTheirRightSideAtWorldPlusX) {
   for (float x : {-1.0f, 1.5f}) {
     ModelDraw d;
