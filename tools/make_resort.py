@@ -149,6 +149,8 @@ PERSON_FAR = 30
 # Beyond this, people (some 25 pixels tall there in a 720-line window) by their plainest twins.
 PERSON_DISTANT = 55
 PINE_FAR = 32
+# Beyond this, pines (some 60 pixels tall there) are pictures of themselves on cards.
+PINE_IMPOSTOR = 55
 PROP_FAR = 32
 
 
@@ -226,7 +228,8 @@ def pine(name, x, z, h=6.0, kind=None):
     model_name, height = PINES[kind]
     s = h / height
     return obj(name, pos=(x, 0, z), rot=(0, (sum(ord(ch) for ch in name) * 47) % 360, 0),
-               children=[prop("Tree", model_name, scale=(s, s, s), far=PINE_FAR)])
+               children=[obj("Tree", pos=(0, 0, 0), scale=(s, s, s), comps=[
+                   dict(model(model_name, far=PINE_FAR), impostorDistance=PINE_IMPOSTOR)])])
 
 
 def chalet(name, pos, size, wall=WOOD, roof=ROOF_RED, rot=0, door=True, look=None):

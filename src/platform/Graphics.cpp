@@ -258,6 +258,7 @@ FP_REGISTER_TYPE(ModelRenderer) {
   t.Field("farDistance", &ModelRenderer::farDistance);
   t.Field("distantModel", &ModelRenderer::distantModel);
   t.Field("distantDistance", &ModelRenderer::distantDistance);
+  t.Field("impostorDistance", &ModelRenderer::impostorDistance);
   t.Field("shadowModel", &ModelRenderer::shadowModel);
   t.Field("castShadow", &ModelRenderer::castShadow);
   t.Field("receiveShadow", &ModelRenderer::receiveShadow);

@@ -169,6 +169,7 @@ class ModelRenderer : public RenderComponent, public ShapeLook {
         farDistance(o.farDistance),
         distantModel(o.distantModel),
         distantDistance(o.distantDistance),
+        impostorDistance(o.impostorDistance),
         shadowModel(o.shadowModel),
         castShadow(o.castShadow),
         receiveShadow(o.receiveShadow),
@@ -186,6 +187,10 @@ class ModelRenderer : public RenderComponent, public ShapeLook {
   // casting there unless the model stands still.
   std::string distantModel;
   float distantDistance = 60;
+  // Above 0: beyond this many metres the model is drawn as a picture of itself on a card that
+  // faces the camera, lit as the model is; for still models that look alike from every side
+  // (the pines), a few dozen pixels tall there. Its shadow is still the model's.
+  float impostorDistance = 0;
   // The model the sun's shadow map draws instead, at any distance (empty: the far twin, or the
   // model itself): the outline alone, e.g. "person_a_shadow", a skinned one on the same rig.
   std::string shadowModel;

@@ -223,6 +223,7 @@ bool ModelPass::Init(std::string& error) {
   if (!Link(static_, false, false, error) || !Link(skinned_, true, false, error) ||
       !Link(staticDepth_, false, true, error) || !Link(skinnedDepth_, true, true, error))
     return false;
+  if (!impostors_.Init(error)) return false;
   glGenBuffers(1, &instanceVbo_);
   glGenBuffers(1, &jointBuffer_);
   glGenTextures(1, &jointTexture_);
@@ -280,6 +281,7 @@ void ModelPass::Prepare(const FrameDesc& frame, const Mat4& viewProj, const Mat4
   instances_data_.clear();
   joints_data_.clear();
   jointFirst_.assign(frame.models.size(), -1);
+  impostors_.Clear();
   stillness_.Reserve(frame.models.capacity());
   const Frustum frustum(viewProj);
   const Frustum light(lightViewProj ? *lightViewProj : viewProj);
@@ -308,9 +310,16 @@ void ModelPass::Prepare(const FrameDesc& frame, const Mat4& viewProj, const Mat4
       }
     }
     if (Visible(frustum, d)) {
-      const ModelData& m = ViewModel(d, frame.camera.position);
-      Buffers(m);
-      visible_.push_back({index, &m});
+      const Vec3 eye = frame.camera.position;
+      const Gpu* whole = nullptr;  // the picture is of the model itself: its detail is free
+      if (d.impostorDistance > 0 && !d.model->skinned() &&
+          (eye - d.matrix.Column(3)).Length() > d.impostorDistance)
+        whole = &Buffers(*d.model);
+      if (!whole || !impostors_.Add(d, *d.model, whole->vao, whole->indices)) {
+        const ModelData& m = ViewModel(d, eye);
+        Buffers(m);
+        visible_.push_back({index, &m});
+      }
     }
   }
   // Static models first, then skinned ones, grouped by model and winding.
@@ -351,6 +360,7 @@ void ModelPass::Prepare(const FrameDesc& frame, const Mat4& viewProj, const Mat4
     glBufferData(GL_ARRAY_BUFFER, bytes, nullptr, GL_STREAM_DRAW);
     glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, instances_data_.data());
   }
+  impostors_.Upload();
   if (!joints_data_.empty()) {
     glBindBuffer(GL_TEXTURE_BUFFER, jointBuffer_);
     auto bytes = static_cast<GLsizeiptr>(joints_data_.size() * sizeof(float));
@@ -389,6 +399,12 @@ void ModelPass::Draw(const ShadingState& shading) {
   glEnable(GL_CULL_FACE);
   glCullFace(GL_BACK);
   DrawAll(static_, skinned_, viewProj_, groups_, &shading);
+  if (const int cards = impostors_.cards()) {
+    impostors_.Draw(viewProj_, shading);
+    ++drawCalls_;
+    instances_ += cards;
+    triangles_ += 2L * cards;
+  }
   glFrontFace(GL_CCW);
 }
 

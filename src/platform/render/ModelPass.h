@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/render/ModelData.h"
+#include "platform/render/ImpostorPass.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/Shading.h"
 #include "platform/render/StillTracker.h"
@@ -68,6 +69,7 @@ class ModelPass {
   }
   // A sphere round each moving caster (x, y, z, radius), as DrawList::movingCasterSpheres.
   const std::vector<float>& movingCasterSpheres() const { return moving_.spheres; }
+  int impostors() const { return impostors_.cards(); }  // of the view, as drawn by Draw
   int drawCalls() const { return drawCalls_; }
   int instances() const { return instances_; }
   long triangles() const { return triangles_; }  // of the view's models, as drawn by Draw
@@ -123,6 +125,7 @@ class ModelPass {
       spheres.clear();
     }
   };
+  ImpostorPass impostors_;  // the view's models beyond their impostorDistance
   std::vector<Entry> visible_;
   std::vector<float> instances_data_;
   Casters still_, moving_;

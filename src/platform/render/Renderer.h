@@ -60,6 +60,9 @@ struct ModelDraw {
   // shadow map there unless the draw is in the map's still layer.
   const ModelData* distant = nullptr;
   float distantDistance = 0;
+  // Above 0 (an unskinned model only): beyond this distance the model is drawn as a picture of
+  // itself on a card facing the camera (render/ImpostorPass.h), casting as it would.
+  float impostorDistance = 0;
   // The model the shadow map draws instead of either (or null; of a skinned model, on its rig).
   const ModelData* shadow = nullptr;
   // Which draw this is from frame to frame (the drawing component's renderId; 0: unknown). The

@@ -315,6 +315,61 @@ TEST(ModelLodTest, TwinsShowBeyondTheirDistancesAndTheShadowModelCasts) {
 
 // In the renderer: two copies of one model, one near the camera and one past its twin's distance,
 // draw as two models (two instanced draws); with the distance beyond both, as one.
+// Past its impostor distance a still model is a picture of itself on a card: the same pixels
+// covered, in the same light, in one draw of two triangles a copy; a skinned one never is.
+TEST_F(ModelPassTest, APictureOnACardCoversWhatTheModelDoesInItsLight) {
+  auto covered = [&] {
+    std::vector<bool> mask(pixels_.size() / 4);
+    for (std::size_t i = 0; i < mask.size(); ++i)
+      mask[i] = std::abs(pixels_[i * 4] - 51) > 2 || std::abs(pixels_[i * 4 + 1] - 77) > 2 ||
+                std::abs(pixels_[i * 4 + 2] - 128) > 2;
+    return mask;
+  };
+  auto place = [&](float impostorDistance) {
+    frame_.models.clear();
+    // Far enough that the view's perspective barely changes across a copy, as at the distances
+    // where cards stand in.
+    for (float x : {-7.0f, 3.0f}) {
+      ModelDraw d;
+      d.model = &marker_;
+      d.matrix = Mat4::TRS({x, -5.0f, -24.0f}, Quat::Identity(), {6, 6, 6});
+      d.castShadow = false;
+      d.impostorDistance = impostorDistance;
+      frame_.models.push_back(d);
+    }
+  };
+  place(0);
+  Draw();
+  const std::vector<bool> model = covered();
+  const std::vector<std::uint8_t> modelPixels = pixels_;
+  EXPECT_EQ(renderer_->LastStats().modelTriangles,
+            2 * static_cast<long>(marker_.indices.size() / 3));
+  place(1);
+  Draw();
+  const std::vector<bool> card = covered();
+  EXPECT_EQ(renderer_->LastStats().models, 2);
+  EXPECT_EQ(renderer_->LastStats().drawCalls, 1);
+  EXPECT_EQ(renderer_->LastStats().modelTriangles, 4) << "two cards";
+  int both = 0, either = 0, shown = 0;
+  double colourGap = 0;
+  for (std::size_t i = 0; i < model.size(); ++i) {
+    both += model[i] && card[i];
+    either += model[i] || card[i];
+    shown += model[i];
+    if (model[i] && card[i])
+      for (int c = 0; c < 3; ++c) colourGap += std::abs(modelPixels[i * 4 + c] - pixels_[i * 4 + c]);
+  }
+  ASSERT_GT(shown, 500) << "the copies are on screen";
+  EXPECT_GT(both, either * 85 / 100) << "the cards cover what the models do";
+  EXPECT_LT(colourGap / (3.0 * both), 12.0) << "and in the same light";
+
+  // A skinned model stays a model (a picture would not move with its pose).
+  PoseSlab(0.0f);
+  frame_.models[0].impostorDistance = 1;
+  Draw();
+  EXPECT_EQ(renderer_->LastStats().modelTriangles, static_cast<long>(slab_.indices.size() / 3));
+}
+
 TEST_F(ModelPassTest, ACopyPastItsDistanceDrawsItsTwin) {
   ModelData twin;
   std::string err;
