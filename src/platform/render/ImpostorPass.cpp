@@ -298,7 +298,8 @@ void ImpostorPass::Picture() {
     for (int row = 0; row < kImpostorRows; ++row) {
       Vec3 toEye, across, up;
       RowFrame(row, toEye, across, up);
-      glUniform4fv(captureRect_, 1, &rects_[(c * kImpostorRows + static_cast<std::size_t>(row)) * 4]);
+      glUniform4fv(captureRect_, 1,
+                   &rects_[(c * kImpostorRows + static_cast<std::size_t>(row)) * 4]);
       glUniform3f(captureAcross_, across.x, across.y, across.z);
       glUniform3f(captureUp_, up.x, up.y, up.z);
       glUniform3f(captureToEye_, toEye.x, toEye.y, toEye.z);
@@ -320,9 +321,9 @@ bool ImpostorPass::Add(const ModelDraw& d, const ModelData& m, GLuint vao, GLsiz
   const float scale = std::max(
       {d.matrix.Column(0).Length(), d.matrix.Column(1).Length(), d.matrix.Column(2).Length()});
   const Vec3 centre = d.matrix.TransformPoint(c.centre);
-  cards_.insert(cards_.end(), {centre.x, centre.y, centre.z, c.radius * scale, d.color.r,
-                               d.color.g, d.color.b, d.color.a, static_cast<float>(column),
-                               d.fade, d.receiveShadow ? 1.0f : 0.0f, 0});
+  cards_.insert(cards_.end(),
+                {centre.x, centre.y, centre.z, c.radius * scale, d.color.r, d.color.g, d.color.b,
+                 d.color.a, static_cast<float>(column), d.fade, d.receiveShadow ? 1.0f : 0.0f, 0});
   return true;
 }
 

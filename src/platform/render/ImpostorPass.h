@@ -40,7 +40,7 @@ void ImpostorFrame(Vec3 toEye, Vec3& across, Vec3& up);
 
 class ImpostorPass {
  public:
-  static constexpr int kCell = 96;  // texels a side of one picture
+  static constexpr int kCell = 96;                // texels a side of one picture
   static constexpr std::size_t kMaxColumns = 16;  // models pictured at most
 
   ImpostorPass() = default;

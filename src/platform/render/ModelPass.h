@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/render/ModelData.h"
 #include "platform/render/ImpostorPass.h"
+#include "platform/render/ModelData.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/Shading.h"
 #include "platform/render/StillTracker.h"

@@ -294,8 +294,8 @@ TEST(ModelLodTest, TwinsShowBeyondTheirDistancesAndTheShadowModelCasts) {
       {"distant, in the still layer", &near, &far, 30, &distant, &outline, &outline, &distant,
        true},
       {"distant, no far twin", &near, nullptr, 30, &distant, &distant, nullptr, &distant},
-      {"skinned, distant, on its rig", &skinned, &skinnedFar, 30, &skinnedDistant,
-       &skinnedDistant, &skinnedOutline, &skinnedDistant},
+      {"skinned, distant, on its rig", &skinned, &skinnedFar, 30, &skinnedDistant, &skinnedDistant,
+       &skinnedOutline, &skinnedDistant},
       {"skinned, a distant twin of another rig", &skinned, &skinnedFar, 30, &skinnedFar,
        &skinnedOutline, &skinnedOutline, &distant},
   };
@@ -357,7 +357,8 @@ TEST_F(ModelPassTest, APictureOnACardCoversWhatTheModelDoesInItsLight) {
     either += model[i] || card[i];
     shown += model[i];
     if (model[i] && card[i])
-      for (int c = 0; c < 3; ++c) colourGap += std::abs(modelPixels[i * 4 + c] - pixels_[i * 4 + c]);
+      for (int c = 0; c < 3; ++c)
+        colourGap += std::abs(modelPixels[i * 4 + c] - pixels_[i * 4 + c]);
   }
   ASSERT_GT(shown, 500) << "the copies are on screen";
   EXPECT_GT(both, either * 85 / 100) << "the cards cover what the models do";
