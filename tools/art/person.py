@@ -223,9 +223,12 @@ def along(head, tail):
 
 
 def limb(head, tail, r0, r1, colr, bone, n=8):
-    """A tapered tube with rounded ends along a bone (rigid on it)."""
+    """A tapered tube with rounded ends along a bone (rigid on it); the distant twin's ends are
+    flat."""
     length = (Vector(tail) - Vector(head)).length
     prof = [(0.0, -r0 * 0.55), (r0, 0.0), (r1, length), (0.0, length + r1 * 0.55)]
+    if DISTANT:
+        prof = prof[1:3]
     return lathe(prof, colr, n, along(head, tail), True, bone)
 
 
@@ -267,7 +270,9 @@ def body(look):
     coat = [(0.0, 0.55), (0.25, 0.555), (0.295, 0.59), (0.30, 0.64), (0.295, 0.75),
             (0.285, 0.90), (0.27, 1.02), (0.24, 1.12), (0.19, 1.19), (0.12, 1.225),
             (0.0, 1.23)]
-    if SHADOW:  # the outline: hem, widest point, shoulders, neck
+    if DISTANT:  # the outline in fewer rings: hem, shoulders, neck
+        coat = [coat[0], coat[2], coat[7], coat[9], coat[10]]
+    elif SHADOW:  # the outline: hem, widest point, shoulders, neck
         coat = [coat[0], coat[2], coat[4], coat[7], coat[9], coat[10]]
     elif DETAIL < 1:
         coat = [coat[i] for i in (0, 1, 2, 4, 6, 7, 8, 9, 10)]
