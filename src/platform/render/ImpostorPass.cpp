@@ -69,7 +69,7 @@ constexpr const char* kCardVs = R"(
 layout(location = 0) in vec2 aCorner;   // -1 .. 1
 layout(location = 1) in vec4 iSphere;   // centre, radius
 layout(location = 2) in vec4 iColor;
-layout(location = 3) in vec4 iParams;   // column, fade, receive shadow, 0
+layout(location = 3) in vec4 iParams;   // column, fade, receive shadow, mirror (1 or -1)
 uniform mat4 uViewProj;
 uniform vec2 uCells;  // columns, rows
 uniform vec4 uRects[CELLS];  // each picture's middle and half size (in radii), column by column
@@ -80,7 +80,8 @@ flat out vec3 vUp;
 flat out vec3 vToEye;
 flat out vec4 vSphere;
 flat out vec4 vColor;
-flat out vec2 vParams;
+flat out vec2 vParams;  // fade, mirror
+flat out float vReceive;
 void main() {
   vec3 toEye = normalize(uCameraPos - iSphere.xyz);
   vec3 across, up;
@@ -88,7 +89,8 @@ void main() {
   float elevation = degrees(asin(clamp(toEye.y, -1.0, 1.0)));
   float row = clamp(floor(elevation / ROW_STEP + 0.5), 0.0, ROWS - 1.0);
   vec4 rect = uRects[int(iParams.x) * int(ROWS) + int(row)];
-  vec2 corner = rect.xy + aCorner * rect.zw;
+  // A mirrored card shows the picture the other way across: a second look of the same model.
+  vec2 corner = (rect.xy + aCorner * rect.zw) * vec2(iParams.w, 1.0);
   vUv = (vec2(iParams.x, row) + aCorner * 0.5 + 0.5) / uCells;
   vCorner = corner;
   vAcross = across;
@@ -96,7 +98,8 @@ void main() {
   vToEye = toEye;
   vSphere = iSphere;
   vColor = iColor;
-  vParams = iParams.yz;
+  vParams = iParams.yw;
+  vReceive = iParams.z;
   gl_Position = uViewProj * vec4(iSphere.xyz + (across * corner.x + up * corner.y) * iSphere.w,
                                  1.0);
 }
@@ -111,17 +114,18 @@ flat in vec3 vUp;
 flat in vec3 vToEye;
 flat in vec4 vSphere;
 flat in vec4 vColor;
-flat in vec2 vParams;
+flat in vec2 vParams;  // fade, mirror
+flat in float vReceive;
 out vec4 oColor;
 void main() {
   vec4 albedo = texture(uAlbedo, vUv);
   if (albedo.a < 0.5 || Dithered(1.0 - vParams.x)) discard;
   vec4 nd = texture(uNormal, vUv) * 2.0 - 1.0;
-  vec3 n = normalize(nd.x * vAcross + nd.y * vUp + nd.z * vToEye);
+  vec3 n = normalize(nd.x * vParams.y * vAcross + nd.y * vUp + nd.z * vToEye);
   vec3 world = vSphere.xyz + (vAcross * vCorner.x + vUp * vCorner.y + vToEye * nd.w) * vSphere.w;
   float facing = dot(n, uToLight);
   float sun = max(facing, 0.0) *
-              (facing > 0.0 && vParams.y > 0.5 ? SunVisibleAt(ShadowCoord(world, n)) : 1.0);
+              (facing > 0.0 && vReceive > 0.5 ? SunVisibleAt(ShadowCoord(world, n)) : 1.0);
   vec3 lit = albedo.rgb * vColor.rgb * (Ambient(n) * Contact(n, world.y) + uLightColor * sun);
   oColor = vec4(Fog(lit, world), 1.0);
 }
@@ -321,9 +325,14 @@ bool ImpostorPass::Add(const ModelDraw& d, const ModelData& m, GLuint vao, GLsiz
   const float scale = std::max(
       {d.matrix.Column(0).Length(), d.matrix.Column(1).Length(), d.matrix.Column(2).Length()});
   const Vec3 centre = d.matrix.TransformPoint(c.centre);
-  cards_.insert(cards_.end(),
-                {centre.x, centre.y, centre.z, c.radius * scale, d.color.r, d.color.g, d.color.b,
-                 d.color.a, static_cast<float>(column), d.fade, d.receiveShadow ? 1.0f : 0.0f, 0});
+  // The picture ignores the draw's turn about the vertical; half the turns show it mirrored, so
+  // that a grove of one model is not all alike.
+  const Vec3 forward = d.matrix.Column(2);
+  const auto quarter = static_cast<int>(std::floor(std::atan2(forward.x, forward.z) / (kPi / 2)));
+  const float mirror = quarter % 2 != 0 ? -1.0f : 1.0f;
+  cards_.insert(cards_.end(), {centre.x, centre.y, centre.z, c.radius * scale, d.color.r, d.color.g,
+                               d.color.b, d.color.a, static_cast<float>(column), d.fade,
+                               d.receiveShadow ? 1.0f : 0.0f, mirror});
   return true;
 }
 

@@ -60,11 +60,10 @@ class ImpostorPass {
   void Upload();
   void Draw(const Mat4& viewProj, const ShadingState& shading);
   int cards() const { return static_cast<int>(cards_.size() / kCardFloats); }
-  int pictured() const { return static_cast<int>(columns_.size()); }
 
  private:
-  static constexpr int kCardFloats = 12;  // centre and radius (4), colour (4), column, fade,
-                                          // receive shadow, 0
+  // Per card: centre and radius (4), colour (4), column, fade, receive shadow, mirror (1 or -1).
+  static constexpr int kCardFloats = 12;
   struct Column {
     std::uint32_t model;  // ModelData::id
     GLuint vao;

@@ -310,15 +310,13 @@ void ModelPass::Prepare(const FrameDesc& frame, const Mat4& viewProj, const Mat4
     }
     if (Visible(frustum, d)) {
       const Vec3 eye = frame.camera.position;
-      const Gpu* whole = nullptr;  // the picture is of the model itself: its detail is free
-      if (d.impostorDistance > 0 && !d.model->skinned() &&
-          (eye - d.matrix.Column(3)).Length() > d.impostorDistance)
-        whole = &Buffers(*d.model);
-      if (!whole || !impostors_.Add(d, *d.model, whole->vao, whole->indices)) {
-        const ModelData& m = ViewModel(d, eye);
-        Buffers(m);
-        visible_.push_back({index, &m});
-      }
+      // A picture of the model the view shows there (its far twin, say): a card changes nothing
+      // but the triangles.
+      const ModelData& m = ViewModel(d, eye);
+      const Gpu& g = Buffers(m);
+      const bool card = d.impostorDistance > 0 && !m.skinned() &&
+                        (eye - d.matrix.Column(3)).Length() > d.impostorDistance;
+      if (!card || !impostors_.Add(d, m, g.vao, g.indices)) visible_.push_back({index, &m});
     }
   }
   // Static models first, then skinned ones, grouped by model and winding.
