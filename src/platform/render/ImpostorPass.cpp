@@ -123,9 +123,12 @@ void main() {
   vec4 nd = texture(uNormal, vUv) * 2.0 - 1.0;
   vec3 n = normalize(nd.x * vParams.y * vAcross + nd.y * vUp + nd.z * vToEye);
   vec3 world = vSphere.xyz + (vAcross * vCorner.x + vUp * vCorner.y + vToEye * nd.w) * vSphere.w;
+  // The picture is the model at another turn than the one that casts its shadow: looked up a
+  // tenth of its radius off its surface, the model's own shadow does not fall on it in patches.
+  vec3 lifted = world + n * (0.1 * vSphere.w);
   float facing = dot(n, uToLight);
   float sun = max(facing, 0.0) *
-              (facing > 0.0 && vReceive > 0.5 ? SunVisibleAt(ShadowCoord(world, n)) : 1.0);
+              (facing > 0.0 && vReceive > 0.5 ? SunVisibleAt(ShadowCoord(lifted, n)) : 1.0);
   vec3 lit = albedo.rgb * vColor.rgb * (Ambient(n) * Contact(n, world.y) + uLightColor * sun);
   oColor = vec4(Fog(lit, world), 1.0);
 }
@@ -325,11 +328,10 @@ bool ImpostorPass::Add(const ModelDraw& d, const ModelData& m, GLuint vao, GLsiz
   const float scale = std::max(
       {d.matrix.Column(0).Length(), d.matrix.Column(1).Length(), d.matrix.Column(2).Length()});
   const Vec3 centre = d.matrix.TransformPoint(c.centre);
-  // The picture ignores the draw's turn about the vertical; half the turns show it mirrored, so
-  // that a grove of one model is not all alike.
+  // The picture ignores the draw's turn about the vertical; a draw turned nearer a quarter turn
+  // than none or a half shows it mirrored, so that a grove of one model is not all alike.
   const Vec3 forward = d.matrix.Column(2);
-  const auto quarter = static_cast<int>(std::floor(std::atan2(forward.x, forward.z) / (kPi / 2)));
-  const float mirror = quarter % 2 != 0 ? -1.0f : 1.0f;
+  const float mirror = std::abs(forward.x) > std::abs(forward.z) ? -1.0f : 1.0f;
   cards_.insert(cards_.end(), {centre.x, centre.y, centre.z, c.radius * scale, d.color.r, d.color.g,
                                d.color.b, d.color.a, static_cast<float>(column), d.fade,
                                d.receiveShadow ? 1.0f : 0.0f, mirror});

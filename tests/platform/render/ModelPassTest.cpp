@@ -364,6 +364,39 @@ TEST_F(ModelPassTest, APictureOnACardCoversWhatTheModelDoesInItsLight) {
   EXPECT_GT(both, either * 85 / 100) << "the cards cover what the models do";
   EXPECT_LT(colourGap / (3.0 * both), 12.0) << "and in the same light";
 
+  // The picture ignores a turn about the vertical, but a quarter turn shows it mirrored: one copy
+  // with its card's middle at the middle of the view, then turned. Its two triangles are of one
+  // shape and two colours, so the colours change sides.
+  auto centred = [&](float turn) {
+    frame_.models.resize(1);
+    ModelDraw& d = frame_.models[0];
+    d.impostorDistance = 1;
+    const Quat q = Quat::Euler(0, turn, 0);
+    const Vec3 middle =
+        Mat4::TRS({}, q, {6, 6, 6}).TransformPoint((marker_.boundsMin + marker_.boundsMax) * 0.5f);
+    d.matrix = Mat4::TRS({-middle.x, -5.0f, -24.0f - middle.z}, q, {6, 6, 6});
+    Draw();
+    // The mean red of what is shown in the left half of the view, and in the right half.
+    const std::vector<bool> shown = covered();
+    double red[2] = {0, 0};
+    int n[2] = {0, 0};
+    for (int y = 0; y < kH; ++y)
+      for (int x = 0; x < kW; ++x) {
+        const auto at = static_cast<std::size_t>(y * kW + x);
+        if (!shown[at]) continue;
+        red[x >= kW / 2] += pixels_[at * 4];
+        ++n[x >= kW / 2];
+      }
+    EXPECT_GT(n[0], 50);
+    EXPECT_GT(n[1], 50);
+    return std::pair(red[0] / std::max(n[0], 1), red[1] / std::max(n[1], 1));
+  };
+  const auto [left, right] = centred(0);
+  ASSERT_GT(std::abs(left - right), 20) << "the two triangles' colours";
+  const auto [turnedLeft, turnedRight] = centred(90);
+  EXPECT_NEAR(turnedLeft, right, 6);
+  EXPECT_NEAR(turnedRight, left, 6);
+
   // A skinned model stays a model (a picture would not move with its pose).
   PoseSlab(0.0f);
   frame_.models[0].impostorDistance = 1;
