@@ -10,9 +10,10 @@ lower-detail twin for the distance: every round part with a third of the segment
 twin the sun's shadow map draws: the outline alone (coat, limbs, mittens, boots, head, hair that
 sticks out, hat), in the fewest segments, without the trims, the face or the small things the
 map's texels cannot show. `distant` makes the twin for where a person is a few pixels tall: the
-shadow's outline with the hair and the scarf, the colours that still tell people apart there
-besides the coat and the hat. Twins are on the same rig, so one pose drives any of them; the far twin has
-the same clips, the shadow and distant ones none (the look's own model poses them).
+shadow's outline in fewer segments, with flat-ended limbs, the hair and the scarf, the colours
+that still tell people apart there besides the coat and the hat. Twins are on the same rig, so
+one pose drives any of them; the far twin has the same clips, the shadow and distant ones none
+(the look's own model poses them).
 
 The person stands 2.0 m tall to the top of the hat (the game scales the player by 1.2), with the
 origin between the boots on the ground and the face towards -Y. Each part is bound whole to one
@@ -166,7 +167,8 @@ def not_distant(*parts):
 def lathe(profile, colr, n=16, m=Matrix.Identity(4), smooth=True, bone=None, outline=None):
     """A surface of revolution about local Z from (radius, z) pairs, bottom to top; a radius of
     0 closes that end with a fan. `outline`: the segments the shadow twin keeps (the widest
-    parts, the coat and the hat, keep 8), instead of its share of `n`."""
+    parts, the coat and the hat, keep 8; the distant twin at most 6), instead of its share of
+    `n`."""
     n = (min(outline, 6) if DISTANT else outline) if SHADOW and outline else seg(n, 5)
     rings = []
     for r, z in profile:
@@ -354,6 +356,7 @@ def hair(L, style):
     # A cap of hair, set back from the face so the face shows through, down past the ears.
     low = {"short": -0.25, "bob": -0.55, "pigtails": -0.35, "ponytail": -0.3}[style]
     sx = {"short": 1.06, "bob": 1.12, "pigtails": 1.07, "ponytail": 1.06}[style]
+    # (The distant twin's, at its fifth of the segments: two rings of six.)
     cap = ell(1.0, hc, HEAD_C + Vector((0, 0.075, 0.02)), (a * sx, b * 1.03, c * 1.05), "Head",
               12 if DISTANT else 7, 28 if DISTANT else 16, z_min=low)
     parts += [cap] if DISTANT else lit_only(cap)
