@@ -9,9 +9,9 @@ int StillTracker::Frames(std::uint64_t id, const Mat4& m) {
   if (id == 0) return 0;
   auto it = std::lower_bound(seen_.begin(), seen_.end(), id,
                              [](const Seen& s, std::uint64_t key) { return s.id < key; });
-  int frames = 1;
-  if (it != seen_.end() && it->id == id && std::memcmp(it->matrix.m, m.m, sizeof(Mat4::m)) == 0)
-    frames = it->frames + 1;
+  const bool known = it != seen_.end() && it->id == id;
+  int frames = first_ ? kStillFrames : 1;
+  if (known) frames = std::memcmp(it->matrix.m, m.m, sizeof(Mat4::m)) == 0 ? it->frames + 1 : 1;
   next_.push_back({id, m, frames});
   return frames;
 }
@@ -21,6 +21,7 @@ void StillTracker::EndFrame() {
   if (!std::is_sorted(next_.begin(), next_.end(),
                       [](const Seen& a, const Seen& b) { return a.id < b.id; }))
     std::sort(next_.begin(), next_.end(), [](const Seen& a, const Seen& b) { return a.id < b.id; });
+  first_ = false;
   std::swap(seen_, next_);
   next_.clear();
   Reserve(seen_.capacity());

@@ -27,8 +27,10 @@ inline StillShare ShareOf(std::size_t count, int part, int parts) {
 class StillTracker {
  public:
   // How many frames in a row, this one included, the thing `id` has had the matrix `m`: 1 the
-  // first time it is seen and after every move, 0 for id 0 (never tracked). Once per thing per
-  // frame.
+  // first time it is seen and after every move, 0 for id 0 (never tracked); kStillFrames for a
+  // thing seen in the tracker's first frame, when nothing has moved yet (so that the shadow map
+  // does not start with every caster in its moving layer for kStillFrames frames). Once per
+  // thing per frame.
   int Frames(std::uint64_t id, const Mat4& m);
   // Ends the frame: what was not seen in it is forgotten.
   void EndFrame();
@@ -42,6 +44,7 @@ class StillTracker {
     int frames;
   };
   std::vector<Seen> seen_, next_;  // last frame's by id; this frame's so far
+  bool first_ = true;              // the tracker's first frame
 };
 
 }  // namespace fp

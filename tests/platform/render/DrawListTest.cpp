@@ -149,8 +149,10 @@ TEST_F(DrawListTest, CastersReachTheShadowMapOnScreenOrNotAndSmallOnesGetAContac
 }
 
 // Casters that stood exactly still for kStillFrames plans go to the shadow map's still layer
-// (first in the instances), the rest to the moving one; a caster that moves leaves the still
-// layer at once and comes back once it has stood still again; one without an id never joins.
+// (first in the instances), the rest to the moving one; in the first plan nothing has moved
+// yet, so every caster with an id starts there; a caster that moves leaves the still layer at
+// once and comes back once it has stood still again, as one that comes later joins; one without
+// an id never joins.
 TEST_F(DrawListTest, CastersThatStoodStillGoToTheStillLayer) {
   frame_.light.direction = {0, -1, 0};
   frame_.light.shadowDistance = 30;
@@ -173,14 +175,16 @@ TEST_F(DrawListTest, CastersThatStoodStillGoToTheStillLayer) {
     EXPECT_EQ(plan_.stillCasterFloats, static_cast<std::size_t>(still) * kCasterFloats);
     return std::pair(still, moving);
   };
-  for (int i = 1; i < kStillFrames; ++i) EXPECT_EQ(layers(), std::pair(0, 3)) << "plan " << i;
-  EXPECT_EQ(layers(), std::pair(2, 1)) << "the wall and the crate have stood still long enough";
+  EXPECT_EQ(layers(), std::pair(2, 1)) << "the first plan: the wall and the crate";
   EXPECT_FLOAT_EQ(plan_.casterInstances[kCasterFloats + 12], 2.0f) << "the crate, still, second";
   frame_.items[1].model = Mat4::TRS({2.5f, 1, 2}, Quat::Identity(), {1, 1, 1});
   EXPECT_EQ(layers(), std::pair(1, 2)) << "the pushed crate moves at once";
   EXPECT_FLOAT_EQ(plan_.casterInstances[kCasterFloats + 12], 2.5f) << "after the still wall";
-  for (int i = 1; i < kStillFrames; ++i) layers();
+  for (int i = 2; i < kStillFrames; ++i) EXPECT_EQ(layers(), std::pair(1, 2)) << "plan " << i;
   EXPECT_EQ(layers(), std::pair(2, 1)) << "and is still again";
+  caster(4, {4, 1, 2});  // a crate put down later
+  for (int i = 1; i < kStillFrames; ++i) EXPECT_EQ(layers(), std::pair(2, 2)) << "plan " << i;
+  EXPECT_EQ(layers(), std::pair(3, 1)) << "the new crate has stood still long enough";
 }
 
 TEST_F(DrawListTest, ShadowsOfALayerGoUnderEveryLineOfIt) {

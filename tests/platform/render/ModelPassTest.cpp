@@ -224,9 +224,10 @@ TEST_F(ModelPassTest, DrawDepthDrawsEveryCasterIntoTheBoundDepthTarget) {
   EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
-// The shadow map's layers in the renderer: once a model has stood still for kStillFrames frames,
-// a walker's steps redraw only the moving layer over the kept still one; the still layer is drawn
-// again when a still model moves, and nothing at all while nothing moves.
+// The shadow map's layers in the renderer: a model that stands still (from the first frame, or
+// for kStillFrames frames after it moved) is kept in the still layer, and a walker's steps redraw
+// only the moving layer over it; the still layer is drawn again when a still model moves, and
+// nothing at all while nothing moves.
 TEST_F(ModelPassTest, WalkersRedrawOnlyTheMovingLayerOfTheShadowMap) {
   frame_.light.direction = Vec3{0.3f, -1, 0.2f}.Normalized();
   frame_.light.shadowDistance = 20;
@@ -245,14 +246,16 @@ TEST_F(ModelPassTest, WalkersRedrawOnlyTheMovingLayerOfTheShadowMap) {
     const RenderStats& s = renderer_->LastStats();
     return std::pair(s.shadowPasses, s.stillShadowPasses);
   };
-  EXPECT_EQ(frame(1), std::pair(1, 1)) << "the first frame draws both";
-  for (int i = 2; i < kStillFrames; ++i) frame(1 + 0.01f * static_cast<float>(i));
-  EXPECT_EQ(frame(2), std::pair(1, 1)) << "frame 30: the hut joins the still layer";
-  EXPECT_EQ(frame(2.1f), std::pair(1, 0)) << "a step redraws the moving layer only";
-  EXPECT_EQ(frame(2.2f), std::pair(1, 0));
-  EXPECT_EQ(frame(2.2f), std::pair(0, 0)) << "nothing moved";
+  EXPECT_EQ(frame(1), std::pair(1, 1)) << "the first frame draws both, the hut still, the "
+                                          "walker too";
+  EXPECT_EQ(frame(1.1f), std::pair(1, 1)) << "the walker moved out of the still layer";
+  EXPECT_EQ(frame(1.2f), std::pair(1, 0)) << "a step redraws the moving layer only";
+  EXPECT_EQ(frame(1.2f), std::pair(0, 0)) << "nothing moved";
   hut.matrix = Mat4::TRS({-1.5f, -1, 0}, Quat::Identity(), {1, 1, 1});
-  EXPECT_EQ(frame(2.2f), std::pair(1, 1)) << "the hut moved out of the still layer";
+  EXPECT_EQ(frame(1.3f), std::pair(1, 1)) << "the hut moved out of the still layer";
+  for (int i = 2; i < kStillFrames; ++i) frame(1.3f + 0.01f * static_cast<float>(i));
+  EXPECT_EQ(frame(2), std::pair(1, 1)) << "the hut has stood still long enough to join again";
+  EXPECT_EQ(frame(2.1f), std::pair(1, 0));
 }
 
 // A model's lower-detail twins: the far one in the view beyond its distance, in the shadow map
