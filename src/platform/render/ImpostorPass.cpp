@@ -150,18 +150,16 @@ GLuint Texture(int w, int h) {
 
 }  // namespace
 
-int ImpostorRow(float elevationDegrees) {
-  const int row = static_cast<int>(std::floor(elevationDegrees / kImpostorRowStep + 0.5f));
-  return std::clamp(row, 0, kImpostorRows - 1);
-}
-
+namespace {
+// The picture's frame for an eye in direction `toEye` (unit) from the model: across (the
+// horizontal perpendicular), up (the rest) and `toEye` itself. The card shader works it out the
+// same way (kFrameGlsl), so a card puts every texel back where the model's surface was.
 void ImpostorFrame(Vec3 toEye, Vec3& across, Vec3& up) {
   const Vec3 a = Cross({0, 1, 0}, toEye);
   across = Dot(a, a) > 1e-8f ? a.Normalized() : Vec3{1, 0, 0};
   up = Cross(toEye, across);
 }
 
-namespace {
 // Row `row`'s eye, in the model's own space: from its front (+z), that high over the horizon.
 void RowFrame(int row, Vec3& toEye, Vec3& across, Vec3& up) {
   const float e = static_cast<float>(row) * kImpostorRowStep * kDeg2Rad;

@@ -27,16 +27,10 @@ namespace fp {
 struct ModelData;
 struct ModelDraw;
 
-// The row of pictures for an eye `elevation` degrees over the horizon, as the card shader
-// picks it: the nearest, 0 to kImpostorRows - 1.
+// Rows of pictures, one per height of the eye over the horizon (the card shader shows the
+// nearest).
 constexpr int kImpostorRows = 7;
 constexpr float kImpostorRowStep = 12.5f;  // degrees between rows
-int ImpostorRow(float elevationDegrees);
-
-// The picture's frame for an eye in direction `toEye` (unit) from the model: across (the
-// horizontal perpendicular), up (the rest) and `toEye` itself. The capture and the card both
-// use it, so a card puts every texel back where the model's surface was.
-void ImpostorFrame(Vec3 toEye, Vec3& across, Vec3& up);
 
 class ImpostorPass {
  public:

@@ -69,7 +69,6 @@ class ModelPass {
   }
   // A sphere round each moving caster (x, y, z, radius), as DrawList::movingCasterSpheres.
   const std::vector<float>& movingCasterSpheres() const { return moving_.spheres; }
-  int impostors() const { return impostors_.cards(); }  // of the view, as drawn by Draw
   int drawCalls() const { return drawCalls_; }
   int instances() const { return instances_; }
   long triangles() const { return triangles_; }  // of the view's models, as drawn by Draw
