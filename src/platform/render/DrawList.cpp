@@ -236,17 +236,23 @@ void FramePlanner::SortQueues() {
     }
 }
 
-// One instanced batch per mesh kind and look that has items in the pass.
+// One instanced batch per mesh kind and look that has items in the pass. The snow's look goes
+// last of every kind: it is the ground's, which lies under the slabs, paths and props drawn
+// before it, so the depth test spares every pixel of it they cover instead of shading it first
+// and then again under them.
 void FramePlanner::AddMeshBatches(std::size_t pass, DrawList& out) {
-  for (int k = 0; k < kPrimitiveCount; ++k) {
-    const auto& queue = queues_[k][pass];
-    for (std::size_t start = 0; start < queue.size();) {
-      std::size_t end = start + 1;
-      while (end < queue.size() && queue[end].look == queue[start].look) ++end;
-      AddMeshBatch(pass, static_cast<Primitive>(k), queue.data() + start, end - start, out);
-      start = end;
+  constexpr auto kGround = static_cast<uint8_t>(SurfacePattern::Snow);
+  for (const bool ground : {false, true})
+    for (int k = 0; k < kPrimitiveCount; ++k) {
+      const auto& queue = queues_[k][pass];
+      for (std::size_t start = 0; start < queue.size();) {
+        std::size_t end = start + 1;
+        while (end < queue.size() && queue[end].look == queue[start].look) ++end;
+        if ((queue[start].look == kGround) == ground)
+          AddMeshBatch(pass, static_cast<Primitive>(k), queue.data() + start, end - start, out);
+        start = end;
+      }
     }
-  }
 }
 
 void FramePlanner::AddMeshBatch(std::size_t pass, Primitive kind, const Queued* queue,

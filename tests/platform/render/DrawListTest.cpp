@@ -108,6 +108,31 @@ TEST_F(DrawListTest, PassesAndLayersComeInDrawingOrderWhateverTheFrameOrder) {
   EXPECT_EQ(plan_.stats.glyphs, 7 + 13 + 6 - 1) << "glyphs of the three lines (no space glyph)";
 }
 
+// The snowy ground is drawn after everything opaque that may stand on it, whatever its depth or
+// kind, so the depth test spares the ground under the paths and props; the rest keep their
+// order (by kind, then look, near first).
+TEST_F(DrawListTest, TheSnowyGroundComesAfterTheOpaqueThingsOnIt) {
+  auto item = [&](Primitive kind, Vec3 at, SurfacePattern look) {
+    DrawItem d = Item(kind, at);
+    d.pattern = static_cast<int>(look);
+    frame_.items.push_back(d);
+  };
+  item(Primitive::Box, {0, -1, 1}, SurfacePattern::Snow);  // the ground, nearest of all
+  item(Primitive::Box, {0, -0.9f, 3}, SurfacePattern::Paving);
+  item(Primitive::Sphere, {1, 0, 4}, SurfacePattern::Plain);
+  item(Primitive::Box, {0, 0, 5}, SurfacePattern::Plain);
+  item(Primitive::Box, {2, 0, 2}, SurfacePattern::Plain);
+  Plan();
+  std::vector<std::pair<Primitive, int>> order;
+  for (const DrawBatch& b : plan_.batches)
+    if (b.pass == DrawPass::OpaqueMeshes) order.emplace_back(b.mesh, b.look);
+  const std::vector<std::pair<Primitive, int>> expected = {
+      {Primitive::Box, 0}, {Primitive::Box, 2}, {Primitive::Sphere, 0}, {Primitive::Box, 1}};
+  EXPECT_EQ(order, expected);
+  ASSERT_EQ(plan_.batches[0].count, 2u);
+  EXPECT_FLOAT_EQ(plan_.meshInstances[12], 2.0f) << "the nearer plain box first";
+}
+
 TEST_F(DrawListTest, CastersReachTheShadowMapOnScreenOrNotAndSmallOnesGetAContactBlob) {
   // The camera at (0, 0, -5) looks along +z; the light falls straight down.
   frame_.light.direction = {0, -1, 0};
