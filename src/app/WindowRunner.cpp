@@ -210,6 +210,10 @@ int RunWindow(const WindowArgs& a) {
   int frames = 0;
   std::vector<double> frameTimes;
   frameTimes.reserve(static_cast<std::size_t>(std::max(0, a.benchFrames)));
+  // Where the measured frames went: handing the frame to GL (a software rasteriser's own thread
+  // sets up every vertex and triangle there), and presenting it (waiting for its rasterising
+  // threads to finish, and the copy to the window).
+  double renderSum = 0, presentSum = 0;
   auto last = Clock::now();
   double fps = 0, frameMs = 0, workMs = 0;
   for (;;) {
@@ -268,7 +272,9 @@ int RunWindow(const WindowArgs& a) {
     if (paused) controls.menu.Draw(frame, w, h, input.pointer.x, input.pointer.y);
     if (controls.settings.frameTimeOverlay)
       FrameTimeOverlay(frame, *renderer, w, fps, frameMs, workMs);
+    const auto rendering = Clock::now();
     renderer->Render(frame, w, h);
+    const auto rendered = Clock::now();
     ++frames;
     if (!a.screenshot.empty() && frames >= std::max(1, a.frames)) {
       std::vector<uint8_t> rgba;
@@ -281,10 +287,13 @@ int RunWindow(const WindowArgs& a) {
       return 0;
     }
     window->Swap();
-    double spent = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    const auto presented = Clock::now();
+    double spent = std::chrono::duration<double, std::milli>(presented - start).count();
     workMs = workMs * 0.9 + spent * 0.1;
     if (a.benchFrames > 0) {
       frameTimes.push_back(spent);
+      renderSum += std::chrono::duration<double, std::milli>(rendered - rendering).count();
+      presentSum += std::chrono::duration<double, std::milli>(presented - rendered).count();
       if (frames >= a.benchFrames) {
         std::sort(frameTimes.begin(), frameTimes.end());
         double sum = 0;
@@ -294,8 +303,10 @@ int RunWindow(const WindowArgs& a) {
                                          static_cast<std::size_t>(frameTimes.size() * 0.99))];
         std::printf(
             "{\"frames\": %d, \"width\": %d, \"height\": %d, \"meanMs\": %.3f, "
-            "\"p99Ms\": %.3f, \"drawItems\": %zu, \"drawCalls\": %d, \"modelTriangles\": %ld}\n",
-            frames, w, h, mean, p99, frame.items.size(), renderer->LastStats().drawCalls,
+            "\"p99Ms\": %.3f, \"renderMs\": %.3f, \"presentMs\": %.3f, \"drawItems\": %zu, "
+            "\"drawCalls\": %d, \"modelTriangles\": %ld}\n",
+            frames, w, h, mean, p99, renderSum / frameTimes.size(), presentSum / frameTimes.size(),
+            frame.items.size(), renderer->LastStats().drawCalls,
             renderer->LastStats().modelTriangles);
         return 0;
       }

@@ -339,7 +339,15 @@ TEST(AutoplayCommand, PlaysInTheWindowWhenADisplayIsPresent) {
   Log::SetStderr(true);
   ASSERT_EQ(rc, 0) << out;
   EXPECT_NE(out.find("| tutorial step 3 |"), std::string::npos) << out;
-  EXPECT_NE(out.find("\"frames\": 240"), std::string::npos) << out;
+  // The frame-time line, whose parts lie within the frames they were measured in.
+  const std::size_t at = out.find("{\"frames\"");
+  ASSERT_NE(at, std::string::npos) << out;
+  const auto times = nlohmann::json::parse(out.substr(at, out.find('\n', at) - at));
+  EXPECT_EQ(times["frames"], 240);
+  const double mean = times["meanMs"], render = times["renderMs"], present = times["presentMs"];
+  EXPECT_GT(render, 0);
+  EXPECT_GT(present, 0);
+  EXPECT_LE(render + present, mean);
   EXPECT_GE(ReadPrefs(data.path)["ints"]["LEVEL"].get<int>(), 3);
 }
 
