@@ -38,10 +38,18 @@ layout(location = 6) in vec4 iColor;
 layout(location = 7) in vec4 iEmission;
 layout(location = 8) in vec4 iLook;  // pattern, fade
 uniform mat4 uViewProj;
+uniform vec3 uSkyAmbient;
+uniform vec3 uGroundAmbient;
+uniform float uContact;
 flat out vec3 vNormal;
 flat out vec4 vColor;
 flat out vec3 vEmission;
 flat out vec4 vLook;  // pattern, fade, the box's size along x and z
+// What of the light is the same over a flat face, worked out once a face instead of once a
+// pixel: its ambient (the shading chunk's Ambient), how square it faces the sun, and how much
+// it darkens where it meets the ground (the chunk's Contact, less its height).
+flat out vec4 vFaceLight;  // ambient, facing
+flat out float vFaceContact;
 out vec3 vWorld;
 out vec2 vBox;  // metres from the box's centre along its own x and z
 out vec3 vShadow;  // the point in the sun's shadow map
@@ -60,6 +68,9 @@ void main() {
   vec4 w = m * vec4(aPos, 1.0);
   vWorld = w.xyz;
   vShadow = ShadowCoord(w.xyz, vNormal);
+  vFaceLight = vec4(mix(uGroundAmbient, uSkyAmbient, vNormal.y * 0.5 + 0.5),
+                    max(dot(vNormal, uToLight), 0.0));
+  vFaceContact = uContact * (1.0 - abs(vNormal.y));
   gl_Position = uViewProj * w;
 }
 )";
@@ -73,6 +84,8 @@ flat in vec3 vNormal;
 flat in vec4 vColor;
 flat in vec3 vEmission;
 flat in vec4 vLook;
+flat in vec4 vFaceLight;
+flat in float vFaceContact;
 in vec3 vWorld;
 in vec2 vBox;
 in vec3 vShadow;
@@ -146,10 +159,13 @@ void main() {
 #if LOOK >= 1 && LOOK <= 5
   if (n.y > 0.7) glint = Pattern(kind, albedo);
 #endif
-  // Light(albedo, n, vWorld), with the shadow map's point from the vertices.
-  float facing = max(dot(n, uToLight), 0.0);
+  // Light(albedo, n, vWorld), with the shadow map's point and the face's own terms from the
+  // vertices. (Fewer values worked out per pixel: llvmpipe shades the ground, most of the
+  // screen, markedly faster so.)
+  float facing = vFaceLight.a;
   float sun = facing > 0.0 ? facing * SunVisibleAt(vShadow) : 0.0;
-  vec3 lit = albedo * (Ambient(n) * Contact(n, vWorld.y) + uLightColor * sun);
+  float contact = 1.0 - vFaceContact * (1.0 - smoothstep(0.0, 0.9, vWorld.y - uGroundY));
+  vec3 lit = albedo * (vFaceLight.rgb * contact + uLightColor * sun);
   // Snow drifts over the lit colour, as the paint layer lays them over its baked snow, so the
   // two meet without a seam.
   if (kind == 1 && n.y > 0.7) lit = min(lit, vec3(1.0)) * SnowVariation(vWorld.xz);
