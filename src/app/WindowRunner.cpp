@@ -212,7 +212,7 @@ int RunWindow(const WindowArgs& a) {
   frameTimes.reserve(static_cast<std::size_t>(std::max(0, a.benchFrames)));
   // Where the measured frames went: handing the frame to GL (a software rasteriser's own thread
   // sets up every vertex and triangle there), and presenting it (waiting for its rasterising
-  // threads to finish, and the copy to the window).
+  // threads to finish, and the copy to the window), then starting the next frame's shadow map.
   double renderSum = 0, presentSum = 0;
   auto last = Clock::now();
   double fps = 0, frameMs = 0, workMs = 0;
@@ -287,6 +287,9 @@ int RunWindow(const WindowArgs& a) {
       return 0;
     }
     window->Swap();
+    // The sun's map for the next frame goes to the rasteriser's threads now, drawn while the
+    // game steps rather than waited for by the next frame's first lit draw.
+    renderer->DrawShadowsAhead();
     const auto presented = Clock::now();
     double spent = std::chrono::duration<double, std::milli>(presented - start).count();
     workMs = workMs * 0.9 + spent * 0.1;

@@ -409,6 +409,10 @@ struct Renderer::Impl {
   ModelPass models;
   ShadowMap shadowMap;
   bool shadowDrawn = false;  // the map has been drawn once
+  // DrawShadowsAhead drew the map since the last Render; its passes, counted with the frame
+  // they serve.
+  bool drawnAhead = false;
+  int aheadPasses = 0, aheadStillPasses = 0;
   // What the shadow map's layers were last drawn with: the primitive casters' instances and the
   // models' signatures, still and moving.
   std::vector<float> drawnCasters, drawnMovingCasters, drawnStill, drawnMoving;
@@ -451,6 +455,7 @@ struct Renderer::Impl {
   void UploadPlan();
   void UpdateShading(const FrameDesc& frame);
   void DrawShadowMap();
+  bool StillCastersChanged() const;
   void DrawCasters(const struct DrawBatch& b, int part = 0, int parts = 1);
   void DrawStill(const Mat4& viewProj, int part, int parts);
   void DrawSky(const FrameDesc& frame);
@@ -623,7 +628,18 @@ void Renderer::Render(const FrameDesc& frame, int width, int height) {
   s.UploadPlan();
   s.models.Prepare(frame, s.plan.viewProj, s.plan.shadowed ? &s.plan.shadow.viewProj : nullptr);
   s.UpdateShading(frame);
-  s.DrawShadowMap();
+  if (s.drawnAhead) {
+    s.stats.shadowPasses += s.aheadPasses;
+    s.stats.stillShadowPasses += s.aheadStillPasses;
+  }
+  // The map drawn ahead stands for this frame unless the view moved past its place or what
+  // stands still changed (a building put up, say): only the moving casters are a frame behind.
+  if (s.drawnAhead && !s.StillCastersChanged() &&
+      ShadowMapCovers(s.stillViewProj, s.plan.shadow, Impl::kStillSlack))
+    s.shading.lightViewProj = s.stillViewProj;
+  else
+    s.DrawShadowMap();
+  s.drawnAhead = false;
   s.BeginFrame(frame);
   s.paint.Sync(frame.paint,
                {(-frame.light.direction).Normalized(), frame.light.color, frame.light.ambient});
@@ -646,6 +662,19 @@ void Renderer::Render(const FrameDesc& frame, int width, int height) {
   s.stats.models = s.models.instances();
   s.stats.modelTriangles = s.models.triangles();
   s.EndFrame();
+}
+
+void Renderer::DrawShadowsAhead() {
+  Impl& s = *impl_;
+  if (s.width <= 0 || s.height <= 0 || !s.plan.shadowed) return;
+  const RenderStats kept = s.stats;
+  s.stats.shadowPasses = s.stats.stillShadowPasses = 0;
+  s.DrawShadowMap();
+  s.aheadPasses = s.stats.shadowPasses;
+  s.aheadStillPasses = s.stats.stillShadowPasses;
+  s.stats = kept;  // the last frame's figures stay its own
+  s.drawnAhead = true;
+  glFlush();  // to the rasteriser's threads now
 }
 
 const DrawList& Renderer::LastDrawList() const {
@@ -717,20 +746,18 @@ void Renderer::Impl::DrawShadowMap() {
     if (v->capacity() < signatures) v->reserve(signatures);
 
   const Mat4& target = plan.shadow.viewProj;
-  const bool changed = !shadowDrawn ||
-                       !std::equal(drawnCasters.begin(), drawnCasters.end(),
-                                   plan.casterInstances.begin(), stillEnd) ||
-                       drawnStill != still;
+  const bool changed = StillCastersChanged();
   const bool moved = std::memcmp(stillViewProj.m, target.m, sizeof(Mat4::m)) != 0;
   const bool movedAgain =
       stillPart > 0 && std::memcmp(buildViewProj.m, target.m, sizeof(Mat4::m)) != 0;
   // A move is drawn over a few frames only while the front layer still covers the view.
   const bool lag = moved && ShadowMapCovers(stillViewProj, plan.shadow, kStillSlack);
-  bool swapped = false;
+  bool swapped = false, drewStill = false;
   if (changed || (moved && !lag) || (movedAgain && stillRestarts >= 1)) {
     DrawStill(target, 0, 1);
-    swapped = true;
+    swapped = drewStill = true;
   } else if (moved) {
+    drewStill = true;
     if (movedAgain) {
       ++stillRestarts;  // moved on again before the layer was whole: start it over
       stillPart = 0;
@@ -754,7 +781,7 @@ void Renderer::Impl::DrawShadowMap() {
                                        stillEnd, plan.casterInstances.end()) ||
                            drawnMoving != moving;
   if (!movingStale) {
-    if (stats.stillShadowPasses) shadowMap.End(width, height);
+    if (drewStill) shadowMap.End(width, height);
     return;
   }
   shadowDrawn = true;
@@ -779,6 +806,16 @@ void Renderer::Impl::DrawShadowMap() {
     if (b.pass == DrawPass::MovingShadowCasters) DrawCasters(b);
   models.DrawDepth(stillViewProj, ModelPass::Layer::Moving);
   shadowMap.End(width, height);
+}
+
+// Whether the still casters differ from those the still layers were drawn with (or none was).
+bool Renderer::Impl::StillCastersChanged() const {
+  const auto stillEnd =
+      plan.casterInstances.begin() + static_cast<std::ptrdiff_t>(plan.stillCasterFloats);
+  return !shadowDrawn ||
+         !std::equal(drawnCasters.begin(), drawnCasters.end(), plan.casterInstances.begin(),
+                     stillEnd) ||
+         drawnStill != models.casterSignature(ModelPass::Layer::Still);
 }
 
 // Part `part` of `parts` of the still layer into the back one (cleared by the first part).

@@ -192,7 +192,9 @@ struct RenderStats {
   int models = 0;           // model instances drawn
   long modelTriangles = 0;  // the triangles of those (a software rasteriser's main cost)
   int casters = 0;          // caster instances planned for the shadow map
-  int shadowPasses = 0;     // 1 when the shadow map was drawn again (its casters or place changed)
+  // 1 when the shadow map was drawn again (its casters or place changed), for this frame or, by
+  // DrawShadowsAhead, after the frame before it
+  int shadowPasses = 0;
   int stillShadowPasses = 0;  // 1 when its layer of still casters was drawn again too
 };
 
@@ -213,6 +215,13 @@ class Renderer {
   // Draws the frame into the back buffer of a width x height drawable: plans it (PlanFrame),
   // then submits the plan.
   void Render(const FrameDesc& frame, int width, int height);
+  // Draws the sun's shadow map for the next frame from the frame Render last drew, its casters
+  // where they stood: called right after that frame is presented, it lets the rasteriser's
+  // threads draw the map while the game works out the next frame, instead of the next frame's
+  // lit passes waiting for it. The next Render then draws no map of its own unless this one
+  // cannot stand for its view (the view moved past the map's place): the shadows of things that
+  // move are then one frame behind them.
+  void DrawShadowsAhead();
   // The plan of the last Render.
   const DrawList& LastDrawList() const;
 

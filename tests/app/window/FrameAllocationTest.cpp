@@ -1,5 +1,6 @@
 // Steady frames allocate nothing: the game's step with the scene view's frame build of the resort
-// (headless), and the step, the build and the renderer's draw in a real window (under Xvfb).
+// (headless), and the step, the build, the renderer's draw and the shadow map drawn ahead in a
+// real window (under Xvfb).
 #include "../../support/CountingAllocator.h"
 
 #include <gtest/gtest.h>
@@ -53,7 +54,10 @@ class FrameAllocation : public ::testing::Test {
     if (renderer) renderer->Render(frame_, w, h);
     long made = gAllocations.load() - before;
     if (window) window->Swap();
-    return made;
+    // After presenting, as the game does: the next frame's shadow map.
+    before = gAllocations.load();
+    if (renderer) renderer->DrawShadowsAhead();
+    return made + gAllocations.load() - before;
   }
 
   TempDataDir dir_{"fp-alloc-test"};

@@ -255,6 +255,55 @@ TEST_F(RendererTest, AMovingCasterLeavesNoShadowBehindAndKeepsTheStillOnesWhole)
   EXPECT_LT(AtWorld(drop).r, open.r - 40) << "the box's shadow, kept where the ball passed";
 }
 
+// The map drawn ahead, after a frame is presented, serves the next frame: its moving casters'
+// shadows are where they stood a frame before, the frame draws no map of its own, and once the
+// map is drawn ahead again the picture is the one a map drawn in the frame gives. A view that
+// moved past the map's place draws its own at once.
+TEST_F(RendererTest, TheMapDrawnAheadServesTheNextFrameUnlessTheViewLeftIt) {
+  frame_.light.direction = Vec3{0.2f, -1, 0.3f}.Normalized();
+  frame_.groundY = 0;
+  auto frame = [&](float shift, float ballX) {
+    frame_.camera.position = {shift, 6, -8};
+    frame_.camera.rotation = Quat::LookRotation(Vec3{shift, 0, 0} - frame_.camera.position);
+    frame_.items.clear();
+    DrawItem ground = Item(Primitive::Plane, {shift, 0, 0}, {0.9f, 0.9f, 0.95f, 1}, 2);
+    ground.id = 1;
+    DrawItem box = Item(Primitive::Box, {shift, 2.5f, 0}, {1, 0, 0, 1});
+    box.shadow = true;
+    box.id = 2;
+    DrawItem ball = Item(Primitive::Sphere, {shift + ballX, 2.5f, 0}, {0, 0, 1, 1});
+    ball.shadow = true;
+    ball.id = 3;
+    for (const DrawItem& d : {ground, box, ball}) frame_.items.push_back(d);
+    Draw();
+  };
+  const Vec3 drop{0.2f * 2.5f, 0, 0.3f * 2.5f};  // from a centre 2.5 up, along the sunlight
+  for (int i = 0; i <= kStillFrames; ++i) frame(0, -3.0f + 0.001f * static_cast<float>(i % 2));
+  frame(0, -1);
+  renderer_->DrawShadowsAhead();
+  const Pixel open = AtWorld({0, 0, -3});
+
+  frame(0, 1);
+  EXPECT_EQ(renderer_->LastStats().shadowPasses, 0) << "nothing had moved when it was drawn";
+  EXPECT_LT(AtWorld(Vec3{-1, 0, 0} + drop).r, open.r - 40) << "the shadow a frame behind";
+  EXPECT_NEAR(AtWorld(Vec3{1, 0, 0} + drop).r, open.r, 3);
+
+  renderer_->DrawShadowsAhead();
+  frame(0, 1);
+  EXPECT_EQ(renderer_->LastStats().shadowPasses, 1) << "counted with the frame it serves";
+  EXPECT_LT(AtWorld(Vec3{1, 0, 0} + drop).r, open.r - 40) << "caught up";
+  EXPECT_NEAR(AtWorld(Vec3{-1, 0, 0} + drop).r, open.r, 3);
+  const std::vector<uint8_t> ahead = pixels_;
+  frame(0, 1);  // drawn in the frame, as without DrawShadowsAhead
+  EXPECT_EQ(pixels_, ahead) << "the same picture as a map drawn in the frame";
+
+  renderer_->DrawShadowsAhead();
+  frame(300, 1);
+  EXPECT_EQ(renderer_->LastStats().stillShadowPasses, 1) << "the view left the map: drawn now";
+  EXPECT_LT(AtWorld(Vec3{300, 0, 0} + drop).r, open.r - 40) << "the box's shadow at once";
+  EXPECT_LT(AtWorld(Vec3{301, 0, 0} + drop).r, open.r - 40) << "and the ball's";
+}
+
 TEST_F(RendererTest, AFadedItemLetsADitheredShareOfWhatIsBehindShowThrough) {
   DrawItem back = Item(Primitive::Box, {0, 0, 3}, {0, 0, 1, 1}, 4);
   DrawItem front = Item(Primitive::Box, {0, 0, 0}, {1, 0, 0, 1});
