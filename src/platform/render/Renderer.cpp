@@ -412,6 +412,7 @@ struct Renderer::Impl {
   // DrawShadowsAhead drew the map since the last Render; its passes, counted with the frame
   // they serve.
   bool drawnAhead = false;
+  bool drewFrame = false;  // the last Render drew (its drawable was not empty)
   int aheadPasses = 0, aheadStillPasses = 0;
   // What the shadow map's layers were last drawn with: the primitive casters' instances and the
   // models' signatures, still and moving.
@@ -622,7 +623,8 @@ void Renderer::Render(const FrameDesc& frame, int width, int height) {
   Impl& s = *impl_;
   s.planner.Plan(frame, width, height, s.atlasTex ? &s.font : nullptr, s.plan);
   s.stats = s.plan.stats;
-  if (width <= 0 || height <= 0) return;
+  s.drewFrame = width > 0 && height > 0;
+  if (!s.drewFrame) return;
   s.width = width;
   s.height = height;
   s.UploadPlan();
@@ -666,7 +668,8 @@ void Renderer::Render(const FrameDesc& frame, int width, int height) {
 
 void Renderer::DrawShadowsAhead() {
   Impl& s = *impl_;
-  if (s.width <= 0 || s.height <= 0 || !s.plan.shadowed) return;
+  // Only after a frame drawn: a plan made for no drawable had nothing uploaded for it.
+  if (!s.drewFrame || !s.plan.shadowed) return;
   const RenderStats kept = s.stats;
   s.stats.shadowPasses = s.stats.stillShadowPasses = 0;
   s.DrawShadowMap();
