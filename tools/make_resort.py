@@ -144,7 +144,8 @@ def prop(name, model_name, pos=(0, 0, 0), rot=None, scale=None, shadow=True, far
 
 
 # Beyond these distances from the camera (metres) people, pines, snowmen, road gates, fences and
-# lamp posts are drawn by their lower-detail twins. The playing camera stands about 21 m from the player.
+# lamp posts are drawn by their lower-detail twins. The playing camera stands about 35 m from
+# the player (some 23 m while the first view settles).
 PERSON_FAR = 30
 # Beyond this, people (some 25 pixels tall there in a 720-line window) by their plainest twins.
 PERSON_DISTANT = 55
@@ -152,6 +153,11 @@ PINE_FAR = 32
 # Beyond this, pines (some 60 pixels tall there) are pictures of themselves on cards.
 PINE_IMPOSTOR = 55
 PROP_FAR = 32
+# Beyond these, fences, snowmen, rocks, road gates and the parking booth (a few pixels to a few
+# tens across there), and the garage, the cable car's stations and pylon and the plough (some
+# 40-90 pixels wide), by their plainest twins "<name>_distant".
+PROP_DISTANT = 55
+BUILDING_DISTANT = 80
 
 
 # The clips of the people's shared rig, and how long each lasts (tools/art/person.py).
@@ -232,7 +238,8 @@ def pine(name, x, z, h=6.0, kind=None):
                    dict(model(model_name, far=PINE_FAR), impostorDistance=PINE_IMPOSTOR)])])
 
 
-def chalet(name, pos, size, wall=WOOD, roof=ROOF_RED, rot=0, door=True, look=None):
+def chalet(name, pos, size, wall=WOOD, roof=ROOF_RED, rot=0, door=True, look=None,
+           distant=None):
     """A small building: walls, a pitched roof, a door and windows; or, with `look`, that model
     (facing south) over the same collider and walkable cut-out."""
     w, h, d = size
@@ -241,7 +248,7 @@ def chalet(name, pos, size, wall=WOOD, roof=ROOF_RED, rot=0, door=True, look=Non
         return obj(name, pos=(x, y, z), rot=(0, rot, 0),
                    comps=[box_collider((w, h, d), (0, h / 2, 0)),
                           {"type": "NavWalkable", "size": [w, h, d], "center": [0, h / 2, 0]}],
-                   children=[prop("Model", look, rot=(0, 180, 0))])
+                   children=[prop("Model", look, rot=(0, 180, 0), distant=distant)])
     parts = [
         shape("Walls", BOX, (0, h / 2, 0), (w, h, d), wall),
         shape("RoofL", BOX, (-w / 4, h + 0.6, 0), (w / 2 + 0.8, 0.4, d + 0.8), roof,
@@ -639,7 +646,7 @@ def garage():
     area beside it opens the upgrade view."""
     return obj("Garage", children=[
         chalet("Shed", (18, 0, 44), (10, 5, 8), wall=[0.62, 0.62, 0.66], roof=ROOF_BLUE,
-               door=False, look="garage_shed"),
+               door=False, look="garage_shed", distant=BUILDING_DISTANT),
         # The two door leaves at the shed's opening; they swing open while the player is near.
         garage_leaf("LeafL", "garage_door", (15.2, 0, 39.78)),
         garage_leaf("LeafR", "garage_door_r", (20.8, 0, 39.78)),
@@ -702,7 +709,7 @@ def plough():
         # The truck: wheels turn and the body shakes while it drives (its clips), the beacon
         # glows over the cab.
         obj("Body", pos=(0, -PIVOT, 0), comps=[
-            model("plough", outline=True),
+            model("plough", outline=True, distant=BUILDING_DISTANT),
             {"type": "Animator", "parameters": [{"name": "Move"}],
              "states": [{"name": "Idle", "length": 1, "clip": "Idle"},
                         {"name": "Drive", "when": "Move", "length": 0.5, "clip": "Drive"}]}],
@@ -876,10 +883,12 @@ def ski_business():
 
 def cable_car():
     return obj("CableCar", children=[
-        chalet("BaseStation", (-22, 0, 48), (8, 4, 5), roof=ROOF_BLUE, look="cable_base"),
-        prop("TopStation", "cable_top", (-8, 28.5, 70), rot=(0, 180, 0)),
+        chalet("BaseStation", (-22, 0, 48), (8, 4, 5), roof=ROOF_BLUE, look="cable_base",
+               distant=BUILDING_DISTANT),
+        prop("TopStation", "cable_top", (-8, 28.5, 70), rot=(0, 180, 0),
+             distant=BUILDING_DISTANT),
         # Halfway up, where the cable is 17 m above the ground.
-        prop("Pylon", "cable_pylon", (-15, 0, 59), rot=(0, 30, 0)),
+        prop("Pylon", "cable_pylon", (-15, 0, 59), rot=(0, 30, 0), distant=BUILDING_DISTANT),
         shape("Cable", CYLINDER, (-15, 17, 59), (0.12, 16.5, 0.12), [0.2, 0.2, 0.22],
               rot=(37, 30, 0), shadow=False),
         obj("Boarding", pos=(-23, 0, 43.5), comps=[
@@ -927,7 +936,8 @@ def parking_lot():
                                 "/ParkingLot/Place3"],
              "sellBarUI": "./Bar", "sellBar": "./Bar", "moneyStack": "/ParkingLot/Pile"}],
             children=zone_pad(ZONE, (3, 3)) + [
-                prop("Booth", "parking_desk", (1.8, 0, 0), rot=(0, -90, 0)),
+                prop("Booth", "parking_desk", (1.8, 0, 0), rot=(0, -90, 0),
+                     distant=PROP_DISTANT),
                 bar("Bar", (0, 3, 0), box=(90, 90), radial=True, active=False)]),
         money_pile("Pile", (6, 0, -1.5)),
     ] + places)
@@ -957,7 +967,8 @@ def scenery():
     for side in (-1, 1):
         for i in range(12):
             things.append(prop(f"Fence{'W' if side < 0 else 'E'}{i}", "fence",
-                               (7.5 * side, 0, -63.75 + 2.5 * i), rot=(0, 90, 0), far=PROP_FAR))
+                               (7.5 * side, 0, -63.75 + 2.5 * i), rot=(0, 90, 0), far=PROP_FAR,
+                               distant=PROP_DISTANT))
     for name, pos, rot in [("LampPlazaW", (-16.5, 0, 6.5), 0), ("LampPlazaE", (16.5, 0, 6.5), 0),
                            ("LampPlazaSW", (-16.5, 0, -26.5), 0),
                            ("LampPlazaSE", (16.5, 0, -26.5), 0)]:
@@ -966,14 +977,17 @@ def scenery():
         prop("BenchW", "bench", (-10, 0, -27.5)),
         prop("BenchE", "bench", (10, 0, -27.5)),
         prop("Signpost", "signpost", (5.5, 0, -27), rot=(0, 200, 0)),
-        prop("Snowman", "snowman", (-9, 0, -33), rot=(0, 160, 0), far=PROP_FAR),
-        prop("SnowmanIgloo", "snowman", (-50, 0, 13), rot=(0, 200, 0), far=PROP_FAR),
-        prop("SnowmanGarage", "snowman", (29, 0, 38), rot=(0, 210, 0), far=PROP_FAR),
-        prop("RockSW", "rock_a", (-40, 0, -42), rot=(0, 30, 0)),
-        prop("RockSE", "rock_b", (38, 0, -46), rot=(0, 110, 0)),
-        prop("RockE", "rock_a", (45, 0, 8), rot=(0, 200, 0)),
-        prop("RockW", "rock_b", (-47, 0, -6), rot=(0, 300, 0)),
-        prop("RockN", "rock_a", (8, 0, 52), rot=(0, 80, 0)),
+        prop("Snowman", "snowman", (-9, 0, -33), rot=(0, 160, 0), far=PROP_FAR,
+             distant=PROP_DISTANT),
+        prop("SnowmanIgloo", "snowman", (-50, 0, 13), rot=(0, 200, 0), far=PROP_FAR,
+             distant=PROP_DISTANT),
+        prop("SnowmanGarage", "snowman", (29, 0, 38), rot=(0, 210, 0), far=PROP_FAR,
+             distant=PROP_DISTANT),
+        prop("RockSW", "rock_a", (-40, 0, -42), rot=(0, 30, 0), distant=PROP_DISTANT),
+        prop("RockSE", "rock_b", (38, 0, -46), rot=(0, 110, 0), distant=PROP_DISTANT),
+        prop("RockE", "rock_a", (45, 0, 8), rot=(0, 200, 0), distant=PROP_DISTANT),
+        prop("RockW", "rock_b", (-47, 0, -6), rot=(0, 300, 0), distant=PROP_DISTANT),
+        prop("RockN", "rock_a", (8, 0, 52), rot=(0, 80, 0), distant=PROP_DISTANT),
     ]
     return obj("Scenery", children=things)
 
@@ -1126,7 +1140,7 @@ def build():
             box_collider((7, 3, 3), (0, 1.5, 0), trigger=True),
             {"type": "NavMeshObstacle", "size": [7, 3, 3], "center": [0, 1.5, 0]},
             {"type": "RoadActiveFalse", "gate": True, "gateID": gid} | flags], children=[
-            prop("Barrier", "road_gate", rot=(0, 180, 0), far=PROP_FAR),
+            prop("Barrier", "road_gate", rot=(0, 180, 0), far=PROP_FAR, distant=PROP_DISTANT),
         ]))
     o.append(obj("Gates", children=gates))
 

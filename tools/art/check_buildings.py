@@ -47,6 +47,14 @@ MODELS = {
     "road_gate": dict(x=(7, 7.4), d=(3, 3.4), h=(2, 2.7), nodes=[], tris=1000),
     # Its far twin: the same size in fewer triangles.
     "road_gate_far": dict(x=(7, 7.4), d=(3, 3.4), h=(2, 2.7), nodes=[], tris=500),
+    # The plainest twins, drawn beyond some 55 to 80 m: the same size in a quarter of the
+    # triangles or fewer (no named points needed: the game places by the full model).
+    "garage_shed_distant": dict(x=(10, 12.5), d=(8, 10), h=(7, 9), nodes=[], tris=400),
+    "cable_base_distant": dict(x=(8, 10), d=(5, 7.5), h=(6, 9), nodes=[], tris=400),
+    "cable_top_distant": dict(x=(6, 8), d=(5, 7.5), h=(5, 9), nodes=[], tris=400),
+    "cable_pylon_distant": dict(x=(3, 6), d=(2.5, 4), h=(16.5, 17.5), nodes=[], tris=400),
+    "parking_desk_distant": dict(x=(5.0, 6.0), d=(0.8, 1.4), h=(2.4, 3.5), nodes=[], tris=200),
+    "road_gate_distant": dict(x=(7, 7.4), d=(3, 3.4), h=(2, 2.7), nodes=[], tris=200),
     "mountains": dict(x=(500, 900), d=(500, 900), h=(60, 120), nodes=[], tris=2500),
 }
 MAX_BYTES = 300 * 1024

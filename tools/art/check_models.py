@@ -32,6 +32,8 @@ MODELS = {
     "car_c": ((2.0, 4.0, 1.9), "base", (300, 2000), "#fff4c8"),
     # The outlines the shadow map draws instead: as big, in a fraction of the triangles.
     "plough_shadow": ((2.6, 3.5, 2.5), "base", (100, 400), None),
+    # The plainest twin, seen beyond 80 m: as big, in a quarter of the triangles or fewer.
+    "plough_distant": ((3.0, 3.9, 2.6), "base", (150, 500), "#fff4c8"),
     "car_a_shadow": ((1.9, 4.0, 1.74), "base", (60, 300), None),
     "car_b_shadow": ((1.9, 4.0, 1.66), "base", (60, 300), None),
     "car_c_shadow": ((1.9, 4.0, 1.76), "base", (60, 300), None),
@@ -44,6 +46,10 @@ MODELS = {
     "pine_c_far": ((2.0, 2.0, 3.2), "base", (60, 200), None),
     "rock_a": ((2.1, 1.4, 1.4), "base", (60, 800), None),
     "rock_b": ((2.0, 1.3, 1.0), "base", (60, 800), None),
+    # The plainest twins, seen beyond 55 m: as big, in a third of the triangles or fewer.
+    "rock_a_distant": ((2.1, 1.4, 1.4), "base", (30, 100), None),
+    "rock_b_distant": ((2.0, 1.3, 1.0), "base", (30, 100), None),
+    "fence_distant": ((2.7, 0.3, 1.1), "base", (20, 80), None),
     "fence": ((2.7, 0.3, 1.1), "base", (60, 800), None),
     "fence_far": ((2.7, 0.3, 1.1), "base", (40, 300), None),
     "lamp_post": ((0.45, 0.45, 3.6), "base", (60, 800), None),
@@ -52,6 +58,7 @@ MODELS = {
     "signpost": ((2.0, 0.85, 2.4), "base", (60, 800), None),
     "snowman": ((1.6, 1.0, 1.95), "base", (200, 1500), "#f07f2a"),
     "snowman_far": ((1.6, 1.0, 1.95), "base", (150, 500), "#f07f2a"),
+    "snowman_distant": ((1.6, 1.0, 1.95), "base", (60, 150), "#f07f2a"),
     "table": ((1.6, 1.6, 1.12), "base", (60, 800), None),
     "stool": ((0.7, 0.7, 0.7), "base", (60, 800), None),
     "cup": ((0.32, 0.32, 0.4), "base", (60, 800), None),
@@ -68,6 +75,8 @@ RIGS = {
                [("Idle", 1.0, True), ("Drive", 0.5, True)]),
     # Posed by the plough's own model: the same joints, no clips.
     "plough_shadow": (["Body", "WheelFL", "WheelFR", "WheelBL", "WheelBR"], []),
+    "plough_distant": (["Body", "WheelFL", "WheelFR", "WheelBL", "WheelBR"],
+                       [("Idle", 1.0, True), ("Drive", 0.5, True)]),
 }
 
 # Named points the game finds in a model, at their rest position in Blender's axes.

@@ -199,6 +199,21 @@ def box(size, col, pos=(0, 0, 0), rot=(0, 0, 0), bevel=0.0, bone=None):
     return Part(faces, col, bone=bone).transformed(_m(pos, rot))
 
 
+# The faces of a box, in the order box() makes them.
+BOX_SIDES = ("bottom", "top", "front", "back", "left", "right")
+
+
+def shell(size, col, pos=(0, 0, 0), rot=(0, 0, 0), drop=(), keep=BOX_SIDES, bone=None, **faces):
+    """A box made of only some of its faces, for a distant twin whose other faces are hidden or
+    never seen from the game's camera above: `drop` names the faces left out (bottom, top, front
+    (-Y), back, left (-X), right), or `keep` the only ones made (a panel on a wall is its front
+    alone); a face's name given as a keyword paints it in its own colour (a snowy top). A list
+    of parts."""
+    whole = box(size, col, pos=pos, rot=rot, bone=bone)
+    return [Part([f], faces.get(name, col), bone=bone)
+            for name, f in zip(BOX_SIDES, whole.faces) if name in keep and name not in drop]
+
+
 def prism(ring, z0, z1, col, pos=(0, 0, 0), rot=(0, 0, 0), smooth=False, bone=None, caps=True,
           top_scale=1.0):
     """A vertical prism over a counter-clockwise 2D ring from z0 to z1; the top ring may be

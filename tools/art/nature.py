@@ -1,12 +1,16 @@
 """Trees and rocks around the resort: snowy pines in three shapes and two snow-capped rocks.
 
-    blender -b -t 1 --factory-startup --python tools/art/nature.py -- OUT.glb KIND VARIANT [far]
+    blender -b -t 1 --factory-startup --python tools/art/nature.py -- \
+        OUT.glb KIND VARIANT [far|distant]
 
 KIND pine (VARIANT a: tall and slim, b: round and full, c: small) or rock (a: one boulder,
 b: a pair). Origins are at the base: a pine's at its trunk's foot. `far` makes a pine's
 lower-detail twin, for the distance and the sun's shadow map: the same tiers with five
 branches a round instead of nine, no undersides, each tier's snow one cone over it instead of
-a band, and no snow at the foot.
+a band, and no snow at the foot. `distant` makes a rock's plainest twin, for where it is a
+dozen or two pixels across: the same lumps and snow caps in their seven segments but one or
+two rings each instead of four, the stone stopping under its cap and left open on the ground,
+where nothing sees it.
 """
 
 import math
@@ -15,7 +19,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import common as c  # noqa: E402
-from mathutils import Vector  # noqa: E402
+from mathutils import Matrix, Vector  # noqa: E402
 
 
 def tier(r, h, z, col, points=9, jag=0.8, twist=0.0, under=True):
@@ -116,6 +120,66 @@ def rock(r, pos, scale, seed, snow_from=0.55):
     return [stone, cap]
 
 
+def lumpy_rings(r, lats, col, n, amp, seed, pos, scale, top_z=None):
+    """A lump of common.lumpy_sphere's surface through rings at `lats` (degrees, bottom to
+    top; 90 closes it at the top) in `n` segments: the same swells and dips as the full lump of
+    that seed, at fewer points. The bottom ring stays flat on its cut as a dome's does, and the
+    top one, with `top_z`, flat at that height (both before `scale`)."""
+    rings = []
+    for i, lat in enumerate(lats):
+        a = math.radians(lat)
+        ring = []
+        for j in range(1 if lat == 90 else n):
+            lon = 2 * math.pi * j / n
+            k = 1 + amp * c.wobble(seed, lon, a) * (0.3 if a > 1.3 else 1.0)
+            z = r * math.sin(a) * (1.0 if i == 0 else k)
+            if i == len(lats) - 1 and top_z is not None:
+                z = top_z
+            ring.append(Vector((r * math.cos(a) * math.cos(lon) * k,
+                                r * math.cos(a) * math.sin(lon) * k, z)))
+        rings.append(ring)
+    faces = []
+    for lo, hi in zip(rings, rings[1:]):
+        for j in range(n):
+            nxt = (j + 1) % n
+            if len(hi) == 1:
+                faces.append([lo[j], lo[nxt], hi[0]])
+            else:
+                faces.append([lo[j], lo[nxt], hi[nxt], hi[j]])
+    m = Matrix.Translation(Vector(pos)) @ Matrix.Diagonal(Vector(tuple(scale) + (1,)))
+    return c.Part(faces, col).transformed(m)
+
+
+def rock_distant(r, pos, scale, seed, snow_from=0.55, small=False):
+    """A rock's plainest twin, on the full one's seven segments (a lump's corners are where its
+    width is): its stone from the ground up to under the snow, through the full stone's widest
+    ring, and the cap over it through the full cap's middle ring. A small rock keeps neither:
+    one band of stone under a point of snow."""
+    cut = math.degrees(math.asin(-0.35))
+    snow = math.degrees(math.asin(snow_from))
+    # The full lumps have four rings each, evenly from the cut up to the top.
+    widest, cap_middle = cut + (90 - cut) / 4, snow + (90 - snow) / 2
+    stone = (cut, snow) if small else (cut, widest, snow)
+    cap = (snow, 90) if small else (snow, cap_middle, 90)
+    # The stone's top ring lies flat level with the cap's rim, just inside it.
+    return [lumpy_rings(r, stone, "stone_dark", 7, 0.18, seed, pos, scale,
+                        top_z=r * 1.04 * snow_from),
+            lumpy_rings(r * 1.04, cap, "snow", 7, 0.18, seed, pos, scale)]
+
+
+def rocks_distant(variant):
+    """The rocks as rocks() places them."""
+    if variant == "a":
+        parts = rock_distant(1.0, (0, 0, 0.35), (0.95, 0.8, 1.0), 4)
+        parts += rock_distant(0.35, (0.85, -0.35, 0.35 * 0.35 * 0.8), (1.0, 0.9, 0.9), 9,
+                              snow_from=0.6, small=True)
+        return parts
+    parts = rock_distant(0.7, (-0.3, 0.1, 0.35 * 0.7 * 1.0), (1.0, 0.85, 1.0), 6)
+    parts += rock_distant(0.5, (0.5, -0.15, 0.35 * 0.5 * 0.9), (1.0, 0.9, 0.9), 11,
+                          snow_from=0.5, small=True)
+    return parts
+
+
 def rocks(variant):
     # A dome cut at -0.35 of its radius: lift it so its flat foot sits on the ground.
     if variant == "a":
@@ -133,8 +197,14 @@ def main():
     args = sys.argv[sys.argv.index("--") + 2:]
     kind, variant = args[:2]
     far = args[2:3] == ["far"]
+    distant = args[2:3] == ["distant"]
+    if distant and kind != "rock":
+        raise SystemExit(f"{kind} has no distant twin")
     c.reset()
-    parts = pine(variant, far) if kind == "pine" else rocks(variant)
+    if kind == "pine":
+        parts = pine(variant, far)
+    else:
+        parts = rocks_distant(variant) if distant else rocks(variant)
     name = {"pine": "Pine", "rock": "Rock"}[kind]
     c.point_colors(c.mesh_object(name, parts))
     c.export(out)

@@ -1,11 +1,16 @@
 """Small scenery of the resort: a fence section, a lamp post, a bench, a signpost and a snowman.
 
-    blender -b -t 1 --factory-startup --python tools/art/scenery.py -- OUT.glb KIND [far]
+    blender -b -t 1 --factory-startup --python tools/art/scenery.py -- OUT.glb KIND [far|distant]
 
 KIND is fence, lamp_post, bench, signpost or snowman. Origins are at the base centre, fronts
 face -Y (the bench's seat, the snowman's face). `far` after fence, lamp_post or snowman makes
 its lower-detail twin for the distance: rounder parts in fewer rings and segments, square posts,
 none of the things a few pixels across (buttons, cheeks, the lantern's bars and bow).
+`distant` after fence or snowman makes the plainest twin, for well beyond that, where the
+thing is 10-20 pixels tall: the same outline and colours from as few faces as hold them, and
+only the faces a camera above ever sees. The fence is its posts, rails, pickets and the snow on
+the top rail (the posts' snow their white tops); the snowman is its balls, scarf band, hat
+and nose turned in six segments, its arms bare sticks (no tail, eyes, buttons or twigs).
 """
 
 import math
@@ -14,7 +19,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import common as c  # noqa: E402
-from mathutils import Matrix, Vector  # noqa: E402
+from mathutils import Euler, Matrix, Vector  # noqa: E402
 
 # Local (u, v, w) -> world (X, Z, Y): an outline drawn in the front view (X across, Z up),
 # extruded through the depth.
@@ -49,6 +54,29 @@ def fence(far=False):
     # A few pickets between the rails.
     for x in (-0.6, 0.0, 0.6):
         parts.append(c.box((0.12, 0.05, 0.8), "wood_light", pos=(x, -0.15, 0.5)))
+    return parts
+
+
+def fence_distant():
+    """The fence section from far off: posts, rails, pickets and the top rail's snow as boxes.
+    The posts are a little stouter than the full ones and about as tall as them with their snow
+    caps, with white tops, so the caps still show as a dot of snow and the section keeps its
+    size."""
+    parts = []
+    for x in (-1.25, 1.25):
+        # As deep as the full posts' snow caps reach, so the section keeps its middle.
+        parts += c.shell((0.2, 0.25, 1.12), "wood_dark", pos=(x, 0, 0.56),
+                         keep=("front", "back", "left", "right"))
+        parts += c.shell((0.2, 0.25, 1.12), "snow", pos=(x, 0, 0.56), keep=("top",))
+    parts += c.shell((2.5, 0.08, 0.14), "wood", pos=(0, -0.09, 0.45), keep=("top", "front", "back"))
+    # The top rail's top is under the snow, whose ends meet the posts; the snow is as wide and
+    # high as the full one's rounded ridge on average, not at its crest.
+    parts += c.shell((2.5, 0.08, 0.14), "wood", pos=(0, -0.09, 0.85), keep=("front", "back"))
+    parts += c.shell((2.3, 0.14, 0.08), "snow", pos=(0, -0.09, 0.96), keep=("top", "front", "back"))
+    # The pickets, the section's lightest colour: their front and back faces.
+    for x in (-0.6, 0.0, 0.6):
+        parts += c.shell((0.12, 0.05, 0.8), "wood_light", pos=(x, -0.15, 0.5),
+                         keep=("front", "back"))
     return parts
 
 
@@ -176,6 +204,87 @@ def arms(parts):
                            rot=(0, s * -70, 0)))
 
 
+def turned(profile, col, n, smooth=True):
+    """A surface turned about Z through the (radius, height) points of `profile`, bottom to top,
+    in `n` segments with a corner straight ahead (-Y); a radius of 0 closes it to a point. Its
+    ends stay open: it is used only where they are covered or face the ground."""
+    rings = []
+    for r, z in profile:
+        rings.append([Vector((r * math.cos(a), r * math.sin(a), z))
+                      for a in (-math.pi / 2 + 2 * math.pi * j / n for j in range(n))])
+    faces = []
+    for (r0, _), (r1, _), lo, hi in zip(profile, profile[1:], rings, rings[1:]):
+        for j in range(n):
+            k = (j + 1) % n
+            if r0 == 0:
+                faces.append([lo[j], hi[k], hi[j]])
+            elif r1 == 0:
+                faces.append([lo[j], lo[k], hi[j]])
+            else:
+                faces.append([lo[j], lo[k], hi[k], hi[j]])
+    return c.Part(faces, col, smooth)
+
+
+def ridge(length, width, height, col, pos, rot):
+    """A stick along X as a roof-shaped strip: its two upper faces only (its ends are a few
+    centimetres across and its underside faces the ground)."""
+    lx, w, h = length / 2, width / 2, height / 2
+    faces = [
+        [Vector((-lx, -w, -h)), Vector((lx, -w, -h)), Vector((lx, 0, h)), Vector((-lx, 0, h))],
+        [Vector((lx, w, -h)), Vector((-lx, w, -h)), Vector((-lx, 0, h)), Vector((lx, 0, h))],
+    ]
+    m = Matrix.Translation(Vector(pos)) @ Euler([math.radians(a) for a in rot]).to_matrix().to_4x4()
+    return c.Part(faces, col).transformed(m)
+
+
+def snowman_distant():
+    """The snowman from far off, some 10-20 pixels tall: the full one's outline turned in six
+    segments, one piece per colour, its rings where the full shapes meet or are widest, so that
+    next to nothing is hidden inside another piece. Its arms stay (they are its width) as sticks a
+    little stouter than the full ones, so they do not break up into stray pixels."""
+
+    def ball(r, z, lat, squash=1.0, out=1.0):
+        a = math.radians(lat)
+        return (r * math.cos(a) * out, z + r * squash * math.sin(a))
+
+    def bottom(lat, out=1.0):
+        return ball(0.5, 0.39, lat, 0.92, out)
+
+    def middle(lat, out=1.0):
+        return ball(0.36, 1.02, lat, 1.0, out)
+
+    def head(lat):
+        return ball(0.27, 1.47, lat)
+
+    # A ball of two bands sags inside the round one between its rings: its middle ring goes a
+    # little out, so it is as wide as the full ball on average.
+    bulge = 1.06
+    n = 6
+    parts = [
+        # The bottom ball from where the full one is cut flat on the ground, through its
+        # widest (just below its middle, so it stays full where it meets the ground), up to
+        # where the middle ball sits in it.
+        turned([bottom(-58.2), bottom(-5, bulge), bottom(57.7)], "snow", n),
+        turned([middle(-42.1), middle(0, bulge), middle(40)], "snow", n),
+        # The scarf round the neck, from the middle ball up to the head.
+        turned([middle(40), head(-25)], "red", n, smooth=False),
+        # The head, up into the hat.
+        turned([head(-25), head(32)], "snow", n),
+        # The beanie's brim and its crown, with the bobble on top.
+        turned([(0.25, 1.6), (0.245, 1.69)], "blue", n, smooth=False),
+        turned([(0.245, 1.69), (0, 1.87)], "sky", n, smooth=False),
+        turned([(0.08, 1.84), (0, 1.94)], "white", 4, smooth=False),
+    ]
+    # The carrot: a three-sided point from inside the head, less its underside, which faces
+    # the ground.
+    tip, top = Vector((0, -0.49, 1.47)), Vector((0, -0.2, 1.52))
+    left, right = Vector((-0.043, -0.2, 1.445)), Vector((0.043, -0.2, 1.445))
+    parts.append(c.Part([[top, left, tip], [right, top, tip]], "carrot"))
+    for s in (-1, 1):
+        parts.append(ridge(0.55, 0.06, 0.05, "wood_dark", (s * 0.55, 0, 1.12), (0, s * -25, 0)))
+    return parts
+
+
 def main():
     out = c.out_path()
     args = sys.argv[sys.argv.index("--") + 2:]
@@ -184,6 +293,11 @@ def main():
     c.reset()
     build = {"fence": lambda: fence(far), "lamp_post": lambda: lamp_post(far), "bench": bench,
              "signpost": signpost, "snowman": lambda: snowman(far)}[kind]
+    if args[1:2] == ["distant"]:
+        distant = {"fence": fence_distant, "snowman": snowman_distant}
+        if kind not in distant:
+            raise SystemExit(f"{kind} has no distant twin")
+        build = distant[kind]
     name = "".join(w.capitalize() for w in kind.split("_"))
     c.point_colors(c.mesh_object(name, build()))
     c.export(out)

@@ -1,11 +1,16 @@
 """The resort's vehicles: the snow plough (rigged), its blade, the snow heap it carries, and the
 three car bodies of the visitors' cars.
 
-    blender -b -t 1 --factory-startup --python tools/art/vehicles.py -- OUT.glb KIND [VARIANT] [shadow]
+    blender -b -t 1 --factory-startup --python tools/art/vehicles.py -- OUT.glb KIND [VARIANT] [TWIN]
 
-KIND is plough, blade, heap or car (VARIANT a: hatchback, b: estate with skis, c: small van).
-`shadow` after a plough or a car makes the outline the sun's shadow map draws instead of it
-(`plough_shadow`, `car_a_shadow`): the body's shapes and plain wheels, a plough's on its rig.
+KIND is plough, blade, heap or car (VARIANT a: hatchback, b: estate with skis, c: small van);
+TWIN is shadow or distant. `shadow` after a plough or a car makes the outline the sun's shadow
+map draws instead of it (`plough_shadow`, `car_a_shadow`): the body's shapes and plain wheels, a
+plough's on its rig.
+`distant` after the plough makes the plain twin the game draws where it is a few pixels tall
+(`plough_distant`): frame, bumpers, cab with its windows as flat panes, bed, mudguards, lights,
+beacon and exhaust as blocks of their colours, and eight-sided wheels with their hubs; on the
+same rig with the same clips and named points, each part on its full counterpart's bone.
 """
 
 import math
@@ -148,6 +153,69 @@ def plough_outline():
     for name, (x, y) in WHEELS.items():
         parts.append(c.cylinder(WHEEL_R - 0.03, 0.4, "rubber", n=8, pos=(x - 0.2, y, WHEEL_R),
                                 rot=(0, 90, 0), smooth=False, bone=name))
+    return parts
+
+
+def plough_distant():
+    """The plough where it is a few pixels long, on the same rig: its blocks with only the faces
+    the game's camera sees (none underneath, none against another block), the windows and
+    lights as panes on them, no bevels, stripe, mirrors or knobs on the tyres. The tail lights,
+    which the full model's bumper all but hides, are left out."""
+    b = "Body"
+    o, od = "plough_orange", "plough_orange_dark"
+    low = ("bottom",)
+    parts = []
+    # Frame, bumpers and the blade's mount.
+    parts += c.shell((2.0, 3.5, 0.3), "metal_dark", pos=(0, 0.05, 0.6), drop=low, bone=b)
+    parts += c.shell((2.3, 0.22, 0.26), "metal_dark", pos=(0, -1.82, 0.62), drop=low + ("back",),
+                     bone=b)
+    parts += c.shell((1.0, 0.25, 0.2), "metal", pos=(0, -1.9, 0.55), drop=low + ("back",), bone=b)
+    parts += c.shell((2.2, 0.15, 0.22), "metal_dark", pos=(0, 1.78, 0.6), drop=low + ("front",),
+                     bone=b)
+    # The cab: lower body, window band, roof; windscreen, side and rear windows.
+    parts += c.shell((2.2, 1.55, 0.75), o, pos=(0, -1.0, 1.12), drop=low, bone=b)
+    parts += c.shell((2.0, 1.4, 0.68), o, pos=(0, -0.95, 1.83), drop=low + ("top",), bone=b)
+    parts += c.shell((2.12, 1.5, 0.16), od, pos=(0, -0.95, 2.24), drop=low, bone=b)
+    parts += c.shell((1.7, 0.02, 0.5), "glass_deep", pos=(0, -1.66, 1.84), keep=("front",), bone=b)
+    for sx, face in ((-1, "left"), (1, "right")):
+        parts += c.shell((0.02, 1.0, 0.48), "glass_deep", pos=(sx * 1.01, -1.0, 1.84), keep=(face,),
+                         bone=b)
+    parts += c.shell((1.5, 0.02, 0.4), "glass_deep", pos=(0, -0.24, 1.86), keep=("back",), bone=b)
+    # Its face: grille, headlights and indicators; the beacon and the exhaust stack.
+    parts += c.shell((1.0, 0.02, 0.36), "metal_dark", pos=(0, -1.78, 1.05), keep=("front",), bone=b)
+    for sx in (-1, 1):
+        parts += c.shell((0.26, 0.02, 0.26), "headlight", pos=(sx * 0.78, -1.8, 1.08),
+                         keep=("front",), bone=b)
+        parts += c.shell((0.3, 0.02, 0.12), "amber", pos=(sx * 0.78, -1.79, 0.84), keep=("front",),
+                         bone=b)
+    parts += c.shell((0.3, 0.3, 0.26), "amber", pos=(0, -0.95, 2.43), drop=low, bone=b)
+    parts += c.shell((0.14, 0.14, 1.57), "metal", pos=(0.95, -0.18, 1.785), drop=low,
+                     top="metal_dark", bone=b)
+    # The bed: its floor, sides and tailgate with their butter rims on top, the dark wall at its
+    # front and the plate on the tailgate.
+    parts += c.shell((2.3, 2.0, 0.2), od, pos=(0, 0.8, BED_FLOOR - 0.1), drop=low + ("front",),
+                     bone=b)
+    for sx in (-1, 1):
+        parts += c.shell((0.12, 2.0, 0.55), o, pos=(sx * 1.09, 0.8, BED_FLOOR + 0.27),
+                         keep=("left", "right", "top"), top="butter", bone=b)
+    parts += c.shell((2.3, 0.12, 0.55), o, pos=(0, 1.74, BED_FLOOR + 0.27),
+                     keep=("front", "back", "top"), top="butter", bone=b)
+    parts += c.shell((2.06, 0.1, 0.5), od, pos=(0, -0.15, BED_FLOOR + 0.25), keep=("back", "top"),
+                     bone=b)
+    parts += c.shell((2.06, 0.02, 0.3), "metal_dark", pos=(0, 1.81, BED_FLOOR + 0.2),
+                     keep=("back",), bone=b)
+    # Mudguards over the wheels; the wheels as eight-sided drums with a yellow hub on the outer
+    # side (the inner side faces the frame).
+    for name, (x, y) in WHEELS.items():
+        outer = 1 if x > 0 else -1
+        parts += c.shell((0.5, 1.05, 0.1), "metal_dark", pos=(x * 0.98, y, 0.9),
+                         drop=low + ("left" if outer > 0 else "right",), bone=b)
+        parts.append(c.cylinder(WHEEL_R, 0.42, "rubber", n=8, pos=(x - 0.21, y, WHEEL_R),
+                                rot=(0, 90, 0), smooth=False, caps=False, bone=name))
+        for r, n, cx, col in ((WHEEL_R, 8, x + outer * 0.21, "rubber"),
+                              (WHEEL_R * 0.5, 6, x + outer * 0.25, "yellow")):
+            ring = [Vector((cx, y + yy, WHEEL_R + zz)) for yy, zz in c.circle(r, n)]
+            parts.append(c.Part([ring if outer > 0 else list(reversed(ring))], col, bone=name))
     return parts
 
 
@@ -326,8 +394,12 @@ def main():
     out = c.out_path()
     argv = sys.argv[sys.argv.index("--") + 2:]
     kind = argv[0] if argv else "plough"
-    # `shadow` after the kind (and a car's variant): the outline the shadow map draws instead.
+    # `shadow` after the kind (and a car's variant): the outline the shadow map draws instead;
+    # `distant` after the plough: its plain twin for the distance.
     outline = argv[-1:] == ["shadow"] and len(argv) > 1
+    distant = argv[-1:] == ["distant"] and len(argv) > 1
+    if distant and kind != "plough":
+        raise SystemExit(f"vehicles.py: no distant twin of {kind!r} (only of the plough)")
     c.reset()
     if kind == "plough" and outline:
         _, bones = plough()
@@ -339,6 +411,8 @@ def main():
         c.export(out, animations=True)
     elif kind == "plough":
         parts, bones = plough()
+        if distant:
+            parts = plough_distant()  # the same bones, plainer parts
         rig = c.armature(bones)
         ob = c.mesh_object("Plough", parts)
         c.point_colors(ob)
