@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 #include <span>
 
 #include "platform/render/GlProgram.h"
@@ -162,6 +163,22 @@ bool Visible(const Frustum& f, const ModelDraw& d, int planes = 6) {
   return f.SphereVisible(centre, r, planes);
 }
 
+// A digest of draw `d`'s pose: its joint matrices' bits (0 for a model without joints, or in its
+// rest pose), so that a skinned model holding one pose counts as standing still.
+std::uint64_t PoseDigest(const FrameDesc& frame, const ModelDraw& d) {
+  if (!d.model->skinned() || d.jointFirst < 0) return 0;
+  const std::size_t first = static_cast<std::size_t>(d.jointFirst);
+  const std::size_t slots = d.model->joints.size() + 1;
+  if (first + slots > frame.joints.size()) return 0;
+  std::uint64_t h = 1469598103934665603ull;  // FNV-1a
+  for (std::size_t j = first; j < first + slots; ++j) {
+    unsigned char bytes[sizeof(Mat4::m)];
+    std::memcpy(bytes, frame.joints[j].m, sizeof bytes);
+    for (unsigned char b : bytes) h = (h ^ b) * 1099511628211ull;
+  }
+  return h;
+}
+
 // A twin stands in only on the same rig: as many joints (none for a still model).
 bool OnRig(const ModelData* twin, const ModelDraw& d) {
   return twin && twin->joints.size() == d.model->joints.size();
@@ -292,8 +309,9 @@ void ModelPass::Prepare(const FrameDesc& frame, const Mat4& viewProj, const Mat4
     const auto index = static_cast<std::uint32_t>(i);
     // The still layer takes every still caster, wherever the map lies (so that the map moving
     // on does not change it); the moving one those that reach into the map.
-    const bool still = d.castShadow && lightViewProj && !d.model->skinned() &&
-                       stillness_.Frames(d.id, d.matrix) >= kStillFrames;
+    const std::uint64_t pose = PoseDigest(frame, d);
+    const bool still =
+        d.castShadow && lightViewProj && stillness_.Frames(d.id, d.matrix, pose) >= kStillFrames;
     if (still || (d.castShadow && lightViewProj && Visible(light, d, 4))) {
       const ModelData& m = CasterModel(d, frame.camera.position, still);
       Buffers(m);

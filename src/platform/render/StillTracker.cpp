@@ -5,14 +5,17 @@
 
 namespace fp {
 
-int StillTracker::Frames(std::uint64_t id, const Mat4& m) {
+int StillTracker::Frames(std::uint64_t id, const Mat4& m, std::uint64_t pose) {
   if (id == 0) return 0;
   auto it = std::lower_bound(seen_.begin(), seen_.end(), id,
                              [](const Seen& s, std::uint64_t key) { return s.id < key; });
   const bool known = it != seen_.end() && it->id == id;
   int frames = first_ ? kStillFrames : 1;
-  if (known) frames = std::memcmp(it->matrix.m, m.m, sizeof(Mat4::m)) == 0 ? it->frames + 1 : 1;
-  next_.push_back({id, m, frames});
+  if (known)
+    frames = std::memcmp(it->matrix.m, m.m, sizeof(Mat4::m)) == 0 && it->pose == pose
+                 ? it->frames + 1
+                 : 1;
+  next_.push_back({id, m, pose, frames});
   return frames;
 }
 

@@ -26,12 +26,13 @@ inline StillShare ShareOf(std::size_t count, int part, int parts) {
 
 class StillTracker {
  public:
-  // How many frames in a row, this one included, the thing `id` has had the matrix `m`: 1 the
-  // first time it is seen and after every move, 0 for id 0 (never tracked); kStillFrames for a
-  // thing seen in the tracker's first frame, when nothing has moved yet (so that the shadow map
+  // How many frames in a row, this one included, the thing `id` has had the matrix `m` and the
+  // `pose` (a digest of what else shapes it, such as a skinned model's joints; 0 for none): 1
+  // the first time it is seen and after every move, 0 for id 0 (never tracked); kStillFrames for
+  // a thing seen in the tracker's first frame, when nothing has moved yet (so that the shadow map
   // does not start with every caster in its moving layer for kStillFrames frames). Once per
   // thing per frame.
-  int Frames(std::uint64_t id, const Mat4& m);
+  int Frames(std::uint64_t id, const Mat4& m, std::uint64_t pose = 0);
   // Ends the frame: what was not seen in it is forgotten.
   void EndFrame();
   // Room for `n` things a frame (a frame that grows within it allocates nothing).
@@ -41,6 +42,7 @@ class StillTracker {
   struct Seen {
     std::uint64_t id;
     Mat4 matrix;
+    std::uint64_t pose;
     int frames;
   };
   std::vector<Seen> seen_, next_;  // last frame's by id; this frame's so far

@@ -258,6 +258,27 @@ TEST_F(ModelPassTest, WalkersRedrawOnlyTheMovingLayerOfTheShadowMap) {
   EXPECT_EQ(frame(2.1f), std::pair(1, 0));
 }
 
+// A skinned model that holds one pose (a closed door, a parked plough) stands in the still layer
+// like a still model; changing its pose alone takes it out again.
+TEST_F(ModelPassTest, ASkinnedModelHoldingItsPoseJoinsTheStillLayer) {
+  frame_.light.direction = Vec3{0.3f, -1, 0.2f}.Normalized();
+  frame_.light.shadowDistance = 20;
+  auto frame = [&](float time) {
+    PoseSlab(time);
+    frame_.models[0].id = 41;
+    renderer_->Render(frame_, kW, kH);
+    const RenderStats& s = renderer_->LastStats();
+    return std::pair(s.shadowPasses, s.stillShadowPasses);
+  };
+  frame(0.25f);
+  frame(0.5f);  // a new pose: in the moving layer, whichever layer it was in before
+  for (int i = 2; i < kStillFrames; ++i)
+    ASSERT_EQ(frame(0.5f), std::pair(0, 0)) << "held in the moving layer, unchanged: " << i;
+  EXPECT_EQ(frame(0.5f), std::pair(1, 1)) << "it joins the still layer";
+  EXPECT_EQ(frame(0.5f), std::pair(0, 0)) << "and stays there";
+  EXPECT_EQ(frame(0.25f), std::pair(1, 1)) << "a new pose takes it out again";
+}
+
 // A model's lower-detail twins: the far one in the view beyond its distance, in the shadow map
 // always unless a shadow model casts instead; the distant one beyond its own distance, casting
 // there unless the draw is in the still layer; a skinned model's twins only on the same rig.
