@@ -115,11 +115,13 @@ def mesh(kind=BOX, color=SNOW, shadow=True, emission=None):
     return c
 
 
-def model(name, shadow=True, color=None, far=None, outline=False, distant=None):
+def model(name, shadow=True, color=None, far=None, outline=False, distant=None,
+          distant_outline=False):
     """A model from assets/models/ (made by the Blender scripts in tools/art/); with `far`, its
     lower-detail twin "<name>_far" takes over beyond that many metres from the camera, and
     casts its shadow always; with `outline`, "<name>_shadow" casts it instead; with `distant`,
-    the plainest twin "<name>_distant" is drawn, and casts, beyond that many metres."""
+    the plainest twin "<name>_distant" is drawn, and casts, beyond that many metres; with
+    `distant_outline`, "<name>_distant_shadow" casts there instead."""
     c = {"type": "ModelRenderer", "model": name, "castShadow": shadow}
     if color:
         c["color"] = color
@@ -131,15 +133,18 @@ def model(name, shadow=True, color=None, far=None, outline=False, distant=None):
     if distant:
         c["distantModel"] = name + "_distant"
         c["distantDistance"] = distant
+        if distant_outline:
+            c["distantShadowModel"] = name + "_distant_shadow"
     return c
 
 
 def prop(name, model_name, pos=(0, 0, 0), rot=None, scale=None, shadow=True, far=None,
-         outline=False, distant=None, **kw):
+         outline=False, distant=None, distant_outline=False, **kw):
     """A visible model with nothing else on it. Models face +z; the resort's buildings face
     south (-z), so most stand turned round (rot y 180)."""
     return obj(name, pos=pos, rot=rot, scale=scale,
-               comps=[model(model_name, shadow, far=far, outline=outline, distant=distant)],
+               comps=[model(model_name, shadow, far=far, outline=outline, distant=distant,
+                            distant_outline=distant_outline)],
                **kw)
 
 
@@ -302,7 +307,7 @@ def templates():
 
     # Six looks on one rig: the customer's body poses whichever is shown.
     looks = [prop(f"Look{i}", f"person_{k}", far=PERSON_FAR, outline=True,
-                 distant=PERSON_DISTANT) for i, k in enumerate("abcdef")]
+                 distant=PERSON_DISTANT, distant_outline=True) for i, k in enumerate("abcdef")]
     customer = obj("Customer", tag="Npc", layer=2, comps=[
         {"type": "NavMeshAgent", "speed": 4.0, "acceleration": 10, "angularSpeed": 360,
          "radius": 0.45, "height": 2.0, "stoppingDistance": 0.1},
@@ -468,7 +473,7 @@ def coffee_road(scene):
             {"name": "Idle", "length": IDLE_CLIP, "clip": "Idle"},
             {"name": "Walk", "when": "Move", "length": WALK_CLIP, "clip": "Walk"}]}], children=[
             prop("Look", "person_d", far=PERSON_FAR, outline=True,
-                 distant=PERSON_DISTANT),
+                 distant=PERSON_DISTANT, distant_outline=True),
             shape("Pack", BOX, (0, 1.15, -0.42), (0.55, 0.6, 0.3), [0.3, 0.5, 0.35])]),
         bubble("OrderBubble", "Coffee?", [0.35, 0.2, 0.12], 110, active=False),
         bubble("WaitBubble", "Clear the trail!", [0.2, 0.3, 0.6], 190),
@@ -1185,7 +1190,7 @@ def build():
              "rightFootprintPrefab": "@Footprint"},
         ], children=[
             prop("Look", "person_player", far=PERSON_FAR, outline=True,
-                 distant=PERSON_DISTANT),
+                 distant=PERSON_DISTANT, distant_outline=True),
             # Under the boots.
             obj("LeftFoot", pos=(-0.125, 0, 0)),
             obj("RightFoot", pos=(0.125, 0, 0)),

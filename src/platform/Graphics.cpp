@@ -260,6 +260,7 @@ FP_REGISTER_TYPE(ModelRenderer) {
   t.Field("distantDistance", &ModelRenderer::distantDistance);
   t.Field("impostorDistance", &ModelRenderer::impostorDistance);
   t.Field("shadowModel", &ModelRenderer::shadowModel);
+  t.Field("distantShadowModel", &ModelRenderer::distantShadowModel);
   t.Field("castShadow", &ModelRenderer::castShadow);
   t.Field("receiveShadow", &ModelRenderer::receiveShadow);
   t.Field("color", &ModelRenderer::color);
@@ -277,7 +278,8 @@ FP_REGISTER_TYPE(ModelRenderer) {
     for (auto [field, name] :
          {std::pair<const char*, const std::string*>{"farModel", &self.farModel},
           {"distantModel", &self.distantModel},
-          {"shadowModel", &self.shadowModel}})
+          {"shadowModel", &self.shadowModel},
+          {"distantShadowModel", &self.distantShadowModel}})
       if (!name->empty() && !Models::Info(*name, &error))
         out.push_back(ctx.path() + ": ModelRenderer." + field + " '" + *name +
                       "' cannot be read: " + error);

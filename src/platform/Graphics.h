@@ -171,6 +171,7 @@ class ModelRenderer : public RenderComponent, public ShapeLook {
         distantDistance(o.distantDistance),
         impostorDistance(o.impostorDistance),
         shadowModel(o.shadowModel),
+        distantShadowModel(o.distantShadowModel),
         castShadow(o.castShadow),
         receiveShadow(o.receiveShadow),
         color(o.color),
@@ -194,6 +195,9 @@ class ModelRenderer : public RenderComponent, public ShapeLook {
   // The model the sun's shadow map draws instead, at any distance (empty: the far twin, or the
   // model itself): the outline alone, e.g. "person_a_shadow", a skinned one on the same rig.
   std::string shadowModel;
+  // The one it draws beyond `distantDistance` instead of the distant twin (empty: the distant
+  // twin): a cruder outline for a shadow a few pixels long, e.g. "person_a_distant_shadow".
+  std::string distantShadowModel;
   bool castShadow = true;
   bool receiveShadow = true;
   Color color{1, 1, 1, 1};

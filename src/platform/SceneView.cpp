@@ -146,6 +146,7 @@ void SceneView::AddModels(const RenderList& list, FrameDesc& frame) {
       d.distantDistance = m.distantDistance;
     }
     if (!m.shadowModel.empty()) d.shadow = Models::Load(m.shadowModel);
+    if (!m.distantShadowModel.empty()) d.distantShadow = Models::Load(m.distantShadowModel);
     d.impostorDistance = m.impostorDistance;
     d.matrix = m.transform().localToWorld();
     if (!m.blendShapes.empty()) d.matrix = d.matrix * BlendScale(m.blendShapes);

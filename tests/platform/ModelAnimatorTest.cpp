@@ -163,6 +163,11 @@ TEST_F(ModelAnimator, SceneChecksNameMissingModelsAndClips) {
           {"type":"ModelRenderer","model":"bar","shadowModel":"bar_shadow"}]}]})",
        {"/Tree: ModelRenderer.shadowModel 'bar_shadow' cannot be read: " + path +
         "bar_shadow.glb: cannot open the file"}},
+      {"a distant shadow model that is not there",
+       R"({"objects":[{"name":"Tree","components":[
+          {"type":"ModelRenderer","model":"bar","distantShadowModel":"bar_far_shadow"}]}]})",
+       {"/Tree: ModelRenderer.distantShadowModel 'bar_far_shadow' cannot be read: " + path +
+        "bar_far_shadow.glb: cannot open the file"}},
       {"clip not in the model",
        R"({"objects":[{"name":"Door","components":[
           {"type":"Animator","states":[{"name":"Open","clip":"Open"}]},

@@ -181,8 +181,16 @@ def lowest_sole(g, tracks, t, feet):
 
 
 # The twins of a look, and those its own model poses (without clips of their own).
-TWINS = ("_far", "_distant", "_shadow")
-POSED = ("_distant", "_shadow")
+TWINS = ("_far", "_distant", "_shadow", "_distant_shadow")
+POSED = ("_distant", "_shadow", "_distant_shadow")
+
+
+def twin_of(name):
+    """"far", "distant", "shadow" or "distant_shadow" for a look's twin, "" for a look."""
+    for twin in sorted(TWINS, key=len, reverse=True):
+        if name.endswith(twin):
+            return twin[1:]
+    return ""
 
 
 class PeopleTest(unittest.TestCase):
@@ -190,8 +198,8 @@ class PeopleTest(unittest.TestCase):
         names = set(PEOPLE)
         self.assertIn("person_player", names)
         self.assertTrue({f"person_{c}" for c in "abcdef"} <= names, sorted(names))
-        # Each with its far, distant and shadow twins on the same rig (checked with the others
-        # below).
+        # Each with its far, distant, shadow and distant shadow twins on the same rig (checked
+        # with the others below).
         looks = {n for n in names if not n.endswith(TWINS)}
         self.assertTrue({f"{n}{twin}" for n in looks for twin in TWINS} <= names)
 
@@ -302,9 +310,10 @@ class PeopleTest(unittest.TestCase):
                 attrs, prim = g.mesh()
                 ys = [p[1] for p in attrs["POSITION"]]
                 self.assertAlmostEqual(min(ys), 0.0, delta=0.01)
-                twin = name.rsplit("_", 1)[-1] if name.endswith(TWINS) else ""
+                twin = twin_of(name)
                 # A twin's rounder parts have fewer rings: its hat may end a little lower.
-                lowest = {"far": 1.88, "distant": 1.8, "shadow": 1.8}.get(twin, 1.9)
+                lowest = {"far": 1.88, "distant": 1.8, "shadow": 1.8,
+                          "distant_shadow": 1.7}.get(twin, 1.9)
                 self.assertTrue(lowest <= max(ys) <= 2.06, max(ys))
                 xs = [p[0] for p in attrs["POSITION"]]
                 self.assertAlmostEqual(max(xs) + min(xs), 0.0, delta=0.05)
@@ -312,11 +321,11 @@ class PeopleTest(unittest.TestCase):
                 # A far twin has a third of the segments and none of the smallest things, a
                 # quarter of the triangles; the shadow's is the outline alone, the distant one's
                 # that with the hair and the scarf in fewer segments still.
-                lo, hi = {"far": (450, 1000), "distant": (150, 300),
-                          "shadow": (150, 400)}.get(twin, (1500, 3000))
+                lo, hi = {"far": (450, 1000), "distant": (150, 300), "shadow": (150, 400),
+                          "distant_shadow": (40, 100)}.get(twin, (1500, 3000))
                 self.assertTrue(lo <= tris <= hi, tris)
                 self.assertLess(g.size, 300 * 1024)
-                if twin == "shadow":
+                if twin in ("shadow", "distant_shadow"):
                     continue  # its colours are never seen
                 # The face, coat, hat, boots... each in its own colour (the distant twin's: skin,
                 # hair, hat, scarf, coat, mittens, trousers and boots).

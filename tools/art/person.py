@@ -1,7 +1,7 @@
 """The resort's people: the player and the customers, one chibi build on one shared rig with one
 set of clips, dressed in a look chosen on the command line:
 
-    blender -b -t 1 --factory-startup --python tools/art/person.py -- OUT.glb LOOK [far|distant|shadow] [key=value ...]
+    blender -b -t 1 --factory-startup --python tools/art/person.py -- OUT.glb LOOK [far|distant|shadow|distant_shadow] [key=value ...]
 
 LOOK is one of LOOKS below (player, a .. f); key=value pairs override a look's fields (colours
 are palette names or #rrggbb), e.g. `coat=#88ccee hat=earflap`. `far` makes the look's
@@ -11,14 +11,20 @@ twin the sun's shadow map draws: the outline alone (coat, limbs, mittens, boots,
 sticks out, hat), in the fewest segments, without the trims, the face or the small things the
 map's texels cannot show. `distant` makes the twin for where a person is a few pixels tall: the
 shadow's outline in fewer segments, with flat-ended limbs, the hair and the scarf, the colours
-that still tell people apart there besides the coat and the hat. Twins are on the same rig, so
-one pose drives any of them; the far twin has the same clips, the shadow and distant ones none
-(the look's own model poses them).
+that still tell people apart there besides the coat and the hat. `distant_shadow` makes the
+twin the map draws for the distant one, whose shadow on the snow is some 10-15 pixels long:
+under a hundred triangles in a few tubes of three and six sides (the coat, the head with the
+hat, pigtails or a ponytail, each arm to the wrist, each shin with its boot), each a little
+inside what the distant twin shows, so that it never darkens it. Twins are on the same rig, so
+one pose drives any of them; the far twin has the same clips, the shadow, distant and distant
+shadow ones none (the look's own model poses them).
 
 The person stands 2.0 m tall to the top of the hat (the game scales the player by 1.2), with the
 origin between the boots on the ground and the face towards -Y. Each part is bound whole to one
 bone (a sleeve to the upper arm, a mitten to the hand), except the coat, which blends from the
-hips through the spine to the chest so the body bends without a crack.
+hips through the spine to the chest so the body bends without a crack, and the distant shadow's
+limbs, whose rings each follow the bone of the part they sit in (an elbow's the forearm, an
+ankle's the foot).
 
 Clips, at 24 fps, all looping (the last key repeats the first):
 - Idle (48 frames): breathing and a slight sway.
@@ -139,6 +145,7 @@ def bones():
 DETAIL = 1.0
 SHADOW = False
 DISTANT = False  # the shadow's outline, seen: with the hair and the scarf
+DISTANT_SHADOW = False  # the distant twin's shadow: a few tubes (shadow_outline)
 
 
 def seg(n, least):
@@ -375,6 +382,12 @@ def hair(L, style):
     return parts
 
 
+def stocking_tail():
+    """The frame of the stocking cap's tail: from the top of the crown, tipped forward."""
+    brow = HEAD_C.z + 0.09
+    return Matrix.Translation((0, 0.05, brow + 0.24)) @ Matrix.Rotation(math.radians(68), 4, "X")
+
+
 def hat(L, kind):
     hc, trim, pom = L["hat_col"], L["hat_trim"], L["pompom"]
     parts = []
@@ -391,8 +404,7 @@ def hat(L, kind):
             for i in range(len(prof) - 1 if not SHADOW else 0):
                 parts.append(lathe([prof[i], prof[i + 1]], hc if i % 2 == 0 else trim, 14, m,
                                    True, "Head"))
-            tail = Matrix.Translation((0, 0.05, brow + 0.24)) @ \
-                Matrix.Rotation(math.radians(68), 4, "X")
+            tail = stocking_tail()
             parts.append(lathe([(0.16, 0.0), (0.12, 0.12), (0.08, 0.22), (0.04, 0.3), (0.0, 0.33)],
                                hc, 10, tail, True, "Head"))
             parts += lit_only(torus(0.115, 0.02, trim, 10, 4, tail @ C._m((0, 0, 0.14)),
@@ -430,6 +442,143 @@ def hat(L, kind):
             parts += lit_only(C.cylinder(0.06, 0.04, hc, n=seg(10, 5),
                                          pos=(side * 0.345, 0.02, HEAD_C.z - 0.02),
                                          rot=(0, side * 90, 0), bone="Head"))
+    return parts
+
+
+# ---------------------------------------------------------------------------------------------
+# The distant twin's shadow. Beyond 55 m a person is 15-25 pixels tall and their shadow a few of
+# the map's texels long, so the map draws a few tubes of the distant twin's outline instead of the
+# twin. Each stays a little inside the twin's own surfaces (a caster bigger than what is seen
+# would darken its sunlit side), and together they keep close to its height and width. The map
+# culls the faces turned from the sun, which is always above: a tube is open only where the sun
+# does not look in (a hem, a sole, a wrist but for a carried tray's moment) or where another
+# tube hides it.
+
+# The bones the corners of a tube's rings follow, where not their tube's own: (the tube's bone,
+# the corner's rounded position) to the ring's bone.
+FOLLOWS = {}
+
+
+def _corner(v):
+    return (round(v.x, 4), round(v.y, 4), round(v.z, 4))
+
+
+def at(d):
+    """A step of `d` along local Z (along a bone in an `along` frame)."""
+    return Matrix.Translation((0.0, 0.0, d))
+
+
+def tube(rings, colr, n, ends=(False, False)):
+    """A tube through n-sided rings, each (matrix, radius, first corner's angle, bone): a ring lies
+    in its matrix's XY plane round its Z, which runs along the tube from the first ring to the
+    last; a radius of 0 ends the tube in a point. The tube is bound to its first ring's bone and
+    every ring's corners follow their ring's bone (see follow_rings). `ends` closes the first and
+    the last ring with a flat face."""
+    pts = [[m @ Vector((r * math.cos(a + 2 * math.pi * j / n),
+                        r * math.sin(a + 2 * math.pi * j / n), 0.0)) for j in range(n)]
+           for m, r, a, _ in rings]
+    faces = []
+    for (_, r0, _, _), (_, r1, _, _), lo, hi in zip(rings, rings[1:], pts, pts[1:]):
+        for j in range(n):
+            k = (j + 1) % n
+            if r1 == 0:
+                faces.append([lo[j], lo[k], hi[0]])
+            elif r0 == 0:
+                faces.append([lo[0], hi[k], hi[j]])
+            else:
+                faces.append([lo[j], lo[k], hi[k], hi[j]])
+    if ends[0]:
+        faces.append(list(reversed(pts[0])))
+    if ends[1]:
+        faces.append(pts[-1])
+    bone = rings[0][3]
+    for (_, _, _, b), ring in zip(rings, pts):
+        if b != bone:
+            for v in ring:
+                FOLLOWS[(bone, _corner(v))] = b
+    return Part(faces, colr, True, bone)
+
+
+def follow_rings(ob):
+    """Hands the corners listed in FOLLOWS over from their tube's bone to their ring's."""
+    names = [g.name for g in ob.vertex_groups]
+    for v in ob.data.vertices:
+        if len(v.groups) != 1:
+            continue
+        group = v.groups[0].group
+        bone = FOLLOWS.get((names[group], _corner(v.co)))
+        if bone is None:
+            continue
+        ob.vertex_groups[group].remove([v.index])
+        (ob.vertex_groups.get(bone) or ob.vertex_groups.new(name=bone)).add([v.index], 1.0,
+                                                                             "REPLACE")
+
+
+def shadow_outline(look):
+    """The distant twin's outline in a few tubes, in the coat's colour (never seen)."""
+    colr = col(look["coat"])
+    parts = []
+    # The coat, six-sided as the twin's, from just above its hem (0.295 at 0.59) to just under
+    # its shoulders (0.24 at 1.12), closed there (a slanting sun sees them past the head) and
+    # open below. Bound to Spine, weight_coat blends it by height as it does the twin's coat.
+    squash = (1.0, 0.86, 1.0)
+    parts.append(tube([(C._m((0, 0, 0.60), scale=squash), 0.288, 0.0, "Spine"),
+                       (C._m((0, 0, 1.11), scale=squash), 0.234, 0.0, "Spine")], colr, 6,
+                      ends=(False, True)))
+    # The head and the hat in one, open under the chin: up the head's six-sided band (0.303
+    # across, from 1.365 to 1.675 high) to the brim (1.61), out to the crown (0.355 at 1.72) and
+    # up to its top (1.935), just inside each; a slope straight from the head to the crown would
+    # stand out of the face under the brim and shade it. Without a hat, from the head's band up
+    # into the hair's cap (set back from the face) to just under its top (1.866).
+    a, b, _ = HEAD_R
+    face = (1.0, b / a, 1.0)
+    rings = [(C._m((0, 0, 1.39), scale=face), 0.29, 0.0, "Head")]
+    if look["hat"] == "earmuffs":
+        rings += [(C._m((0, 0.03, 1.67), scale=(1.0, 0.3 / 0.28, 1.0)), 0.28, 0.0, "Head"),
+                  (C._m((0, 0.1, 1.845)), 0.0, 0.0, "Head")]
+    else:
+        rings += [(C._m((0, 0, 1.605), scale=face), 0.295, 0.0, "Head"),
+                  (C._m((0, 0.015, 1.72), scale=(1.0, 0.95, 1.0)), 0.345, 0.0, "Head"),
+                  (C._m((0, 0.015, 1.925)), 0.0, 0.0, "Head")]
+    parts.append(tube(rings, colr, 6))
+    if look["hat"] == "stocking":
+        # The tail, the top of the person: from just inside its root to a point in the pompom.
+        # The open root faces back over the crown, which stops what the sun sends through it.
+        tail = stocking_tail()
+        parts.append(tube([(tail @ at(0.01), 0.145, 0.0, "Head"),
+                           (tail @ at(0.37), 0.0, 0.0, "Head")], colr, 3))
+    # Hair that stands out of the head, pigtails or a ponytail: a point over a ring (x, y and
+    # height from the head's centre, radius, height of the point over the ring), a little inside
+    # the distant twin's, which shows their tops alone; open below.
+    tufts = {"pigtails": [(x, 0.08, -0.115, 0.07, 0.09) for x in (0.36, -0.36)],
+             "ponytail": [(0.0, 0.36, -0.095, 0.075, 0.105)]}
+    for x, y, z, r, top in tufts.get(look["hair"], []):
+        parts.append(tube([(C._m((x, y, HEAD_C.z + z)), r, 0.0, "Head"),
+                           (C._m((x, y, HEAD_C.z + z + top)), 0.0, 0.0, "Head")], colr, 3))
+    for s, side in (("L", 1), ("R", -1)):
+        # An arm: from a point at the shoulder, beside the coat, out to the elbow (following the
+        # forearm) and down the sleeve to its flat end at the wrist (0.072 across). The distant
+        # twin's mitten is the lower half of a ball, 7 cm below the sleeve's end: a tube
+        # across the gap would darken what the sun shows through it, so the mitten is left out.
+        # Open at the wrist, which faces down: a carrying or sitting arm tips it to the sun, a
+        # hole of a few square centimetres.
+        sh, el, wr = (mirror(v, side) for v in (SHOULDER, ELBOW, WRIST))
+        forearm = along(el, wr)
+        parts.append(tube([(along(sh, el) @ at(0.005), 0.0, 0.0, f"UpperArm.{s}"),
+                           (forearm @ at(0.005), 0.076, 0.0, f"Forearm.{s}"),
+                           (forearm @ at((wr - el).length - 0.004), 0.07, 0.0, f"Forearm.{s}")],
+                          colr, 3))
+        # A leg: the shin, closed at the knee (the thigh above it is in the coat's shadow),
+        # narrowing to the ankle (following the foot), where it turns from the shin's three
+        # sides to the boot's, whose corners are opposite the shin's, a sixth of a turn round
+        # (the boot's first is at the person's +X, where the shin's frame has its -X), and out
+        # to the boot's sole, open underneath.
+        kn, an = (mirror(v, side) for v in (KNEE, ANKLE))
+        shin = along(kn, an)
+        parts.append(tube([(shin @ at(0.005), 0.086, 0.0, f"Shin.{s}"),
+                           (shin @ at((kn - an).length - 0.002), 0.04, math.pi / 3, f"Foot.{s}"),
+                           (shin @ at(kn.z - 0.002), 0.09, math.pi / 3, f"Foot.{s}")], colr, 3,
+                          ends=(True, False)))
     return parts
 
 
@@ -613,13 +762,14 @@ def build(out, look_name, overrides):
         look[k] = v
     C.reset()
     rig = C.armature(bones())
-    ob = C.mesh_object("Body", body(look))
+    ob = C.mesh_object("Body", shadow_outline(look) if DISTANT_SHADOW else body(look))
+    follow_rings(ob)
     C.point_colors(ob)
     weight_coat(ob)
     C.bind(ob, rig)
     # All poses are worked out before the first clip is made: once the rig has NLA tracks, they
-    # override the posed bones that the grounding measures. The shadow twin has none: the look's
-    # own model poses it.
+    # override the posed bones that the grounding measures. The shadow and distant twins have
+    # none: the look's own model poses them.
     clips = [] if SHADOW else [
         ("Idle", 48, clip_keys(rig, 48, idle_pose)),
         ("Walk", 16, clip_keys(rig, 16, walk_pose)),
@@ -634,7 +784,7 @@ def build(out, look_name, overrides):
 
 
 def main():
-    global DETAIL, SHADOW, DISTANT
+    global DETAIL, SHADOW, DISTANT, DISTANT_SHADOW
     out = C.out_path()
     args = sys.argv[sys.argv.index("--") + 2:]
     look_name = args[0] if args else "player"
@@ -644,6 +794,9 @@ def main():
         rest = rest[1:]
     elif rest[:1] == ["distant"]:
         DETAIL, SHADOW, DISTANT = 0.2, True, True
+        rest = rest[1:]
+    elif rest[:1] == ["distant_shadow"]:
+        DETAIL, SHADOW, DISTANT, DISTANT_SHADOW = 0.2, True, True, True
         rest = rest[1:]
     elif rest[:1] == ["shadow"]:
         DETAIL, SHADOW = 0.2, True

@@ -198,7 +198,7 @@ const ModelData& ViewModel(const ModelDraw& d, Vec3 eye) {
 
 const ModelData& CasterModel(const ModelDraw& d, Vec3 eye, bool still) {
   if (!still && OnRig(d.distant, d) && (eye - d.matrix.Column(3)).Length() > d.distantDistance)
-    return *d.distant;
+    return OnRig(d.distantShadow, d) ? *d.distantShadow : *d.distant;
   if (OnRig(d.shadow, d)) return *d.shadow;
   return HasTwin(d) ? *d.far : *d.model;
 }
@@ -305,7 +305,9 @@ void ModelPass::Prepare(const FrameDesc& frame, const Mat4& viewProj, const Mat4
   for (std::size_t i = 0; i < frame.models.size(); ++i) {
     const ModelDraw& d = frame.models[i];
     if (!d.model || d.model->vertices.empty() || !(d.fade > 0)) continue;
-    if ((d.far && d.far->vertices.empty()) || (d.distant && d.distant->vertices.empty())) continue;
+    if ((d.far && d.far->vertices.empty()) || (d.distant && d.distant->vertices.empty()) ||
+        (d.distantShadow && d.distantShadow->vertices.empty()))
+      continue;
     const auto index = static_cast<std::uint32_t>(i);
     // The still layer takes every still caster, wherever the map lies (so that the map moving
     // on does not change it); the moving one those that reach into the map.

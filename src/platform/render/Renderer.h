@@ -65,6 +65,9 @@ struct ModelDraw {
   float impostorDistance = 0;
   // The model the shadow map draws instead of either (or null; of a skinned model, on its rig).
   const ModelData* shadow = nullptr;
+  // The one it draws beyond `distantDistance` instead of the distant twin (or null; on the rig):
+  // a cruder outline still, for a shadow a few pixels long.
+  const ModelData* distantShadow = nullptr;
   // Which draw this is from frame to frame (the drawing component's renderId; 0: unknown). The
   // shadow map keeps the shadows of unskinned models that stand still, by this id.
   std::uint64_t id = 0;

@@ -283,9 +283,11 @@ TEST_F(ModelPassTest, ASkinnedModelHoldingItsPoseJoinsTheStillLayer) {
 // always unless a shadow model casts instead; the distant one beyond its own distance, casting
 // there unless the draw is in the still layer; a skinned model's twins only on the same rig.
 TEST(ModelLodTest, TwinsShowBeyondTheirDistancesAndTheShadowModelCasts) {
-  ModelData near, far, outline, distant, skinned, skinnedFar, skinnedOutline, skinnedDistant;
+  ModelData near, far, outline, distant, skinned, skinnedFar, skinnedOutline, skinnedDistant,
+      skinnedDistantOutline;
   far.id = 1;
-  for (ModelData* m : {&skinned, &skinnedFar, &skinnedOutline, &skinnedDistant})
+  for (ModelData* m :
+       {&skinned, &skinnedFar, &skinnedOutline, &skinnedDistant, &skinnedDistantOutline})
     m->joints.resize(2);
   ASSERT_TRUE(skinned.skinned());
   struct Case {
@@ -298,6 +300,7 @@ TEST(ModelLodTest, TwinsShowBeyondTheirDistancesAndTheShadowModelCasts) {
     ModelData* shadow = nullptr;
     ModelData* distant = nullptr;
     bool still = false;
+    ModelData* distantShadow = nullptr;
   } cases[] = {
       {"near, with a twin", &near, &far, 5, &near, &far},
       {"far, with a twin", &near, &far, 12, &far, &far},
@@ -322,6 +325,12 @@ TEST(ModelLodTest, TwinsShowBeyondTheirDistancesAndTheShadowModelCasts) {
        &skinnedOutline, &skinnedDistant},
       {"skinned, a distant twin of another rig", &skinned, &skinnedFar, 30, &skinnedFar,
        &skinnedOutline, &skinnedOutline, &distant},
+      {"skinned, distant, a distant shadow model", &skinned, &skinnedFar, 30, &skinnedDistant,
+       &skinnedDistantOutline, &skinnedOutline, &skinnedDistant, false, &skinnedDistantOutline},
+      {"skinned, near, a distant shadow model", &skinned, &skinnedFar, 15, &skinnedFar,
+       &skinnedOutline, &skinnedOutline, &skinnedDistant, false, &skinnedDistantOutline},
+      {"distant, a distant shadow model of another rig", &skinned, &skinnedFar, 30, &skinnedDistant,
+       &skinnedDistant, &skinnedOutline, &skinnedDistant, false, &outline},
   };
   for (const Case& c : cases) {
     ModelDraw d;
@@ -329,6 +338,7 @@ TEST(ModelLodTest, TwinsShowBeyondTheirDistancesAndTheShadowModelCasts) {
     d.far = c.far;
     d.shadow = c.shadow;
     d.distant = c.distant;
+    d.distantShadow = c.distantShadow;
     d.farDistance = 10;
     d.distantDistance = 20;
     d.matrix = Mat4::TRS({2, 0, 3}, Quat::Identity(), {1, 1, 1});
