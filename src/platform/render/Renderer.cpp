@@ -38,16 +38,13 @@ layout(location = 6) in vec4 iColor;
 layout(location = 7) in vec4 iEmission;
 layout(location = 8) in vec4 iLook;  // pattern, fade
 uniform mat4 uViewProj;
-uniform vec3 uSkyAmbient;
-uniform vec3 uGroundAmbient;
-uniform float uContact;
 flat out vec3 vNormal;
 flat out vec4 vColor;
 flat out vec3 vEmission;
 flat out vec4 vLook;  // pattern, fade, the box's size along x and z
 // What of the light is the same over a flat face, worked out once a face instead of once a
-// pixel: its ambient (the shading chunk's Ambient), how square it faces the sun, and how much
-// it darkens where it meets the ground (the chunk's Contact, less its height).
+// pixel: its ambient, how square it faces the sun, and how much it darkens where it meets the
+// ground (the shading chunk's Ambient and ContactWeight).
 flat out vec4 vFaceLight;  // ambient, facing
 flat out float vFaceContact;
 out vec3 vWorld;
@@ -68,9 +65,8 @@ void main() {
   vec4 w = m * vec4(aPos, 1.0);
   vWorld = w.xyz;
   vShadow = ShadowCoord(w.xyz, vNormal);
-  vFaceLight = vec4(mix(uGroundAmbient, uSkyAmbient, vNormal.y * 0.5 + 0.5),
-                    max(dot(vNormal, uToLight), 0.0));
-  vFaceContact = uContact * (1.0 - abs(vNormal.y));
+  vFaceLight = vec4(Ambient(vNormal), max(dot(vNormal, uToLight), 0.0));
+  vFaceContact = ContactWeight(vNormal);
   gl_Position = uViewProj * w;
 }
 )";

@@ -69,7 +69,8 @@ struct ModelDraw {
   // a cruder outline still, for a shadow a few pixels long.
   const ModelData* distantShadow = nullptr;
   // Which draw this is from frame to frame (the drawing component's renderId; 0: unknown). The
-  // shadow map keeps the shadows of unskinned models that stand still, by this id.
+  // shadow map keeps the shadows of models that stand still (a skinned one in one pose), by
+  // this id.
   std::uint64_t id = 0;
   Mat4 matrix;                 // model space to world
   Color color{1, 1, 1, 1};     // times the model's own colours
@@ -222,8 +223,8 @@ class Renderer {
   // where they stood: called right after that frame is presented, it lets the rasteriser's
   // threads draw the map while the game works out the next frame, instead of the next frame's
   // lit passes waiting for it. The next Render then draws no map of its own unless this one
-  // cannot stand for its view (the view moved past the map's place): the shadows of things that
-  // move are then one frame behind them.
+  // cannot stand for its view (the view moved past the map's place, or what stands still
+  // changed): the shadows of things that move are then one frame behind them.
   void DrawShadowsAhead();
   // The plan of the last Render.
   const DrawList& LastDrawList() const;

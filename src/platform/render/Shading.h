@@ -9,7 +9,8 @@
 //   vec3  Light(vec3 albedo, vec3 normal, vec3 worldPos)  lit colour, no fog
 //   float SunVisible(vec3 worldPos, vec3 normal)          0 in shadow .. 1 in full sun
 //   vec3  ShadowCoord(vec3 worldPos, vec3 normal), float SunVisibleAt(vec3 coord): the same in
-//         two steps, the first of which a vertex shader may take (kShadingVertexGlsl)
+//         two steps, the first of which a vertex shader may take (kShadingVertexGlsl, which
+//         also gives it Ambient(vec3 n) and ContactWeight(vec3 n), a flat face's own terms)
 //   vec3  Fog(vec3 color, vec3 worldPos)                  fades towards the fog colour
 //   float SnowVariation(vec2 groundXZ)                    the snow's soft brightness drift
 //   bool  Dithered(float fade)                            true where a faded draw leaves a hole
@@ -17,6 +18,8 @@
 #pragma once
 
 #include <epoxy/gl.h>
+
+#include <string>
 
 #include "platform/Math.h"
 #include "platform/render/Color.h"
@@ -27,23 +30,17 @@ namespace fp {
 constexpr int kShadowTextureUnit = 3;
 constexpr int kNoiseTextureUnit = 4;
 
-constexpr const char* kShadingGlsl = R"(
+// What a vertex shader may work out of the light as well as a fragment shader (ShadowCoord,
+// Ambient and ContactWeight per vertex): the uniforms and functions both take, with which
+// kShadingGlsl begins.
+constexpr const char* kShadingVertexGlsl = R"(
 uniform vec3 uToLight;
-uniform vec3 uLightColor;
 uniform vec3 uSkyAmbient;     // ambient from above
 uniform vec3 uGroundAmbient;  // ambient from below (light off the snow)
 uniform float uContact;       // how much faces darken where they meet the ground
 uniform float uGroundY;
-uniform vec3 uCameraPos;
-uniform vec3 uFogColor;
-uniform vec2 uFogRange;       // start, end (end <= start: no fog)
-uniform float uFogMax;
-uniform sampler2DShadow uShadowMap;
 uniform mat4 uLightViewProj;
-uniform float uShadowOn;
-uniform float uShadowTexel;   // one texel of the map in its own uv units
 uniform float uShadowBias;    // world units along the normal
-uniform sampler2D uNoise;     // a tiling value-noise tile, smooth under linear filtering
 
 // Where a surface point lies in the shadow map (x, y its uv, z its depth), pushed off the
 // surface along its normal, more where the light grazes it: no acne on the ground, and little
@@ -54,6 +51,25 @@ vec3 ShadowCoord(vec3 worldPos, vec3 normal) {
   vec3 p = worldPos + normal * uShadowBias * (1.0 + 2.0 * (1.0 - facing));
   return (uLightViewProj * vec4(p, 1.0)).xyz * 0.5 + 0.5;
 }
+
+// The ambient light a face turned along `n` (unit) gets: the sky's from above, the snow's from
+// below.
+vec3 Ambient(vec3 n) { return mix(uGroundAmbient, uSkyAmbient, n.y * 0.5 + 0.5); }
+// How much a face turned along `n` darkens where it meets the ground (Contact, less the height).
+float ContactWeight(vec3 n) { return uContact * (1.0 - abs(n.y)); }
+)";
+
+// The rest of the lit fragment shaders' chunk.
+constexpr const char* kShadingFragmentGlsl = R"(
+uniform vec3 uLightColor;
+uniform vec3 uCameraPos;
+uniform vec3 uFogColor;
+uniform vec2 uFogRange;       // start, end (end <= start: no fog)
+uniform float uFogMax;
+uniform sampler2DShadow uShadowMap;
+uniform float uShadowOn;
+uniform float uShadowTexel;   // one texel of the map in its own uv units
+uniform sampler2D uNoise;     // a tiling value-noise tile, smooth under linear filtering
 
 // 0 in shadow .. 1 in full sun, at a point of the shadow map.
 float SunVisibleAt(vec3 c) {
@@ -75,9 +91,6 @@ float SunVisible(vec3 worldPos, vec3 normal) {
   return SunVisibleAt(ShadowCoord(worldPos, normal));
 }
 
-// The ambient light a face turned along `n` (unit) gets: the sky's from above, the snow's from
-// below.
-vec3 Ambient(vec3 n) { return mix(uGroundAmbient, uSkyAmbient, n.y * 0.5 + 0.5); }
 // Walls and trunks darken a little where they stand in the snow.
 float Contact(vec3 n, float worldY) {
   float h = worldY - uGroundY;
@@ -126,17 +139,8 @@ bool Dithered(float fade) {
 }
 )";
 
-// What a vertex shader needs to work out ShadowCoord per vertex.
-constexpr const char* kShadingVertexGlsl = R"(
-uniform vec3 uToLight;
-uniform mat4 uLightViewProj;
-uniform float uShadowBias;
-vec3 ShadowCoord(vec3 worldPos, vec3 normal) {
-  float facing = max(dot(normal, uToLight), 0.0);
-  vec3 p = worldPos + normal * uShadowBias * (1.0 + 2.0 * (1.0 - facing));
-  return (uLightViewProj * vec4(p, 1.0)).xyz * 0.5 + 0.5;
-}
-)";
+// The chunk a lit fragment shader splices in: the shared part, then the rest.
+inline const std::string kShadingGlsl = std::string(kShadingVertexGlsl) + kShadingFragmentGlsl;
 
 // The frame's light as the chunk's uniforms take it.
 struct ShadingState {
