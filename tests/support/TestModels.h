@@ -136,12 +136,14 @@ inline std::vector<std::uint8_t> StaticMarkerModel() {
 //   "Slide" Root's translation (0,0,0) -> (2,0,0) at 1 s -> (0,0,0) at 2 s (LINEAR), and Tip's
 //           scale 1 until 1 s, then 2 (STEP).
 // With `width` above 0 each vertex becomes a pair `width` apart across x (left first), joined
-// into quads facing glTF +Z: a slab that shows on screen.
-inline std::vector<std::uint8_t> TwoJointModel(double width = 0) {
+// into quads facing glTF +Z: a slab that shows on screen. `rigid`: the vertices at height 1
+// follow Tip alone, written in the second of their four slots (joints 0, 1 weighted 0, 1).
+inline std::vector<std::uint8_t> TwoJointModel(double width = 0, bool rigid = false) {
   GlbBuilder g;
   const double heights[] = {0, 1, 1.5, 2};
   const double joints[][4] = {{0, 0, 0, 0}, {0, 1, 0, 0}, {1, 0, 0, 0}, {1, 0, 0, 0}};
-  const double weights[][4] = {{1, 0, 0, 0}, {0.5, 0.5, 0, 0}, {1, 0, 0, 0}, {1, 0, 0, 0}};
+  double weights[][4] = {{1, 0, 0, 0}, {0.5, 0.5, 0, 0}, {1, 0, 0, 0}, {1, 0, 0, 0}};
+  if (rigid) weights[1][0] = 0, weights[1][1] = 1;
   std::vector<double> pos, nrm, jv, wv, iv;
   for (int r = 0; r < 4; ++r)
     for (int side = 0; side < (width > 0 ? 2 : 1); ++side) {

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <utility>
 
 namespace fp {
 
@@ -31,6 +32,16 @@ const ModelClipInfo* ModelInfo::FindClip(std::string_view name) const {
 }
 
 namespace {
+
+// A vertex's joints, heaviest first (equal weights keep their order), so that the ones it follows
+// come first and a shader may skip the rest.
+void SortInfluences(ModelVertex& v) {
+  for (int i = 1; i < 4; ++i)
+    for (int k = i; k > 0 && v.weights[k] > v.weights[k - 1]; --k) {
+      std::swap(v.weights[k], v.weights[k - 1]);
+      std::swap(v.joints[k], v.joints[k - 1]);
+    }
+}
 
 namespace tg = tinygltf;
 
@@ -490,9 +501,15 @@ class Builder {
         } else {
           for (float& w : v.weights) w /= sum;
         }
+        SortInfluences(v);
       } else {
         v.joints[0] = rigid >= 0 ? static_cast<float>(rigid) : still;
         v.weights[0] = 1;
+      }
+      if (out_.skinned()) {
+        int used = 0;
+        while (used < 4 && v.weights[used] > 0) ++used;
+        out_.influences = std::max(out_.influences, used);
       }
       out_.vertices.push_back(v);
     }

@@ -39,7 +39,7 @@ struct ModelVertex {
   float normal[3];
   float color[4];
   float joints[4];   // joint indices (skinned models; the identity slot for still parts)
-  float weights[4];  // sum to 1 on skinned models
+  float weights[4];  // sum to 1 on skinned models, heaviest first, unused ones 0
 };
 static_assert(sizeof(ModelVertex) == 18 * sizeof(float));
 
@@ -80,6 +80,9 @@ struct ModelData {
   std::vector<int> jointOrder;         // joint indices, every parent before its children
   std::vector<ModelClip> clips;
   Vec3 boundsMin, boundsMax;  // of the vertices, in the model's space, at rest
+  // The most joints any one vertex follows (1, 2, 3 or 4; 0 for a static model): a model whose
+  // parts each follow one joint is skinned with one matrix a vertex rather than four.
+  int influences = 0;
 
   bool skinned() const { return !joints.empty(); }
   // The slot after the joints, always the identity: the still parts of a skinned model.

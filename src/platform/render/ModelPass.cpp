@@ -58,8 +58,16 @@ flat out vec4 vParams;  // fade, receive shadow
 #endif
 void main() {
 #ifdef SKINNED
+  // As many joints as the model's vertices follow at most (INFLUENCES), heaviest first: a
+  // software rasteriser pays for every matrix read, weighted or not.
+#if INFLUENCES == 1
+  mat4 m = Joint(aJoints.x);
+#elif INFLUENCES == 2
+  mat4 m = aWeights.x * Joint(aJoints.x) + aWeights.y * Joint(aJoints.y);
+#else
   mat4 m = aWeights.x * Joint(aJoints.x) + aWeights.y * Joint(aJoints.y) +
            aWeights.z * Joint(aJoints.z) + aWeights.w * Joint(aJoints.w);
+#endif
 #else
   mat4 m = mat4(iM0, iM1, iM2, iM3);
 #endif
@@ -187,6 +195,12 @@ bool HasTwin(const ModelDraw& d) {
   return OnRig(d.far, d);
 }
 
+// The skinned programs' slot for a model whose vertices follow up to `influences` joints: one,
+// two, or (three or four) four.
+int InfluenceSlot(int influences) {
+  return influences <= 1 ? 0 : influences == 2 ? 1 : 2;
+}
+
 }  // namespace
 
 const ModelData& ViewModel(const ModelDraw& d, Vec3 eye) {
@@ -204,8 +218,11 @@ const ModelData& CasterModel(const ModelDraw& d, Vec3 eye, bool still) {
 }
 
 ModelPass::~ModelPass() {
-  for (Program* p : {&static_, &skinned_, &staticDepth_, &skinnedDepth_})
+  for (Program* p : {&static_, &staticDepth_})
     if (p->id) glDeleteProgram(p->id);
+  for (int i = 0; i < kInfluenceSlots; ++i)
+    for (Program* p : {&skinned_[i], &skinnedDepth_[i]})
+      if (p->id) glDeleteProgram(p->id);
   for (Gpu& g : gpu_) {
     if (g.vao) glDeleteVertexArrays(1, &g.vao);
     GLuint b[] = {g.vbo, g.ibo};
@@ -216,9 +233,13 @@ ModelPass::~ModelPass() {
   if (jointTexture_) glDeleteTextures(1, &jointTexture_);
 }
 
-bool ModelPass::Link(Program& p, bool skinned, bool depth, std::string& error) {
-  std::string head = std::string("#version 330 core\n") + (skinned ? "#define SKINNED\n" : "") +
-                     (depth ? "#define DEPTH\n" : "");
+bool ModelPass::Link(Program& p, int influences, bool depth, std::string& error) {
+  const bool skinned = influences > 0;
+  std::string head =
+      std::string("#version 330 core\n") +
+      (skinned ? "#define SKINNED\n#define INFLUENCES " + std::to_string(influences) + "\n"
+               : std::string()) +
+      (depth ? "#define DEPTH\n" : "");
   std::string vs = head + kShadingVertexGlsl + kModelVs;
   std::string fs = std::string("#version 330 core\n") +
                    (depth ? std::string(kDepthFs) : std::string(kShadingGlsl) + kModelFs);
@@ -237,9 +258,13 @@ bool ModelPass::Link(Program& p, bool skinned, bool depth, std::string& error) {
 }
 
 bool ModelPass::Init(std::string& error) {
-  if (!Link(static_, false, false, error) || !Link(skinned_, true, false, error) ||
-      !Link(staticDepth_, false, true, error) || !Link(skinnedDepth_, true, true, error))
-    return false;
+  if (!Link(static_, 0, false, error) || !Link(staticDepth_, 0, true, error)) return false;
+  for (int influences : {1, 2, 4}) {
+    const int slot = InfluenceSlot(influences);
+    if (!Link(skinned_[slot], influences, false, error) ||
+        !Link(skinnedDepth_[slot], influences, true, error))
+      return false;
+  }
   if (!impostors_.Init(error)) return false;
   glGenBuffers(1, &instanceVbo_);
   glGenBuffers(1, &jointBuffer_);
@@ -359,7 +384,7 @@ void ModelPass::Prepare(const FrameDesc& frame, const Mat4& viewProj, const Mat4
       std::size_t at = instances_data_.size() / kInstanceFloats;
       bool mirrored = Mirrored(d.matrix);
       if (out.empty() || out.back().model != e.model->id || out.back().mirrored != mirrored)
-        out.push_back({e.model->id, mirrored, skinned, at, 0});
+        out.push_back({e.model->id, mirrored, skinned, InfluenceSlot(e.model->influences), at, 0});
       ++out.back().count;
       instances_data_.insert(instances_data_.end(), d.matrix.m, d.matrix.m + 16);
       const float joints = skinned ? static_cast<float>(JointsOf(frame, e.index)) : 0.0f;
@@ -444,7 +469,7 @@ void ModelPass::DrawDepth(const Mat4& lightViewProj, Layer layer, int part, int 
   glFrontFace(GL_CCW);
 }
 
-void ModelPass::DrawAll(const Program& stat, const Program& skin, const Mat4& viewProj,
+void ModelPass::DrawAll(const Program& stat, const Program* skin, const Mat4& viewProj,
                         const std::vector<Group>& groups, const ShadingState* light, int part,
                         int parts) {
   long unflushed = 0;
@@ -468,7 +493,7 @@ void ModelPass::DrawAll(const Program& stat, const Program& skin, const Mat4& vi
     // Part `part` of `parts`: that share of each group's instances.
     const auto [from, count] = ShareOf(g.count, part, g.skinned ? 1 : parts);
     if (count == 0) continue;
-    const Program& p = g.skinned ? skin : stat;
+    const Program& p = g.skinned ? skin[g.influenceSlot] : stat;
     if (inUse != &p) {
       use(p);
       inUse = &p;

@@ -90,17 +90,22 @@ class ModelPass {
     std::uint32_t model;  // index into gpu_ by model id
     bool mirrored;        // the instances' matrices mirror them: the other winding faces out
     bool skinned;
+    int influenceSlot;  // which of the skinned programs (by the joints a vertex follows)
     std::size_t first, count;
   };
+  // Skinned programs for vertices that follow one joint, two, or up to four.
+  static constexpr int kInfluenceSlots = 3;
 
   Gpu& Buffers(const ModelData& m);
-  bool Link(Program& p, bool skinned, bool depth, std::string& error);
-  void DrawAll(const Program& stat, const Program& skin, const Mat4& viewProj,
+  // `influences` 0: the static program; else the skinned one for that many joints a vertex.
+  bool Link(Program& p, int influences, bool depth, std::string& error);
+  void DrawAll(const Program& stat, const Program* skin, const Mat4& viewProj,
                const std::vector<Group>& groups, const ShadingState* light, int part = 0,
                int parts = 1);
   int JointsOf(const FrameDesc& frame, std::uint32_t index);
 
-  Program static_, skinned_, staticDepth_, skinnedDepth_;
+  Program static_, staticDepth_;
+  Program skinned_[kInfluenceSlots], skinnedDepth_[kInfluenceSlots];
   std::vector<Gpu> gpu_;  // by model id
   GLuint instanceVbo_ = 0;
   const FrameDesc* frame_ = nullptr;

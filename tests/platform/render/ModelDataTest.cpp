@@ -66,6 +66,7 @@ TEST(ModelData, SkinnedModelKeepsItsJointHierarchyBindMatricesAndClips) {
   EXPECT_NEAR(m.joints[1].inverseBind.at(1, 3), -1.0f, 1e-6f);
   EXPECT_EQ(m.vertices[1].weights[0], 0.5f);
   EXPECT_EQ(m.vertices[1].joints[1], 1.0f);
+  EXPECT_EQ(m.influences, 2);
   ASSERT_EQ(m.clips.size(), 2u);
   EXPECT_EQ(m.FindClip("Slide"), 1);
   EXPECT_EQ(m.FindClip("Walk"), -1);
@@ -85,6 +86,21 @@ TEST(ModelData, SkinnedModelKeepsItsJointHierarchyBindMatricesAndClips) {
   EXPECT_FLOAT_EQ(info.clips[1].length, 2.0f);
   ASSERT_NE(info.FindClip("Bend"), nullptr);
   EXPECT_FLOAT_EQ(info.FindClip("Bend")->length, 1.0f);
+}
+
+// A vertex's joints come heaviest first, so that a model whose vertices each follow one joint
+// (whichever slot the file put it in) is known as such and skinned with one matrix.
+TEST(ModelData, AVertexsJointsComeHeaviestFirstAndTheModelKnowsHowManyItFollows) {
+  ModelData m;
+  std::string err;
+  ASSERT_TRUE(ParseModel(test::TwoJointModel(0, true), "bar.glb", m, err)) << err;
+  EXPECT_EQ(m.influences, 1);
+  EXPECT_EQ(m.vertices[1].joints[0], 1.0f) << "Tip, from the second slot";
+  EXPECT_EQ(m.vertices[1].weights[0], 1.0f);
+  EXPECT_EQ(m.vertices[1].weights[1], 0.0f);
+  ModelData still;
+  ASSERT_TRUE(ParseModel(test::StaticMarkerModel(), "marker.glb", still, err)) << err;
+  EXPECT_EQ(still.influences, 0);
 }
 
 // The figure our Blender script makes (tests/fixtures/model_demo/make_test_figure.py): what the

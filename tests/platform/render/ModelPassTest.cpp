@@ -134,6 +134,38 @@ TEST_F(ModelPassTest, SkinnedCopiesOfOneModelDrawTogetherEachInItsOwnPose) {
   EXPECT_FALSE(SkyAt({1, 0.5f, 0})) << "the bent copy's root half";
 }
 
+// A model whose vertices follow at most one or two joints is skinned by a shorter program; it
+// draws what the four-joint one draws, to the pixel (a slot left unsorted or a weight dropped
+// would move the bent tip).
+TEST_F(ModelPassTest, TheShorterSkinningProgramsDrawWhatTheFourJointOneDraws) {
+  ModelData rigid;
+  std::string err;
+  ASSERT_TRUE(ParseModel(test::TwoJointModel(0.5, true), "rigid.glb", rigid, err)) << err;
+  rigid.id = 3;
+  ModelData general = slab_, generalRigid = rigid;
+  general.id = 4;
+  generalRigid.id = 5;
+  general.influences = generalRigid.influences = 4;
+  const struct {
+    const char* name;
+    ModelData* model;
+    ModelData* asFourJoints;
+    int influences;
+  } cases[] = {{"two joints", &slab_, &general, 2}, {"one joint", &rigid, &generalRigid, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(c.model->influences, c.influences);
+    PoseSlab(0.5f);
+    frame_.models[0].model = c.model;
+    Draw();
+    EXPECT_FALSE(SkyAt({0.6f, 1.6f, 0})) << "the bent tip";
+    const std::vector<std::uint8_t> shorter = pixels_;
+    frame_.models[0].model = c.asFourJoints;
+    Draw();
+    EXPECT_EQ(Changed(shorter, pixels_), 0);
+  }
+}
+
 TEST_F(ModelPassTest, StaticModelsDrawInstancedWithTheirRightSideAtWorldPlusX) {
   for (float x : {-1.0f, 1.5f}) {
     ModelDraw d;
