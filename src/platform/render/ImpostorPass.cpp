@@ -298,8 +298,13 @@ void ImpostorPass::Picture() {
     glUniform3f(captureCentre_, col.centre.x, col.centre.y, col.centre.z);
     glUniform1f(captureRadius_, col.radius);
     glBindVertexArray(col.vao);
-    // The model pass's per-instance arrays stay on the model's vertex array between its draws.
-    for (GLuint a = 5; a < 12; ++a) glDisableVertexAttribArray(a);
+    // The model pass's per-instance arrays stay on the model's vertex array between its draws:
+    // off while the capture draws the model once, then as they were.
+    GLint instanced[7] = {};
+    for (GLuint a = 5; a < 12; ++a) {
+      glGetVertexAttribiv(a, GL_VERTEX_ATTRIB_ARRAY_ENABLED, &instanced[a - 5]);
+      glDisableVertexAttribArray(a);
+    }
     for (int row = 0; row < kImpostorRows; ++row) {
       Vec3 toEye, across, up;
       RowFrame(row, toEye, across, up);
@@ -311,6 +316,8 @@ void ImpostorPass::Picture() {
       glViewport(static_cast<GLint>(c) * kCell, row * kCell, kCell, kCell);
       glDrawElements(GL_TRIANGLES, col.indices, GL_UNSIGNED_INT, nullptr);
     }
+    for (GLuint a = 5; a < 12; ++a)
+      if (instanced[a - 5]) glEnableVertexAttribArray(a);
   }
   glBindVertexArray(0);
   glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(fboWas));

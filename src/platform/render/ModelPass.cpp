@@ -104,7 +104,9 @@ out vec4 oColor;
 // The world's light (Shading.h), with the shadow map's point from the vertices; a model that
 // does not receive shadows (vParams.y 0) stands in full sun.
 void main() {
+#ifdef FADED
   if (Dithered(1.0 - vParams.x)) discard;
+#endif
   vec3 n = normalize(vNormal);
   float facing = dot(n, uToLight);
   float sun = max(facing, 0.0) * (facing > 0.0 && vParams.y > 0.5 ? SunVisibleAt(vShadow) : 1.0);
@@ -195,11 +197,12 @@ bool HasTwin(const ModelDraw& d) {
   return OnRig(d.far, d);
 }
 
-// The skinned programs' slot for a model whose vertices follow up to `influences` joints: one,
-// two, or (three or four) four.
-int InfluenceSlot(int influences) {
-  return influences <= 1 ? 0 : influences == 2 ? 1 : 2;
+// The programs' slot for a model: 0 static; skinned, by the joints its vertices follow at most
+// (one, two, or three or four).
+int ProgramSlot(int influences) {
+  return influences <= 0 ? 0 : influences == 1 ? 1 : influences == 2 ? 2 : 3;
 }
+constexpr int kSlotInfluences[] = {0, 1, 2, 4};
 
 }  // namespace
 
@@ -218,11 +221,9 @@ const ModelData& CasterModel(const ModelDraw& d, Vec3 eye, bool still) {
 }
 
 ModelPass::~ModelPass() {
-  for (Program* p : {&static_, &staticDepth_})
-    if (p->id) glDeleteProgram(p->id);
-  for (int i = 0; i < kInfluenceSlots; ++i)
-    for (Program* p : {&skinned_[i], &skinnedDepth_[i]})
-      if (p->id) glDeleteProgram(p->id);
+  for (Programs* set : {&lit_, &faded_, &depth_})
+    for (Program& p : set->slot)
+      if (p.id) glDeleteProgram(p.id);
   for (Gpu& g : gpu_) {
     if (g.vao) glDeleteVertexArrays(1, &g.vao);
     GLuint b[] = {g.vbo, g.ibo};
@@ -233,8 +234,8 @@ ModelPass::~ModelPass() {
   if (jointTexture_) glDeleteTextures(1, &jointTexture_);
 }
 
-bool ModelPass::Link(Program& p, int influences, bool depth, std::string& error) {
-  const bool skinned = influences > 0;
+bool ModelPass::Link(Program& p, int influences, Look look, std::string& error) {
+  const bool skinned = influences > 0, depth = look == Look::Depth;
   std::string head =
       std::string("#version 330 core\n") +
       (skinned ? "#define SKINNED\n#define INFLUENCES " + std::to_string(influences) + "\n"
@@ -242,6 +243,7 @@ bool ModelPass::Link(Program& p, int influences, bool depth, std::string& error)
       (depth ? "#define DEPTH\n" : "");
   std::string vs = head + kShadingVertexGlsl + kModelVs;
   std::string fs = std::string("#version 330 core\n") +
+                   (look == Look::Faded ? "#define FADED\n" : "") +
                    (depth ? std::string(kDepthFs) : std::string(kShadingGlsl) + kModelFs);
   p.id = LinkProgram(vs.c_str(), fs.c_str(), error);
   if (!p.id) {
@@ -258,14 +260,19 @@ bool ModelPass::Link(Program& p, int influences, bool depth, std::string& error)
 }
 
 bool ModelPass::Init(std::string& error) {
-  if (!Link(static_, 0, false, error) || !Link(staticDepth_, 0, true, error)) return false;
-  for (int influences : {1, 2, 4}) {
-    const int slot = InfluenceSlot(influences);
-    if (!Link(skinned_[slot], influences, false, error) ||
-        !Link(skinnedDepth_[slot], influences, true, error))
+  for (int slot = 0; slot < kProgramSlots; ++slot) {
+    const int influences = kSlotInfluences[slot];
+    if (!Link(lit_.slot[slot], influences, Look::Lit, error) ||
+        !Link(faded_.slot[slot], influences, Look::Faded, error) ||
+        !Link(depth_.slot[slot], influences, Look::Depth, error))
       return false;
   }
   if (!impostors_.Init(error)) return false;
+  // Each draw names its first instance where the driver can (OpenGL 4.2): the instance
+  // attributes then stay where they are, and a driver that builds its vertex shaders for the
+  // attributes' offsets builds one for every draw of a program rather than one for each of
+  // the first few offsets.
+  baseInstance_ = epoxy_gl_version() >= 42 || epoxy_has_gl_extension("GL_ARB_base_instance");
   glGenBuffers(1, &instanceVbo_);
   glGenBuffers(1, &jointBuffer_);
   glGenTextures(1, &jointTexture_);
@@ -286,6 +293,19 @@ bool ModelPass::Init(std::string& error) {
   return true;
 }
 
+// The bound model's per-instance attributes (5..11), from instance `first` of the instance
+// buffer.
+void ModelPass::InstanceAttribs(std::size_t first) {
+  glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+  const std::size_t base = first * kInstanceFloats * sizeof(float);
+  for (GLuint a = 0; a < 7; ++a) {
+    glEnableVertexAttribArray(5 + a);
+    glVertexAttribPointer(5 + a, 4, GL_FLOAT, GL_FALSE, kInstanceFloats * sizeof(float),
+                          Offset(base + a * 4 * sizeof(float)));
+    glVertexAttribDivisor(5 + a, 1);
+  }
+}
+
 ModelPass::Gpu& ModelPass::Buffers(const ModelData& m) {
   if (gpu_.size() <= m.id) gpu_.resize(m.id + 1);
   Gpu& g = gpu_[m.id];
@@ -302,6 +322,7 @@ ModelPass::Gpu& ModelPass::Buffers(const ModelData& m) {
   VertexAttrib(2, 4, 6);
   VertexAttrib(3, 4, 10);
   VertexAttrib(4, 4, 14);
+  if (baseInstance_) InstanceAttribs(0);
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
   glBufferData(GL_ELEMENT_ARRAY_BUFFER,
                static_cast<GLsizeiptr>(m.indices.size() * sizeof(std::uint32_t)), m.indices.data(),
@@ -343,7 +364,7 @@ void ModelPass::Prepare(const FrameDesc& frame, const Mat4& viewProj, const Mat4
       const ModelData& m = CasterModel(d, frame.camera.position, still);
       Buffers(m);
       Casters& layer = still ? still_ : moving_;
-      layer.list.push_back({index, &m});
+      layer.list.push_back({index, &m, false});
       layer.signature.push_back(static_cast<float>(m.id));
       layer.signature.insert(layer.signature.end(), d.matrix.m, d.matrix.m + 16);
       if (!still) {
@@ -361,15 +382,17 @@ void ModelPass::Prepare(const FrameDesc& frame, const Mat4& viewProj, const Mat4
       const Gpu& g = Buffers(m);
       const bool card = d.impostorDistance > 0 && !m.skinned() &&
                         (eye - d.matrix.Column(3)).Length() > d.impostorDistance;
-      if (!card || !impostors_.Add(d, m, g.vao, g.indices)) visible_.push_back({index, &m});
+      if (!card || !impostors_.Add(d, m, g.vao, g.indices))
+        visible_.push_back({index, &m, d.fade < 1});
     }
   }
-  // Static models first, then skinned ones, grouped by model and winding.
+  // Static models first, then skinned ones, grouped by model, fade and winding.
   auto order = [&](const Entry& a, const Entry& b) {
     const ModelData& ma = *a.model;
     const ModelData& mb = *b.model;
     if (ma.skinned() != mb.skinned()) return !ma.skinned();
     if (ma.id != mb.id) return ma.id < mb.id;
+    if (a.faded != b.faded) return b.faded;
     bool fa = Mirrored(frame.models[a.index].matrix), fb = Mirrored(frame.models[b.index].matrix);
     if (fa != fb) return fb;
     return a.index < b.index;
@@ -383,8 +406,9 @@ void ModelPass::Prepare(const FrameDesc& frame, const Mat4& viewProj, const Mat4
       const bool skinned = e.model->skinned();
       std::size_t at = instances_data_.size() / kInstanceFloats;
       bool mirrored = Mirrored(d.matrix);
-      if (out.empty() || out.back().model != e.model->id || out.back().mirrored != mirrored)
-        out.push_back({e.model->id, mirrored, skinned, InfluenceSlot(e.model->influences), at, 0});
+      if (out.empty() || out.back().model != e.model->id || out.back().mirrored != mirrored ||
+          out.back().faded != e.faded)
+        out.push_back({e.model->id, mirrored, e.faded, ProgramSlot(e.model->influences), at, 0});
       ++out.back().count;
       instances_data_.insert(instances_data_.end(), d.matrix.m, d.matrix.m + 16);
       const float joints = skinned ? static_cast<float>(JointsOf(frame, e.index)) : 0.0f;
@@ -440,7 +464,7 @@ void ModelPass::Draw(const ShadingState& shading) {
   glDisable(GL_POLYGON_OFFSET_FILL);
   glEnable(GL_CULL_FACE);
   glCullFace(GL_BACK);
-  DrawAll(static_, skinned_, viewProj_, groups_, &shading);
+  DrawAll(lit_, &faded_, viewProj_, groups_, &shading);
   if (const int cards = impostors_.cards()) {
     impostors_.Draw(viewProj_, shading);
     ++drawCalls_;
@@ -464,12 +488,12 @@ void ModelPass::DrawDepth(const Mat4& lightViewProj, Layer layer, int part, int 
   glEnable(GL_CULL_FACE);
   glCullFace(GL_BACK);
   const Casters& c = layer == Layer::Still ? still_ : moving_;
-  DrawAll(staticDepth_, skinnedDepth_, lightViewProj, c.groups, nullptr, part, parts);
+  DrawAll(depth_, nullptr, lightViewProj, c.groups, nullptr, part, parts);
   glDisable(GL_CULL_FACE);
   glFrontFace(GL_CCW);
 }
 
-void ModelPass::DrawAll(const Program& stat, const Program* skin, const Mat4& viewProj,
+void ModelPass::DrawAll(Programs& programs, Programs* faded, const Mat4& viewProj,
                         const std::vector<Group>& groups, const ShadingState* light, int part,
                         int parts) {
   long unflushed = 0;
@@ -488,16 +512,18 @@ void ModelPass::DrawAll(const Program& stat, const Program* skin, const Mat4& vi
   };
   const Program* inUse = nullptr;
   for (const Group& g : groups) {
+    const bool skinned = g.slot > 0;
     // Skinned models go whole with the first part.
-    if (g.skinned && part != 0) break;
+    if (skinned && part != 0) break;
     // Part `part` of `parts`: that share of each group's instances.
-    const auto [from, count] = ShareOf(g.count, part, g.skinned ? 1 : parts);
+    const auto [from, count] = ShareOf(g.count, part, skinned ? 1 : parts);
     if (count == 0) continue;
-    const Program& p = g.skinned ? skin[g.influenceSlot] : stat;
+    Programs& set = g.faded && faded ? *faded : programs;
+    const Program& p = set.slot[g.slot];
     if (inUse != &p) {
       use(p);
       inUse = &p;
-      if (g.skinned) {
+      if (skinned) {
         glActiveTexture(GL_TEXTURE0 + kJointTextureUnit);
         glBindTexture(GL_TEXTURE_BUFFER, jointTexture_);
         glActiveTexture(GL_TEXTURE0);
@@ -507,16 +533,32 @@ void ModelPass::DrawAll(const Program& stat, const Program* skin, const Mat4& vi
     glFrontFace(g.mirrored ? GL_CCW : GL_CW);
     const Gpu& gpu = gpu_[g.model];
     glBindVertexArray(gpu.vao);
-    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
-    std::size_t base = (g.first + from) * kInstanceFloats * sizeof(float);
-    for (GLuint a = 0; a < 7; ++a) {
-      glEnableVertexAttribArray(5 + a);
-      glVertexAttribPointer(5 + a, 4, GL_FLOAT, GL_FALSE, kInstanceFloats * sizeof(float),
-                            Offset(base + a * 4 * sizeof(float)));
-      glVertexAttribDivisor(5 + a, 1);
+    const std::size_t first = g.first + from;
+    if (!baseInstance_) InstanceAttribs(first);
+    auto draw = [&](std::size_t instances) {
+      if (baseInstance_)
+        glDrawElementsInstancedBaseInstance(GL_TRIANGLES, gpu.indices, GL_UNSIGNED_INT, nullptr,
+                                            static_cast<GLsizei>(instances),
+                                            static_cast<GLuint>(first));
+      else
+        glDrawElementsInstanced(GL_TRIANGLES, gpu.indices, GL_UNSIGNED_INT, nullptr,
+                                static_cast<GLsizei>(instances));
+    };
+    draw(count);
+    // A driver builds a program's shader for the state it first draws in, which takes a while
+    // and allocates: the first time a kind of vertex draws, its faded program (or its unfaded
+    // one) draws the same once, onto one point, so that a fade beginning mid-play finds it
+    // built.
+    set.drawn[g.slot] = true;
+    Programs* other = !faded ? nullptr : &set == faded ? &programs : faded;
+    if (other && !other->drawn[g.slot]) {
+      other->drawn[g.slot] = true;
+      use(other->slot[g.slot]);
+      inUse = &other->slot[g.slot];
+      const Mat4 nowhere = Mat4::TRS({0, 0, 0}, Quat::Identity(), {0, 0, 0});
+      glUniformMatrix4fv(inUse->viewProj, 1, GL_FALSE, nowhere.m);
+      draw(1);
     }
-    glDrawElementsInstanced(GL_TRIANGLES, gpu.indices, GL_UNSIGNED_INT, nullptr,
-                            static_cast<GLsizei>(count));
     drawn(static_cast<long>(gpu.indices / 3) * static_cast<long>(count));
     if (light) {  // the counts are the view's; the shadow map's draws are its own
       ++drawCalls_;

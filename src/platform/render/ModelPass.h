@@ -7,8 +7,9 @@
 // The lighting is the world's (render/Shading.h: the sun with its shadow map, the sky and snow
 // ambient, contact darkening, fog), with smooth normals from the file and the shadow map's point
 // worked out per vertex. A draw whose `fade` is below 1 drops its fragments in a 4 x 4 ordered
-// dither. `DrawDepth` draws every shadow caster of the prepared frame into the bound depth
-// target; `casterMatrices()` tells the shadow map when they moved.
+// dither, drawn by programs of their own (the others never discard). `DrawDepth` draws every shadow
+// caster of the prepared frame into the bound depth target; `casterMatrices()` tells the shadow map
+// when they moved.
 #pragma once
 
 #include <epoxy/gl.h>
@@ -84,30 +85,41 @@ class ModelPass {
   };
   struct Entry {
     std::uint32_t index;     // into frame->models
-    const ModelData* model;  // the draw's own or its far model
+    const ModelData* model;  // the draw's own or its twin
+    bool faded;              // its fade below 1: dithered
   };
   struct Group {
     std::uint32_t model;  // index into gpu_ by model id
     bool mirrored;        // the instances' matrices mirror them: the other winding faces out
-    bool skinned;
-    int influenceSlot;  // which of the skinned programs (by the joints a vertex follows)
+    bool faded;
+    int slot;  // the program for its vertices (ProgramSlot)
     std::size_t first, count;
   };
-  // Skinned programs for vertices that follow one joint, two, or up to four.
-  static constexpr int kInfluenceSlots = 3;
+  // A program for each kind of vertex: static, then skinned by one joint, two, or up to four;
+  // and which of them have drawn.
+  static constexpr int kProgramSlots = 4;
+  struct Programs {
+    Program slot[kProgramSlots];
+    bool drawn[kProgramSlots] = {};
+  };
+  // What a program draws: lit, lit and dithered by the draw's fade (a shader that may discard
+  // loses a software rasteriser's early depth write, so whole draws go without), or depth alone.
+  enum class Look { Lit, Faded, Depth };
 
   Gpu& Buffers(const ModelData& m);
-  // `influences` 0: the static program; else the skinned one for that many joints a vertex.
-  bool Link(Program& p, int influences, bool depth, std::string& error);
-  void DrawAll(const Program& stat, const Program* skin, const Mat4& viewProj,
+  void InstanceAttribs(std::size_t first);
+  // `influences` 0: a static program; else a skinned one for that many joints a vertex.
+  bool Link(Program& p, int influences, Look look, std::string& error);
+  // Draws `groups` with `programs` (the faded ones with `faded`, when given).
+  void DrawAll(Programs& programs, Programs* faded, const Mat4& viewProj,
                const std::vector<Group>& groups, const ShadingState* light, int part = 0,
                int parts = 1);
   int JointsOf(const FrameDesc& frame, std::uint32_t index);
 
-  Program static_, staticDepth_;
-  Program skinned_[kInfluenceSlots], skinnedDepth_[kInfluenceSlots];
+  Programs lit_, faded_, depth_;
   std::vector<Gpu> gpu_;  // by model id
   GLuint instanceVbo_ = 0;
+  bool baseInstance_ = false;  // draws name their first instance (glDrawElements...BaseInstance)
   const FrameDesc* frame_ = nullptr;
   Mat4 viewProj_;
   // Every skinned draw's joint matrices this frame (16 floats each), in a buffer texture the

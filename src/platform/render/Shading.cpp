@@ -15,7 +15,7 @@ struct Locations {
 };
 
 const Locations& Find(GLuint program) {
-  static std::array<Locations, 16> known{};
+  static std::array<Locations, 32> known{};
   static std::size_t next = 0;
   for (const Locations& l : known)
     if (l.program == program) return l;

@@ -429,6 +429,13 @@ TEST_F(ModelPassTest, APictureOnACardCoversWhatTheModelDoesInItsLight) {
   ASSERT_GT(shown, 500) << "the copies are on screen";
   EXPECT_GT(both, either * 85 / 100) << "the cards cover what the models do";
   EXPECT_LT(colourGap / (3.0 * both), 12.0) << "and in the same light";
+  // Drawn as models again, the copies are as they were: taking the picture left the model's
+  // own vertex arrays as it found them.
+  place(0);
+  Draw();
+  EXPECT_EQ(Changed(modelPixels, pixels_), 0);
+  place(1);
+  Draw();
 
   // The picture ignores a turn about the vertical, but a quarter turn shows it mirrored: one copy
   // with its card's middle at the middle of the view, then turned. Its two triangles are of one
