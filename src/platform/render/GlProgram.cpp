@@ -47,4 +47,8 @@ GLuint LinkProgram(const char* vs, const char* fs, std::string& error) {
   return p;
 }
 
+bool HasBaseInstance() {
+  return epoxy_gl_version() >= 42 || epoxy_has_gl_extension("GL_ARB_base_instance");
+}
+
 }  // namespace fp

@@ -268,11 +268,7 @@ bool ModelPass::Init(std::string& error) {
       return false;
   }
   if (!impostors_.Init(error)) return false;
-  // Each draw names its first instance where the driver can (OpenGL 4.2): the instance
-  // attributes then stay where they are, and a driver that builds its vertex shaders for the
-  // attributes' offsets builds one for every draw of a program rather than one for each of
-  // the first few offsets.
-  baseInstance_ = epoxy_gl_version() >= 42 || epoxy_has_gl_extension("GL_ARB_base_instance");
+  baseInstance_ = HasBaseInstance();
   glGenBuffers(1, &instanceVbo_);
   glGenBuffers(1, &jointBuffer_);
   glGenTextures(1, &jointTexture_);

@@ -391,6 +391,10 @@ struct Renderer::Impl {
   GLint uiScreen = -1, textScreen = -1, textAtlas = -1;
 
   std::array<GLuint, kPrimitiveCount> meshVao{}, meshVbo{}, meshIbo{};
+  // Each primitive's vertices again for the shadow casters' instances (with base instances,
+  // each kind of instance keeps its attributes on a vertex array of its own).
+  std::array<GLuint, kPrimitiveCount> casterVao{};
+  bool baseInstance = false;  // HasBaseInstance()
   std::array<GLsizei, kPrimitiveCount> meshIndices{};
   GLuint instanceVbo = 0;
   GLuint cornerVbo = 0;
@@ -436,6 +440,7 @@ struct Renderer::Impl {
     for (GLuint p : {shadowProg, particleProg, uiProg, textProg, skyProg})
       if (p) glDeleteProgram(p);
     glDeleteVertexArrays(kPrimitiveCount, meshVao.data());
+    glDeleteVertexArrays(kPrimitiveCount, casterVao.data());
     glDeleteBuffers(kPrimitiveCount, meshVbo.data());
     glDeleteBuffers(kPrimitiveCount, meshIbo.data());
     GLuint vaos[] = {shadowVao, particleVao, uiVao, textVao, skyVao};
@@ -454,6 +459,20 @@ struct Renderer::Impl {
   void DrawShadowMap();
   bool StillCastersChanged() const;
   void DrawCasters(const struct DrawBatch& b, int part = 0, int parts = 1);
+  // The bound vertex array's instance attributes from instance `first` of instanceVbo (a mesh
+  // batch's: model, colour, emission, look) or of casterVbo (a caster's model).
+  void MeshInstanceAttribs(size_t first) {
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+    const size_t base = first * kMeshInstanceFloats * sizeof(float);
+    for (GLuint a = 0; a < 7; ++a)
+      FloatAttrib(2 + a, 4, kMeshInstanceFloats, static_cast<int>(a * 4), true, base);
+  }
+  void CasterInstanceAttribs(size_t first) {
+    glBindBuffer(GL_ARRAY_BUFFER, casterVbo);
+    const size_t base = first * kCasterFloats * sizeof(float);
+    for (GLuint a = 0; a < 4; ++a)
+      FloatAttrib(2 + a, 4, kCasterFloats, static_cast<int>(a * 4), true, base);
+  }
   void DrawStill(const Mat4& viewProj, int part, int parts);
   void DrawSky(const FrameDesc& frame);
   void EnterPass(const FrameDesc& frame, DrawPass pass);
@@ -502,8 +521,10 @@ bool Renderer::Impl::Init(std::string& error, FontAtlas baked) {
   textScreen = glGetUniformLocation(textProg, "uScreen");
   textAtlas = glGetUniformLocation(textProg, "uAtlas");
 
+  baseInstance = HasBaseInstance();
   glGenBuffers(1, &instanceVbo);
   glGenVertexArrays(kPrimitiveCount, meshVao.data());
+  glGenVertexArrays(kPrimitiveCount, casterVao.data());
   glGenBuffers(kPrimitiveCount, meshVbo.data());
   glGenBuffers(kPrimitiveCount, meshIbo.data());
   for (int k = 0; k < kPrimitiveCount; ++k) {
@@ -521,7 +542,14 @@ bool Renderer::Impl::Init(std::string& error, FontAtlas baked) {
     glBufferData(GL_ELEMENT_ARRAY_BUFFER,
                  static_cast<GLsizeiptr>(mesh.indices.size() * sizeof(uint16_t)),
                  mesh.indices.data(), GL_STATIC_DRAW);
-    // Instance attributes are pointed at this kind's slice of instanceVbo at draw time.
+    // The instance attributes: from instanceVbo's start, or pointed at a batch's slice before
+    // it draws.
+    if (baseInstance) MeshInstanceAttribs(0);
+    glBindVertexArray(casterVao[static_cast<size_t>(k)]);
+    glBindBuffer(GL_ARRAY_BUFFER, meshVbo[static_cast<size_t>(k)]);
+    FloatAttrib(0, 3, 6, 0, false);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, meshIbo[static_cast<size_t>(k)]);
+    if (baseInstance) CasterInstanceAttribs(0);
   }
 
   const float corners[] = {-1, -1, 1, -1, -1, 1, 1, 1};
@@ -830,15 +858,16 @@ void Renderer::Impl::DrawCasters(const struct DrawBatch& b, int part, int parts)
   const auto [from, count] = ShareOf(b.count, part, parts);
   if (count == 0) return;
   auto k = static_cast<size_t>(b.mesh);
-  glBindVertexArray(meshVao[k]);
-  glBindBuffer(GL_ARRAY_BUFFER, casterVbo);
-  size_t base = (b.first + from) * kCasterFloats * sizeof(float);
-  for (GLuint a = 0; a < 4; ++a)
-    FloatAttrib(2 + a, 4, kCasterFloats, static_cast<int>(a * 4), true, base);
-  // The colour and look attributes are not read by the depth program; keep them off.
-  for (GLuint a = 6; a < 9; ++a) glDisableVertexAttribArray(a);
-  glDrawElementsInstanced(GL_TRIANGLES, meshIndices[k], GL_UNSIGNED_SHORT, nullptr,
-                          static_cast<GLsizei>(count));
+  glBindVertexArray(casterVao[k]);
+  const size_t first = b.first + from;
+  if (baseInstance)
+    glDrawElementsInstancedBaseInstance(GL_TRIANGLES, meshIndices[k], GL_UNSIGNED_SHORT, nullptr,
+                                        static_cast<GLsizei>(count), static_cast<GLuint>(first));
+  else {
+    CasterInstanceAttribs(first);
+    glDrawElementsInstanced(GL_TRIANGLES, meshIndices[k], GL_UNSIGNED_SHORT, nullptr,
+                            static_cast<GLsizei>(count));
+  }
 }
 
 // Behind everything opaque: the depth test at the far plane leaves only the uncovered pixels.
@@ -989,10 +1018,12 @@ void Renderer::Impl::DrawBatch(const FrameDesc& frame, const struct DrawBatch& b
       auto k = static_cast<size_t>(b.mesh);
       UseMeshLook(b.look);
       glBindVertexArray(meshVao[k]);
-      glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
-      size_t base = b.first * kMeshInstanceFloats * sizeof(float);
-      for (GLuint a = 0; a < 7; ++a)
-        FloatAttrib(2 + a, 4, kMeshInstanceFloats, static_cast<int>(a * 4), true, base);
+      if (baseInstance) {
+        glDrawElementsInstancedBaseInstance(GL_TRIANGLES, meshIndices[k], GL_UNSIGNED_SHORT,
+                                            nullptr, n, static_cast<GLuint>(b.first));
+        break;
+      }
+      MeshInstanceAttribs(b.first);
       glDrawElementsInstanced(GL_TRIANGLES, meshIndices[k], GL_UNSIGNED_SHORT, nullptr, n);
       break;
     }
@@ -1011,8 +1042,12 @@ void Renderer::Impl::DrawBatch(const FrameDesc& frame, const struct DrawBatch& b
       glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, n);
       break;
     case DrawPass::UiShapes: {
-      // GL 3.3 has no base instance: point the instance attributes at the layer's slice.
       glBindVertexArray(uiVao);
+      if (baseInstance) {
+        glDrawArraysInstancedBaseInstance(GL_TRIANGLE_STRIP, 0, 4, n, static_cast<GLuint>(b.first));
+        break;
+      }
+      // Without base instances: point the instance attributes at the layer's slice.
       glBindBuffer(GL_ARRAY_BUFFER, uiVbo);
       size_t base = b.first * kUiFloats * sizeof(float);
       FloatAttrib(1, 4, kUiFloats, 0, true, base);
