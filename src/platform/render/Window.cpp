@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <thread>
 
 namespace fp {
 namespace {
@@ -123,7 +124,15 @@ struct Window::Impl {
 Window::Window(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 Window::~Window() = default;
 
+int SoftwareRasteriserThreads(unsigned cores) {
+  return cores >= 8 ? static_cast<int>(cores) - 1 : 0;
+}
+
 std::unique_ptr<Window> Window::Create(const WindowDesc& desc, std::string& error) {
+  // Read by llvmpipe when the GL context is made (other drivers ignore it).
+  if (!std::getenv("LP_NUM_THREADS"))
+    if (const int threads = SoftwareRasteriserThreads(std::thread::hardware_concurrency()))
+      setenv("LP_NUM_THREADS", std::to_string(threads).c_str(), 0);
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     const char* display = std::getenv("DISPLAY");
     error = std::string("cannot start video (") + SDL_GetError() + ")";

@@ -17,6 +17,13 @@ struct WindowDesc {
   bool vsync = true;
 };
 
+// The threads a software rasteriser (Mesa's llvmpipe, which takes one a core by default) should
+// draw with on a machine of `cores`: all cores but one on a machine of eight or more, so that
+// they never crowd the game's own thread, which sets up every triangle they draw, off its core;
+// 0, the driver's own choice, on a smaller machine, whose pixels need every core. Window::Create
+// asks for it (LP_NUM_THREADS) unless the player's environment already says.
+int SoftwareRasteriserThreads(unsigned cores);
+
 class Window {
  public:
   // Opens the window and makes its GL context current. Returns null with a readable reason in
