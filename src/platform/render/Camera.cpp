@@ -110,4 +110,16 @@ Ray ScreenToRay(const CameraDesc& cam, float px, float py, int width, int height
   return {cam.position, cam.rotation.Normalized().Rotate(local).Normalized()};
 }
 
+bool LooksAboveHorizon(const Mat4& viewProj, Vec3 eye) {
+  const Mat4 inv = Inverse(viewProj);
+  for (float x : {-1.0f, 1.0f})
+    for (float y : {-1.0f, 1.0f}) {
+      // The far plane's point, homogeneous, and the ray to it, as the sky's shader takes it.
+      const float w = inv.at(3, 0) * x + inv.at(3, 1) * y + inv.at(3, 2) + inv.at(3, 3);
+      const float py = inv.at(1, 0) * x + inv.at(1, 1) * y + inv.at(1, 2) + inv.at(1, 3);
+      if (py - eye.y * w > 0) return true;
+    }
+  return false;
+}
+
 }  // namespace fp

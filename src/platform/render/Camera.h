@@ -36,4 +36,9 @@ struct Ray {
 };
 Ray ScreenToRay(const CameraDesc& cam, float px, float py, int width, int height);
 
+// Whether any part of the view looks above the horizon: the ray from `eye` to the far plane
+// (through `viewProj`) rises somewhere on the screen. The rays' rise varies linearly across the
+// screen, so its corners tell.
+bool LooksAboveHorizon(const Mat4& viewProj, Vec3 eye);
+
 }  // namespace fp

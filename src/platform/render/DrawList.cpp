@@ -209,7 +209,10 @@ void FramePlanner::AddCasterBatches(const std::vector<const DrawItem*> (&casters
 }
 
 void FramePlanner::AddSkyBatch(const FrameDesc& frame, DrawList& out) {
-  if (!frame.sky.show) return;
+  // Looking wholly below the horizon, the sky's shader would give its horizon colour (and a
+  // trace of the sun's glow) wherever nothing covers the screen: the clear colour is the
+  // horizon's already, so the screen-wide pass is left out.
+  if (!frame.sky.show || !LooksAboveHorizon(out.viewProj, frame.camera.position)) return;
   DrawBatch b;
   b.pass = DrawPass::Sky;
   b.count = 1;

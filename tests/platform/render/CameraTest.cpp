@@ -100,5 +100,22 @@ TEST(CameraTest, ScreenToRayRetracesWorldToScreen) {
   }
 }
 
+// The sky shows only where a ray of the view rises: with a 60-degree field of view the top of
+// the screen looks 30 degrees above the camera's axis, whatever the aspect.
+TEST(CameraTest, TheViewLooksAboveTheHorizonWhileAnyOfItsRaysRise) {
+  const struct {
+    float pitchDown, yaw, roll;
+    bool above;
+  } cases[] = {{-20, 0, 0, true},  {0, 0, 0, true},   {25, 40, 0, true},
+               {35, 40, 0, false}, {90, 0, 0, false}, {35, 0, 30, true}};
+  for (const auto& c : cases) {
+    CameraDesc cam;
+    cam.position = {3, 40, -7};
+    cam.rotation = Quat::Euler(c.pitchDown, c.yaw, c.roll);
+    EXPECT_EQ(LooksAboveHorizon(ViewProjection(cam, 16.0f / 9.0f), cam.position), c.above)
+        << c.pitchDown << " down, " << c.yaw << " round, " << c.roll << " rolled";
+  }
+}
+
 }  // namespace
 }  // namespace fp

@@ -1,6 +1,7 @@
 // Screenshot tests: render small fixture frames into a hidden window and read the back buffer.
 // They need a display; run them under Xvfb:
 //   xvfb-run -a -s "-screen 0 1280x720x24" ./test_render
+#include "platform/render/DrawList.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/StillTracker.h"
 
@@ -354,6 +355,21 @@ TEST_F(RendererTest, TheSkyIsAGradientWithAGlowRoundTheSunAndTheFarWorldFadesInt
   Pixel farBox = AtWorld({40, 2, 180});
   EXPECT_LT(nearBox.r, 60) << "near things keep their colour";
   EXPECT_GT(farBox.r, 150) << "far things melt into the horizon";
+
+  // Looking down past the horizon, no sky pass: what nothing covers has the clear colour, the
+  // horizon's.
+  auto skyBatches = [&] {
+    int n = 0;
+    for (const DrawBatch& b : renderer_->LastDrawList().batches) n += b.pass == DrawPass::Sky;
+    return n;
+  };
+  EXPECT_EQ(skyBatches(), 1);
+  frame_.camera.rotation = Quat::Euler(50, 0, 0);
+  Draw();
+  EXPECT_EQ(skyBatches(), 0);
+  Pixel corner = At(2, 2);
+  EXPECT_NEAR(corner.r, 0.85f * 255, 2);
+  EXPECT_NEAR(corner.b, 0.95f * 255, 2);
 }
 
 TEST_F(RendererTest, ParticlesFaceTheCameraAndAreRound) {
