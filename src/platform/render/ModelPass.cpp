@@ -19,9 +19,12 @@ constexpr int kInstanceFloats = 28;
 constexpr int kJointSlots = kMaxModelJoints + 1;
 constexpr int kJointTextureUnit = 5;  // beside the shading's units
 // A lit pass hands what it has set up to the rasteriser's threads after this many triangles, so
-// that they shade the first models while this thread sets up the rest (a busy view has tens of
-// thousands; fewer are not worth a scene of their own).
-constexpr long kFlushTriangles = 25000;
+// that they shade the first models while this thread sets up the rest, as long as this many
+// more are still to come (a scene of its own costs the threads a start and a finish: a small
+// rest is not worth one, and a view of the resort in play, ten to twelve thousand triangles,
+// goes whole).
+constexpr long kFlushTriangles = 10000;
+constexpr long kFlushRest = 4000;
 
 constexpr const char* kModelVs = R"(
 layout(location = 0) in vec3 aPos;
@@ -492,12 +495,16 @@ void ModelPass::DrawDepth(const Mat4& lightViewProj, Layer layer, int part, int 
 void ModelPass::DrawAll(Programs& programs, Programs* faded, const Mat4& viewProj,
                         const std::vector<Group>& groups, const ShadingState* light, int part,
                         int parts) {
-  long unflushed = 0;
+  long unflushed = 0, rest = 0;
+  if (light)
+    for (const Group& g : groups)
+      rest += static_cast<long>(gpu_[g.model].indices / 3) * static_cast<long>(g.count);
   auto drawn = [&](long triangles) {
     if (!light) return;
     triangles_ += triangles;
     unflushed += triangles;
-    if (unflushed < kFlushTriangles) return;
+    rest -= triangles;
+    if (unflushed < kFlushTriangles || rest < kFlushRest) return;
     glFlush();
     unflushed = 0;
   };
