@@ -420,10 +420,10 @@ struct Renderer::Impl {
   // The front still layer's place; the one the back layer is being drawn for, how many of its
   // kStillParts are drawn, and how often it was started over.
   // (How far short of the view the front layer may fall meanwhile: 5 % of its half-width, at
-  // the edge of the shadow distance, where the map already fades its shadows out. Eight parts:
-  // a forest's still casters add a millisecond or so to each of eight frames, an eighth of a
-  // second, rather than two to each of four.)
-  static constexpr int kStillParts = 8;
+  // the edge of the shadow distance, where the map already fades its shadows out. Sixteen
+  // parts: a forest's still casters add half a millisecond or so to each of sixteen frames, a
+  // quarter of a second, rather than two to each of four.)
+  static constexpr int kStillParts = 16;
   static constexpr float kStillSlack = 0.05f;
   Mat4 stillViewProj, buildViewProj;
   int stillPart = 0, stillRestarts = 0;
