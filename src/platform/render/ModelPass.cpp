@@ -262,14 +262,35 @@ bool ModelPass::Link(Program& p, int influences, Look look, std::string& error) 
   return true;
 }
 
-bool ModelPass::Init(std::string& error) {
-  for (int slot = 0; slot < kProgramSlots; ++slot) {
-    const int influences = kSlotInfluences[slot];
-    if (!Link(lit_.slot[slot], influences, Look::Lit, error) ||
-        !Link(faded_.slot[slot], influences, Look::Faded, error) ||
-        !Link(depth_.slot[slot], influences, Look::Depth, error))
-      return false;
+bool ModelPass::LinkSlot(int slot, std::string& error) {
+  const int influences = kSlotInfluences[slot];
+  return Link(lit_.slot[slot], influences, Look::Lit, error) &&
+         Link(faded_.slot[slot], influences, Look::Faded, error) &&
+         Link(depth_.slot[slot], influences, Look::Depth, error);
+}
+
+int ModelPass::SlotFor(const ModelData& m) {
+  const int slot = ProgramSlot(m.influences);
+  if (slot < kFourJoints || lit_.slot[slot].id) return slot;
+  // The first model whose vertices follow more than two joints links their programs (the
+  // resort's follow one or two, and programs cost memory whether they draw or not). They differ
+  // from the two-joint ones in one line, so they should link; if they do not, such models are
+  // skinned by their two heaviest joints.
+  if (!fourJointsFailed_) {
+    std::string error;
+    if (LinkSlot(slot, error)) return slot;
+    fourJointsFailed_ = true;
+    for (Programs* set : {&lit_, &faded_, &depth_}) {
+      if (set->slot[slot].id) glDeleteProgram(set->slot[slot].id);
+      set->slot[slot] = {};
+    }
   }
+  return kFourJoints - 1;
+}
+
+bool ModelPass::Init(std::string& error) {
+  for (int slot = 0; slot < kFourJoints; ++slot)
+    if (!LinkSlot(slot, error)) return false;
   if (!impostors_.Init(error)) return false;
   baseInstance_ = HasBaseInstance();
   glGenBuffers(1, &instanceVbo_);
@@ -407,7 +428,7 @@ void ModelPass::Prepare(const FrameDesc& frame, const Mat4& viewProj, const Mat4
       bool mirrored = Mirrored(d.matrix);
       if (out.empty() || out.back().model != e.model->id || out.back().mirrored != mirrored ||
           out.back().faded != e.faded)
-        out.push_back({e.model->id, mirrored, e.faded, ProgramSlot(e.model->influences), at, 0});
+        out.push_back({e.model->id, mirrored, e.faded, SlotFor(*e.model), at, 0});
       ++out.back().count;
       instances_data_.insert(instances_data_.end(), d.matrix.m, d.matrix.m + 16);
       const float joints = skinned ? static_cast<float>(JointsOf(frame, e.index)) : 0.0f;

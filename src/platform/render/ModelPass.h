@@ -98,6 +98,7 @@ class ModelPass {
   // A program for each kind of vertex: static, then skinned by one joint, two, or up to four;
   // and which of them have drawn.
   static constexpr int kProgramSlots = 4;
+  static constexpr int kFourJoints = 3;  // the slot linked when a model first needs it
   struct Programs {
     Program slot[kProgramSlots];
     bool drawn[kProgramSlots] = {};
@@ -110,6 +111,10 @@ class ModelPass {
   void InstanceAttribs(std::size_t first);
   // `influences` 0: a static program; else a skinned one for that many joints a vertex.
   bool Link(Program& p, int influences, Look look, std::string& error);
+  // A slot's three programs (lit, faded, depth).
+  bool LinkSlot(int slot, std::string& error);
+  // The slot model `m` draws with, its programs linked.
+  int SlotFor(const ModelData& m);
   // Draws `groups` with `programs` (the faded ones with `faded`, when given).
   void DrawAll(Programs& programs, Programs* faded, const Mat4& viewProj,
                const std::vector<Group>& groups, const ShadingState* light, int part = 0,
@@ -117,7 +122,8 @@ class ModelPass {
   int JointsOf(const FrameDesc& frame, std::uint32_t index);
 
   Programs lit_, faded_, depth_;
-  std::vector<Gpu> gpu_;  // by model id
+  bool fourJointsFailed_ = false;  // the four-joint programs would not link
+  std::vector<Gpu> gpu_;           // by model id
   GLuint instanceVbo_ = 0;
   bool baseInstance_ = false;  // draws name their first instance (glDrawElements...BaseInstance)
   const FrameDesc* frame_ = nullptr;
