@@ -3,6 +3,10 @@
 // renderer.
 #include <benchmark/benchmark.h>
 
+#include <filesystem>
+#include <string>
+#include <vector>
+
 #include "../tests/support/TempDataDir.h"
 #include "../tests/support/TestModels.h"
 #include "platform/Animator.h"
@@ -30,6 +34,27 @@ void BM_ParseModel(benchmark::State& state) {
   state.counters["vertices"] = static_cast<double>(model.vertices.size());
 }
 BENCHMARK(BM_ParseModel)->Unit(benchmark::kMillisecond);
+
+// Every model file the game ships, read and parsed, as a window run's first frame asks for them.
+void BM_LoadEveryModel(benchmark::State& state) {
+  std::vector<std::string> files;
+  for (const auto& entry :
+       std::filesystem::directory_iterator(std::string(FP_SOURCE_DIR) + "/assets/models"))
+    if (entry.path().extension() == ".glb") files.push_back(entry.path().string());
+  std::size_t vertices = 0;
+  for (auto _ : state) {
+    vertices = 0;
+    for (const std::string& f : files) {
+      fp::ModelData model;
+      std::string err;
+      if (!fp::LoadModelFile(f, model, err)) state.SkipWithError(err.c_str());
+      vertices += model.vertices.size();
+    }
+  }
+  state.counters["models"] = static_cast<double>(files.size());
+  state.counters["vertices"] = static_cast<double>(vertices);
+}
+BENCHMARK(BM_LoadEveryModel)->Unit(benchmark::kMillisecond);
 
 void BM_ReadClipInfo(benchmark::State& state) {
   const std::vector<std::uint8_t> bytes = fp::test::RigModel(kJoints, kClips, kKeys);
