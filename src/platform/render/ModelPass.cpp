@@ -570,17 +570,16 @@ void ModelPass::DrawAll(Programs& programs, Programs* faded, const Mat4& viewPro
     };
     draw(count);
     // A driver builds a program's shader for the state it first draws in, which takes a while
-    // and allocates: the first time a kind of vertex draws, its faded program (or its unfaded
-    // one) draws the same once, onto one point, so that a fade beginning mid-play finds it
+    // and allocates: the first time a kind of vertex draws lit, its other program (faded, or
+    // not) draws the same once, onto one point, so that a fade beginning mid-play finds it
     // built.
-    set.drawn[g.slot] = true;
-    Programs* other = !faded ? nullptr : &set == faded ? &programs : faded;
-    if (other && !other->drawn[g.slot]) {
-      other->drawn[g.slot] = true;
-      use(other->slot[g.slot]);
-      inUse = &other->slot[g.slot];
+    if (faded && !pairDrawn_[g.slot]) {
+      pairDrawn_[g.slot] = true;
+      const Program& other = (&set == faded ? programs : *faded).slot[g.slot];
+      use(other);
+      inUse = &other;
       const Mat4 nowhere = Mat4::TRS({0, 0, 0}, Quat::Identity(), {0, 0, 0});
-      glUniformMatrix4fv(inUse->viewProj, 1, GL_FALSE, nowhere.m);
+      glUniformMatrix4fv(other.viewProj, 1, GL_FALSE, nowhere.m);
       draw(1);
     }
     drawn(static_cast<long>(gpu.indices / 3) * static_cast<long>(count));

@@ -92,16 +92,14 @@ class ModelPass {
     std::uint32_t model;  // index into gpu_ by model id
     bool mirrored;        // the instances' matrices mirror them: the other winding faces out
     bool faded;
-    int slot;  // the program for its vertices (ProgramSlot)
+    int slot;  // the program for its vertices (SlotFor)
     std::size_t first, count;
   };
-  // A program for each kind of vertex: static, then skinned by one joint, two, or up to four;
-  // and which of them have drawn.
+  // A program for each kind of vertex: static, then skinned by one joint, two, or up to four.
   static constexpr int kProgramSlots = 4;
   static constexpr int kFourJoints = 3;  // the slot linked when a model first needs it
   struct Programs {
     Program slot[kProgramSlots];
-    bool drawn[kProgramSlots] = {};
   };
   // What a program draws: lit, lit and dithered by the draw's fade (a shader that may discard
   // loses a software rasteriser's early depth write, so whole draws go without), or depth alone.
@@ -123,7 +121,9 @@ class ModelPass {
 
   Programs lit_, faded_, depth_;
   bool fourJointsFailed_ = false;  // the four-joint programs would not link
-  std::vector<Gpu> gpu_;           // by model id
+  // Which slots' lit and faded programs have both drawn (see DrawAll).
+  bool pairDrawn_[kProgramSlots] = {};
+  std::vector<Gpu> gpu_;  // by model id
   GLuint instanceVbo_ = 0;
   bool baseInstance_ = false;  // draws name their first instance (glDrawElements...BaseInstance)
   const FrameDesc* frame_ = nullptr;
